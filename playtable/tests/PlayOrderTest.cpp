@@ -21,7 +21,9 @@ PlayTable tableOf(const std::vector<Entry>& entries, std::uint32_t seed = kDefau
     return t;
 }
 
-std::vector<Entry> plain(int n) { return std::vector<Entry>(static_cast<std::size_t>(n), {0, 0}); }
+std::vector<Entry> plain(int n) {
+    return std::vector<Entry>(static_cast<std::size_t>(n), {0, 0});
+}
 
 // One call: 'F' forward, 'B' back.
 std::vector<int> run(PlayTable& t, const std::string& calls) {
@@ -59,13 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"BackWithoutRepeatEnds", 1, 0, 0, plain(5), "BB", {0, -10}},
         OrderCase{"PastTheEndThenForward", 1, 0, 0, plain(3), "FFFFF", {0, 1, 2, -10, -1}},
         OrderCase{"BeforeTheStartThenForward", 1, 0, 0, plain(3), "BBF", {0, -10, 0}},
-        OrderCase{"GroupFilter", 2, 0, 3, {{0, 3}, {0, 1}, {0, 3}, {0, 2}, {0, 3}}, "FFFF",
+        OrderCase{"GroupFilter",
+                  2,
+                  0,
+                  3,
+                  {{0, 3}, {0, 1}, {0, 3}, {0, 2}, {0, 3}},
+                  "FFFF",
                   {0, 2, 4, -10}},
-        OrderCase{"PriorityLimitSigned", 4, 2, 0, {{2, 0}, {1, 0}, {0, 0}, {-5, 0}, {3, 0}},
-                  "FFFFF", {0, 1, 2, 3, -10}},
+        OrderCase{"PriorityLimitSigned",
+                  4,
+                  2,
+                  0,
+                  {{2, 0}, {1, 0}, {0, 0}, {-5, 0}, {3, 0}},
+                  "FFFFF",
+                  {0, 1, 2, 3, -10}},
         OrderCase{"AllOverridesFilters", 7, 0, 9, {{5, 1}, {6, 2}}, "FFF", {0, 1, -10}},
-        OrderCase{"GroupAndPriority", 6, 2, 3, {{1, 3}, {3, 3}, {2, 1}, {2, 3}}, "FFF",
-                  {0, 3, -10}},
+        OrderCase{
+            "GroupAndPriority", 6, 2, 3, {{1, 3}, {3, 3}, {2, 1}, {2, 3}}, "FFF", {0, 3, -10}},
         OrderCase{"RepeatOnlyTakesAll", 8, 0, 0, plain(2), "FFF", {0, 1, 0}},
         OrderCase{"EmptyTableForward", 1, 0, 0, {}, "F", {-10}},
         OrderCase{"EmptyTableForwardRepeat", 9, 0, 0, {}, "F", {-1}},
@@ -163,8 +175,10 @@ TEST(Shuffle, FastOrderEqualsTheDirectRule) {
             std::iota(candidates.begin(), candidates.end(), std::int16_t{0});
             Rand15 r1(seed), r2(seed);
             std::vector<std::int16_t> fast, direct;
-            shuffleCandidates(candidates, [&] { return r1.next(); }, fast);
-            shuffleCandidatesDirect(candidates, [&] { return r2.next(); }, direct);
+            shuffleCandidates(
+                candidates, [&] { return r1.next(); }, fast);
+            shuffleCandidatesDirect(
+                candidates, [&] { return r2.next(); }, direct);
             ASSERT_EQ(fast, direct) << "n=" << n << " seed=" << seed;
         }
     }
@@ -176,8 +190,10 @@ TEST(Shuffle, SkippedDrawsKeepTheRemainingRanks) {
     std::vector<std::int16_t> candidates{10, 11, 12, 13, 14, 15, 16, 17};
     std::size_t a = 0, b = 0;
     std::vector<std::int16_t> fast, direct;
-    shuffleCandidates(candidates, [&] { return draws[a++]; }, fast);
-    shuffleCandidatesDirect(candidates, [&] { return draws[b++]; }, direct);
+    shuffleCandidates(
+        candidates, [&] { return draws[a++]; }, fast);
+    shuffleCandidatesDirect(
+        candidates, [&] { return draws[b++]; }, direct);
     EXPECT_EQ(fast, direct);
     EXPECT_EQ(fast.size(), 4u);
 }
