@@ -13,8 +13,10 @@
 using namespace orbelo::playtable;
 
 namespace {
+// Memory-backed when the machine has it: the run is about files, not disks.
 std::string tempPath(const char* tag) {
-    return std::string("/tmp/fuzz-obx-") + std::to_string(::getpid()) + tag;
+    static const std::string folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return folder + "/fuzz-obx-" + std::to_string(::getpid()) + tag;
 }
 
 bool writeAll(const std::string& path, const std::uint8_t* data, size_t size) {
@@ -44,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         for (int i = 0; i < 8; ++i)
             t.GetPlayIndex(static_cast<std::int16_t>(i & 1));
         const std::string out = tempPath(".out");
-        if (t.Write(out) != kOk)
+        // Syncing to disk proves nothing here and would slow the run down a hundredfold.
+        WriteOps ops = WriteOps::system();
+        ops.fsync = [](int) { return 0; };
+        if (t.Write(out, ops) != kOk)
             std::abort();
         PlayTable again;
         if (again.Read(out) != kOk || again.GetSize() != t.GetSize())

@@ -3,6 +3,7 @@
 
 #include "orbelo/playtable/PlayTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -47,7 +48,9 @@ unsigned char* put32(unsigned char* out, std::int32_t v) {
 // Reads a file through one large buffer: a field costs a copy, not a system call.
 class FileReader {
 public:
-    explicit FileReader(int fd) : fd_(fd), buf_(1 << 20) {}
+    // `sizeHint`: the file's size, so a small file gets a small buffer.
+    FileReader(int fd, std::size_t sizeHint)
+        : fd_(fd), buf_(std::clamp<std::size_t>(sizeHint + 1, kEntryRecord, 1 << 20)) {}
     ~FileReader() { ::close(fd_); }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -232,7 +235,7 @@ std::int16_t PlayTable::Read(const std::string& fname) {
         ::close(fd);
         return kCannotOpen;
     }
-    FileReader in(fd);
+    FileReader in(fd, static_cast<std::size_t>(st.st_size));
 
     playOrder_.clear();
     candidates_.clear();
@@ -356,7 +359,7 @@ std::int16_t PlayTable::Write(const std::string& fname, const WriteOps& ops) con
     // Make the rename itself durable.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        ops.fsync(dirFd);
         ::close(dirFd);
     }
     return kOk;
