@@ -152,8 +152,9 @@ TEST_F(Front, AnswersEveryCommandOfTheTable) {
         }
         std::string reply;
         EXPECT_EQ(send(command, &reply), s.error) << command;
-        if (s.reply)
+        if (s.reply) {
             EXPECT_EQ(reply, s.reply) << command;
+        }
     }
     EXPECT_EQ(devices_.opened[0], 4); // one output a song
     EXPECT_EQ(devices_.opened[1], 1);

@@ -72,8 +72,8 @@ struct Rig {
     ManualClock clock{1'000 * kMs};
     std::unique_ptr<CaptureSink> owned;
     CaptureSink* capture = nullptr;
+    std::vector<int> notices; // before the player: its destructor may still send a notice
     Player player{clock, PlayerOptions{false, 0}};
-    std::vector<int> notices;
 };
 
 const std::vector<std::string> kSilenceCh0 = {"b04000", "b04200", "b04300",
