@@ -1,5 +1,9 @@
 #include "orbelo/playtable/Shuffle.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace orbelo::playtable {
 
 namespace {
@@ -31,18 +35,39 @@ unsigned selectInWord(std::uint64_t x, unsigned rank) {
     return 8 * byte + kSelectInByte[bits][rank - before];
 }
 
-// Which child of a group holds `rank`; `rank` becomes the rank inside that child.
+// Which child of a group holds `rank`; `rank` becomes the rank inside that child. The
+// running counts never decrease, so the children before it are exactly those whose running
+// count is at most `rank`.
 unsigned childOf(const std::array<std::uint16_t, 8>& prefix, std::size_t& rank) {
+#ifdef __SSE2__
+    // Unsigned 16-bit compare by flipping the sign bits; one bit pair per child.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i counts =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix.data())), flip);
+    const __m128i r = _mm_xor_si128(_mm_set1_epi16(static_cast<short>(rank)), flip);
+    const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, r)));
+    const unsigned child = static_cast<unsigned>(__builtin_ctz(above | 0x10000u)) / 2;
+#else
     unsigned child = 0;
     for (unsigned k = 0; k < 8; ++k)
         child += prefix[k] <= rank;
+#endif
     rank -= child ? prefix[child - 1] : 0;
     return child;
 }
 
+// One slot less in `child`: the running counts from it on drop by one.
 void removeFrom(std::array<std::uint16_t, 8>& prefix, unsigned child) {
+#ifdef __SSE2__
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i from = _mm_set1_epi16(static_cast<short>(child - 1));
+    auto* p = reinterpret_cast<__m128i*>(prefix.data());
+    // Lanes after child - 1 compare as -1: adding them subtracts one.
+    _mm_storeu_si128(p, _mm_add_epi16(_mm_loadu_si128(p), _mm_cmpgt_epi16(lanes, from)));
+#else
     for (unsigned k = 0; k < 8; ++k)
         prefix[k] = static_cast<std::uint16_t>(prefix[k] - (k >= child));
+#endif
 }
 
 template <typename Count>
