@@ -27,9 +27,11 @@ unsigned selectInWord(std::uint64_t x, unsigned rank) {
     s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
     s = (s + (s >> 4)) & 0x0f0f0f0f0f0f0f0full;
     const std::uint64_t running = s * kOnes; // byte k: set bits in bytes 0..k
-    unsigned byte = 0;
-    for (unsigned k = 0; k < 8; ++k)
-        byte += ((running >> (8 * k)) & 0xff) <= rank;
+    // Byte k of `fits` has its high bit set when running byte k <= rank (all values < 128);
+    // running counts never decrease, so the first byte without it holds the wanted bit.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t fits = ((kOnes * rank) | kHigh) - running;
+    const auto byte = static_cast<unsigned>(__builtin_ctzll(~fits & kHigh)) / 8;
     const unsigned before = static_cast<unsigned>(((running << 8) >> (8 * byte)) & 0xff);
     const auto bits = static_cast<unsigned>((x >> (8 * byte)) & 0xff);
     return 8 * byte + kSelectInByte[bits][rank - before];
