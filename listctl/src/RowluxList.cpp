@@ -406,7 +406,7 @@ void RowluxList::DrawItem(QPainter& painter, int index, DrawAction action, bool 
         // A dotted frame drawn by exclusive-or: drawing it twice removes it.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.setPen(Qt::white);
-        const QRect r = rect.adjusted(0, 0, -1, -1);
+        const QRect& r = rect;
         for (int x = r.left(); x <= r.right(); x += 2) {
             painter.drawPoint(x, r.top());
             if (r.bottom() != r.top())
@@ -443,7 +443,7 @@ void RowluxList::drawDesignPicture(QPainter& painter, const QRect& bounds,
                                    const QString& ambientDisplayName) const {
     painter.save();
     painter.fillRect(bounds, ambientBackColor);
-    const QRect r = bounds.adjusted(0, 0, -1, -1);
+    const QRect& r = bounds; // corners are inclusive pixel positions
     if (m_appearance == 1) {
         painter.setPen(QColor(50, 50, 50));
         painter.drawLine(r.topLeft(), r.topRight());
@@ -453,7 +453,7 @@ void RowluxList::drawDesignPicture(QPainter& painter, const QRect& bounds,
         painter.drawLine(r.topRight(), r.bottomRight());
     } else {
         painter.setPen(Qt::black);
-        painter.drawRect(r);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
     const QRect inner = bounds.adjusted(1, 1, -1, -1);
     painter.fillRect(inner, m_backColor);
@@ -476,12 +476,11 @@ void RowluxList::paintEvent(QPaintEvent*) {
     }
     p.fillRect(rect(), m_backColor);
     // Thin black border, and inside it the sunken 3-D edge with Appearance 1.
-    const QRect r = rect().adjusted(0, 0, -1, -1);
     p.setPen(Qt::black);
-    p.drawRect(r);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
     if (m_windowAppearance == 1) {
-        const QRect e1 = r.adjusted(1, 1, -1, -1);
-        const QRect e2 = r.adjusted(2, 2, -2, -2);
+        const QRect e1 = rect().adjusted(1, 1, -1, -1);
+        const QRect e2 = rect().adjusted(2, 2, -2, -2);
         auto edge = [&p](const QRect& e, const QColor& dark, const QColor& light) {
             p.setPen(dark);
             p.drawLine(e.topLeft(), e.topRight());
