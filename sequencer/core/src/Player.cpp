@@ -401,8 +401,11 @@ int Player::play(NoticeFn notice) {
                 mode_ = PlayerMode::Playing;
                 anchorSong_ = held_;
                 anchorClock_ = now;
-                if (speed_ > 0)
+                if (speed_ > 0) {
                     chaseLocked(now);
+                    // What is due at once goes out now, not after the thread has started.
+                    dispatchLocked(now, notices);
+                }
             }
         }
     }
@@ -471,6 +474,7 @@ int Player::setSpeed(double factor) {
     if (!(factor >= 0) || factor > 1e6)
         return kErrBadInteger;
     stopThread();
+    Notices notices;
     {
         std::lock_guard lock(m_);
         if (mode_ == PlayerMode::Playing) {
@@ -484,7 +488,10 @@ int Player::setSpeed(double factor) {
                 chaseLocked(now);
         }
         speed_ = factor;
+        if (mode_ == PlayerMode::Playing)
+            dispatchLocked(clock_.now(), notices);
     }
+    notices.deliver();
     startThread();
     return kOk;
 }

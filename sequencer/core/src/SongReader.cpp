@@ -251,6 +251,8 @@ std::size_t Song::messageCount() const {
 
 int readSong(std::span<const std::uint8_t> file, Song& song) {
     song = Song{};
+    if (file.size() > kMaxSongFileBytes)
+        return kErrOutOfMemory;
     std::span<const std::uint8_t> smf = unwrapRiff(file, song.damaged);
     if (!hasId(smf, 0, "MThd") || smf.size() < 14)
         return kErrInvalidFile;

@@ -59,6 +59,12 @@ protected:
         write("with  blank name.mid", song);
         write("x type Foo alias Bar.mid", song);
         write("broken.mid", {'n', 'o', 'p', 'e'});
+        // Two huge deltas at 1 tick a quarter and the slowest tempo: about 17 years.
+        write("long.mid", smf(0, 1,
+                              {cat({{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0x7F, 0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C,
+                                     0x40},
+                                    kEnd})}));
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -139,6 +145,10 @@ TEST_F(Front, AnswersEveryCommandOfTheTable) {
         {"set Orbelo time format smpte 30", kErrUnrecognizedKeyword, nullptr},
         {"set Orbelo time format frames", kErrUnsupportedFunction, nullptr},
         {"set Orbelo volume 3", kErrUnrecognizedKeyword, nullptr},
+        {"Open DIR/long.mid type Sequencer alias Long", kOk, ""},
+        {"status Long length", kOk, "2147483647"}, // clamped to the 32-bit reply
+        {"status Long tempo", kOk, "4"},
+        {"close Long", kOk, ""},
         {"close Orbelo", kOk, ""},
         {"status Orbelo mode", kErrInvalidDeviceId, nullptr},
         {"close Two", kOk, ""},
@@ -156,7 +166,7 @@ TEST_F(Front, AnswersEveryCommandOfTheTable) {
             EXPECT_EQ(reply, s.reply) << command;
         }
     }
-    EXPECT_EQ(devices_.opened[0], 4); // one output a song
+    EXPECT_EQ(devices_.opened[0], 5); // one output a song
     EXPECT_EQ(devices_.opened[1], 1);
 }
 

@@ -60,7 +60,7 @@ bool readAll(const std::string& path, std::vector<std::uint8_t>& out) {
 void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
                std::unique_ptr<MidiSink> sink, double speed, Player*& playerOut,
                std::unique_ptr<Player>& holder) {
-    holder = std::make_unique<Player>(clock, PlayerOptions{true, 0});
+    holder = std::make_unique<Player>(clock, PlayerOptions{true, 10});
     Player& player = *holder;
     playerOut = &player;
     player.setOutput(std::move(sink));
@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto song = std::make_shared<Song>();
+    if (bytes.size() > kMaxSongFileBytes) {
+        std::cerr << "orbelo-play: " << file << " is too large for a MIDI file\n";
+        return 1;
+    }
     if (readSong(bytes, *song) != kOk) {
         std::cerr << "orbelo-play: " << file << " is not a usable MIDI file\n";
         return 1;

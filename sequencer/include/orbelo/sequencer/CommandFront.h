@@ -16,7 +16,9 @@
 namespace orbelo::seq {
 
 struct FrontOptions {
-    PlayerOptions player;
+    // Each alias's playback thread asks for real-time scheduling; without the right to it,
+    // it runs normally.
+    PlayerOptions player{true, 10};
     // Files larger than this are refused (out of memory) before reading.
     std::size_t maxFileBytes = std::size_t{64} << 20;
 };
@@ -31,8 +33,9 @@ public:
 
     // Runs one command. The reply (NUL-terminated, cut to replyLength - 1 bytes) goes to
     // `reply` when it is not null. `notice` receives the completion code of a command that
-    // carries "notify" (possibly later, on the engine's thread). Returns 0 or an error
-    // number (Errors.h). Never throws.
+    // carries "notify": during this call, or later on the engine's thread. It must not call
+    // SendString itself (marshal it, as a queued call). Returns 0 or an error number
+    // (Errors.h). Never throws.
     int SendString(std::string_view command, char* reply, std::size_t replyLength,
                    const NoticeFn& notice = {});
 

@@ -89,9 +89,14 @@ struct Song {
     double initialBpm() const { return TempoMap::bpm(tempo.tempoAt(0)); }
 };
 
+// Files above this size are refused: the song's byte offsets are 32-bit, and the event list
+// takes up to 16 times the file's size.
+constexpr std::size_t kMaxSongFileBytes = std::size_t{256} << 20;
+
 // Reads a Standard MIDI File of format 0, 1 or 2, bare or RIFF-wrapped (RMID). Damage is
-// repaired where something usable remains (song.damaged tells). Returns kOk, or
-// kErrInvalidFile when the bytes hold no usable MIDI file; never throws except bad_alloc.
+// repaired where something usable remains (song.damaged tells). Returns kOk, kErrInvalidFile
+// when the bytes hold no usable MIDI file, or kErrOutOfMemory for a file above
+// kMaxSongFileBytes; never throws except bad_alloc.
 int readSong(std::span<const std::uint8_t> file, Song& song);
 
 } // namespace orbelo::seq
