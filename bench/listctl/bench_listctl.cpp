@@ -1,5 +1,6 @@
 // The extended list with a full play list (32,767 entries):
-//   fill + first paint through AddItem, against QListWidget::addItems of the same texts;
+//   fill + first paint through AddItem, against QListWidget::addItems of the same texts
+//   (plain, and with uniform item sizes);
 //   scrolling page by page with a repaint each, against the same on QListWidget;
 //   a move of 1,000 selected items, against the list's own fill.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; prints the ratios
@@ -74,6 +75,19 @@ void BM_FillPaint_QListWidget(benchmark::State& state) {
     }
 }
 
+// The same with uniform item sizes, which spares QListWidget measuring every item: the
+// fairer comparison for a list whose items all have one height.
+void BM_FillPaint_QListWidgetUniform(benchmark::State& state) {
+    for (auto _ : state) {
+        QListWidget w;
+        w.setUniformItemSizes(true);
+        w.resize(400, 600);
+        w.show();
+        w.addItems(texts());
+        paintNow(w);
+    }
+}
+
 void BM_FillPaint_Rowlux(benchmark::State& state) {
     for (auto _ : state) {
         RowluxList l;
@@ -131,6 +145,7 @@ void BM_Move1000_Rowlux(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FillPaint_QListWidget)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FillPaint_QListWidgetUniform)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FillPaint_Rowlux)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScrollPages_QListWidget)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScrollPages_Rowlux)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -168,6 +183,7 @@ int main(int argc, char** argv) {
     };
     std::printf("\nratios (goal: fill within 2x, move below 1x of the fill)\n");
     ratio("BM_FillPaint_Rowlux", "BM_FillPaint_QListWidget");
+    ratio("BM_FillPaint_Rowlux", "BM_FillPaint_QListWidgetUniform");
     ratio("BM_ScrollPages_Rowlux", "BM_ScrollPages_QListWidget");
     ratio("BM_Move1000_Rowlux", "BM_FillPaint_Rowlux");
     benchmark::Shutdown();
