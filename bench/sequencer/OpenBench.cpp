@@ -1,5 +1,10 @@
 // Open plus length of 1, 4 and 16 MB MIDI files: the reader must stay linear in the size.
 // The reference is reading the same file's bytes alone.
+//
+// glibc serves freed blocks below its (growing) mmap threshold again from the heap, so a
+// repeated 1 MB open reuses pages that a 4 or 16 MB open has to fault in afresh. With
+// --cold the threshold is fixed at 128 KiB: every open of every size gets fresh pages, as
+// the first open of a file in the program does.
 
 #include "DenseSong.h"
 
@@ -9,11 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+
+#include <malloc.h>
 
 namespace {
 
@@ -75,4 +83,17 @@ BENCHMARK(OpenAndLength)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cold") == 0)
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        else
+            args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <system_error>
 
 #include <pthread.h>
 #include <sched.h>
@@ -167,7 +168,22 @@ void Player::startThread() {
         if (!runs())
             return;
     }
-    thread_ = std::thread([this] { threadMain(); });
+    try {
+        thread_ = std::thread([this] { threadMain(); });
+    } catch (const std::system_error&) {
+        // No thread, no playback: stop where we are and say so.
+        Notices notices;
+        {
+            std::lock_guard lock(m_);
+            const Nanos now = clock_.now();
+            holdLocked(now);
+            silenceLocked(now);
+            mode_ = PlayerMode::Stopped;
+            notices.add(std::move(playNotice_), kNoticeFailure);
+            playNotice_ = nullptr;
+        }
+        notices.deliver();
+    }
 }
 
 void Player::threadMain() {

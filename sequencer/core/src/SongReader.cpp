@@ -242,6 +242,40 @@ void orderTick(const Song& song, std::span<SongEvent> group, std::vector<SongEve
     std::copy(scratch.begin(), scratch.end(), group.begin());
 }
 
+// Each track's events are in tick order already: merge them by (tick, track) in one pass.
+void mergeTracks(std::vector<SongEvent>& events, const std::vector<std::size_t>& starts) {
+    if (starts.size() < 2)
+        return;
+    struct Head {
+        std::size_t next, end;
+    };
+    std::vector<Head> heads;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : events.size();
+        if (starts[i] < end)
+            heads.push_back({starts[i], end});
+    }
+    // A min-heap of track heads; the track number breaks ties, as tracks were read in order.
+    auto later = [&](const Head& a, const Head& b) {
+        const SongEvent& x = events[a.next];
+        const SongEvent& y = events[b.next];
+        return x.tick != y.tick ? x.tick > y.tick : x.track > y.track;
+    };
+    std::make_heap(heads.begin(), heads.end(), later);
+    std::vector<SongEvent> merged;
+    merged.reserve(events.size());
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        Head& h = heads.back();
+        merged.push_back(events[h.next++]);
+        if (h.next == h.end)
+            heads.pop_back();
+        else
+            std::push_heap(heads.begin(), heads.end(), later);
+    }
+    events.swap(merged);
+}
+
 } // namespace
 
 std::size_t Song::messageCount() const {
@@ -288,6 +322,10 @@ int readSong(std::span<const std::uint8_t> file, Song& song) {
 
     std::uint64_t pos = 8 + std::uint64_t{headerLen};
     std::int64_t trackStart = 0; // format 2: each track starts where the previous ended
+    std::vector<std::size_t> trackStarts;
+    // Most events take three bytes or more; the guess is bounded by the file's size.
+    song.events.reserve(smf.size() / 4);
+    song.bytes.reserve(smf.size());
     bool anyTrack = false;
     while (pos + 8 <= smf.size()) {
         const std::size_t at = static_cast<std::size_t>(pos);
@@ -301,6 +339,7 @@ int readSong(std::span<const std::uint8_t> file, Song& song) {
         if (hasId(smf, at, "MTrk") && song.tracks < 0xFFFF) {
             anyTrack = true;
             const std::size_t first = song.events.size();
+            trackStarts.push_back(first);
             TrackReader reader(smf.subspan(body, bodyLen), static_cast<std::uint16_t>(song.tracks),
                                song);
             const std::int64_t end = reader.read();
@@ -318,10 +357,7 @@ int readSong(std::span<const std::uint8_t> file, Song& song) {
     if (song.tracks != declaredTracks)
         song.damaged = true;
 
-    std::stable_sort(song.events.begin(), song.events.end(),
-                     [](const SongEvent& a, const SongEvent& b) {
-                         return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
-                     });
+    mergeTracks(song.events, trackStarts);
     std::vector<SongEvent> scratch;
     for (std::size_t i = 0; i < song.events.size();) {
         std::size_t j = i + 1;
