@@ -122,6 +122,15 @@ int SynthSink::failure() const {
 
 // Offline ---------------------------------------------------------------------------------
 
+namespace {
+
+std::int16_t toSample(float v) {
+    const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
+    return static_cast<std::int16_t>(std::lrint(scaled));
+}
+
+} // namespace
+
 std::unique_ptr<OfflineSynth> OfflineSynth::open(const SynthOptions& options, SynthError& error) {
     auto core = SynthCore::create(options, kSampleRate, error);
     if (!core) {
@@ -153,23 +162,28 @@ Nanos OfflineSynth::now() const {
 }
 
 void OfflineSynth::renderBlocks(std::int64_t blocks, std::vector<std::int16_t>& out, float* peak) {
-    float left[SynthCore::kBlock];
-    float right[SynthCore::kBlock];
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        const Nanos start = now();
-        core_->render(left, right, SynthCore::kBlock, start);
-        float p = 0;
-        for (int i = 0; i < SynthCore::kBlock; ++i) {
-            for (float v : {left[i], right[i]}) {
-                p = std::max(p, std::fabs(v));
-                const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
-                out.push_back(static_cast<std::int16_t>(std::lrint(scaled)));
-            }
+    constexpr int kChunk = 16 * SynthCore::kBlock;
+    float left[kChunk];
+    float right[kChunk];
+    float p = 0;
+    while (blocks > 0) {
+        const int frames =
+            static_cast<int>(std::min<std::int64_t>(blocks, kChunk / SynthCore::kBlock)) *
+            SynthCore::kBlock;
+        core_->render(left, right, frames, now());
+        const std::size_t at = out.size();
+        out.resize(at + 2 * static_cast<std::size_t>(frames));
+        std::int16_t* dst = out.data() + at;
+        for (int i = 0; i < frames; ++i) {
+            p = std::max({p, std::fabs(left[i]), std::fabs(right[i])});
+            dst[2 * i] = toSample(left[i]);
+            dst[2 * i + 1] = toSample(right[i]);
         }
-        if (peak) {
-            *peak = p;
-        }
-        frames_ += SynthCore::kBlock;
+        frames_ += frames;
+        blocks -= frames / SynthCore::kBlock;
+    }
+    if (peak) {
+        *peak = p;
     }
 }
 

@@ -232,10 +232,20 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
 void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     const double nsPerFrame = 1e9 / sampleRate_;
     for (int done = 0; done < frames;) {
-        const int n = std::min(kBlock, frames - done);
-        // Messages due before the block's middle start with this block: the error is at
-        // most half a block either way.
+        // Messages due before a block's middle start with that block: the error is at most
+        // half a block either way.
         dispatchBefore(start + static_cast<Nanos>((done + kBlock / 2) * nsPerFrame));
+        // Blocks before the next message's block go in one call.
+        int n = std::min(kBlock, frames - done);
+        EventQueue::Header next;
+        const bool pending = queue_.peek(next);
+        while (done + n < frames) {
+            const Nanos middle = start + static_cast<Nanos>((done + n + kBlock / 2) * nsPerFrame);
+            if (pending && next.due < middle) {
+                break;
+            }
+            n = std::min(n + kBlock, frames - done);
+        }
         fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
         done += n;
     }

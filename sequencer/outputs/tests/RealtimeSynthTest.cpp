@@ -85,7 +85,7 @@ public:
             pid_ = 0;
         }
     }
-    ~Recorder() { stop(); }
+    ~Recorder() { end(); }
     // True once audio arrives (parec may take a while to connect on a busy machine).
     bool waitForData() const {
         for (int i = 0; i < 500 && pid_ > 0; ++i) {
@@ -97,17 +97,22 @@ public:
         }
         return false;
     }
-    std::vector<std::int16_t> stop() {
+    void end() {
         if (pid_ > 0) {
             ::kill(pid_, SIGINT);
             int status = 0;
             waitpid(pid_, &status, 0);
             pid_ = 0;
         }
+    }
+    std::vector<std::int16_t> stop() {
+        end();
         std::ifstream in(file_, std::ios::binary);
         std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
         std::vector<std::int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        if (!samples.empty()) {
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        }
         return samples;
     }
 

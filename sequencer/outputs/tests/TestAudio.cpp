@@ -41,7 +41,9 @@ std::vector<std::int16_t> readWav(const std::string& path, int* sampleRate) {
         *sampleRate = static_cast<int>(rate);
     }
     std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    }
     return samples;
 }
 
