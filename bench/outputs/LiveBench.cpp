@@ -105,6 +105,7 @@ double runTimed(std::vector<std::string> args) {
 struct Deviation {
     double p50Ms = 0, p99Ms = 0, maxMs = 0, latencyMs = 0;
     std::size_t received = 0, sent = 0;
+    int xruns = 0;
 };
 
 Deviation measureJack(orbelo::seq::MidiSink& sink, JackCapture& capture, int events,
@@ -120,6 +121,7 @@ Deviation measureJack(orbelo::seq::MidiSink& sink, JackCapture& capture, int eve
         due.push_back(at);
     }
     const Nanos t0 = monotonic() + 200 * kMs;
+    const int xruns = capture.xruns();
     playLikeTheEngine(sink, msgs, t0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto got = capture.events();
@@ -132,6 +134,7 @@ Deviation measureJack(orbelo::seq::MidiSink& sink, JackCapture& capture, int eve
             static_cast<double>(e.timeNs - (t0 + due[static_cast<std::size_t>(i)] + toRaw)) / 1e6);
     }
     Deviation d;
+    d.xruns = capture.xruns() - xruns;
     d.sent = static_cast<std::size_t>(events);
     d.received = got.size() - skip;
     if (dev.empty()) {
@@ -184,9 +187,9 @@ int jackMidi(int events) {
                 1000.0 * jack_get_buffer_size(c) / jack_get_sample_rate(c));
     for (auto [name, d] :
          {std::pair{"ours (JackMidiSink)", ours}, std::pair{"RtMidi JACK", theirs}}) {
-        std::printf(
-            "%-20s received %zu/%zu  latency %.3f ms  |dev| p50 %.3f  p99 %.3f  max %.3f ms\n",
-            name, d.received, d.sent, d.latencyMs, d.p50Ms, d.p99Ms, d.maxMs);
+        std::printf("%-20s received %zu/%zu  latency %.3f ms  |dev| p50 %.3f  p99 %.3f  max %.3f ms"
+                    "  (%d xruns)\n",
+                    name, d.received, d.sent, d.latencyMs, d.p50Ms, d.p99Ms, d.maxMs, d.xruns);
     }
     std::printf("ratio ours/RtMidi: p99 %.4f  max %.4f   (goal: our p99 <= 0.1 ms)\n",
                 ours.p99Ms / theirs.p99Ms, ours.maxMs / theirs.maxMs);

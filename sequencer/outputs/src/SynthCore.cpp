@@ -3,6 +3,7 @@
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -231,6 +232,19 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
 
 void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     const double nsPerFrame = 1e9 / sampleRate_;
+    // Idle (paused, between songs): once no voice sounds and the reverb has died away, the
+    // synthesizer would only compute silence. Skip it until a message falls due.
+    dispatchBefore(start + static_cast<Nanos>(kBlock / 2 * nsPerFrame));
+    if (quietFrames_ >= sampleRate_ && fluid_synth_get_active_voice_count(synth_) == 0) {
+        EventQueue::Header next;
+        const Nanos end = start + static_cast<Nanos>((frames + kBlock / 2) * nsPerFrame);
+        if (!queue_.peek(next) || next.due >= end) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+            return;
+        }
+    }
+    float peak = 0;
     for (int done = 0; done < frames;) {
         // Messages due before a block's middle start with that block: the error is at most
         // half a block either way.
@@ -247,8 +261,13 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
             n = std::min(n + kBlock, frames - done);
         }
         fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
+        for (int i = done; i < done + n; ++i) {
+            peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        }
         done += n;
     }
+    // Below -100 dBFS counts as quiet.
+    quietFrames_ = peak < 1e-5f ? quietFrames_ + frames : 0;
 }
 
 } // namespace orbelo::out

@@ -14,6 +14,7 @@ JackCapture::JackCapture(const std::string& name) {
     }
     port_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackCapture::process, this);
+    jack_set_xrun_callback(client_, &JackCapture::xrun, this);
     if (!port_ || jack_activate(client_) != 0) {
         port_ = nullptr;
     }
@@ -29,6 +30,11 @@ void JackCapture::close() {
         jack_client_close(client_);
         client_ = nullptr;
     }
+}
+
+int JackCapture::xrun(void* self) {
+    static_cast<JackCapture*>(self)->xruns_.fetch_add(1);
+    return 0;
 }
 
 int JackCapture::process(jack_nframes_t frames, void* data) {

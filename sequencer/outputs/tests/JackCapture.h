@@ -31,13 +31,17 @@ public:
     // Events recorded so far (safe while recording).
     std::vector<Event> events() const;
     void close();
+    // Cycles the server reported as missed (a busy machine): events may be lost in them.
+    int xruns() const { return xruns_.load(); }
 
 private:
     static int process(jack_nframes_t frames, void* self);
+    static int xrun(void* self);
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
     std::vector<Event> events_ = std::vector<Event>(1 << 16);
     std::atomic<std::size_t> count_{0};
+    std::atomic<int> xruns_{0};
 };
 
 } // namespace orbelo::out::test

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iostream>
 #include <thread>
 
 using namespace orbelo::out;
@@ -82,9 +83,18 @@ TEST(JackMidi, EveryEventArrivesInOrderOnItsDueFrame) {
         const std::uint8_t on[] = {0x90, static_cast<std::uint8_t>(i), 100};
         sink->send(on, due[i]);
     }
-    ASSERT_TRUE(waitFor([&] { return capture.events().size() >= due.size(); }));
-    const auto got = capture.events();
-    ASSERT_EQ(got.size(), due.size());
+    const bool all = waitFor([&] { return capture.events().size() >= due.size(); });
+    auto got = capture.events();
+    // A cycle the server missed on a busy machine (an xrun) may lose the events in it; that
+    // is the machine, not the sink. Otherwise every event arrives.
+    if (capture.xruns() == 0) {
+        ASSERT_TRUE(all);
+        ASSERT_EQ(got.size(), due.size());
+    } else {
+        std::cout << capture.xruns() << " xruns: " << got.size() << " of " << due.size()
+                  << " events arrived\n";
+        ASSERT_GE(got.size(), due.size() / 2);
+    }
 
     // Each arrives on the frame whose time (by the server's estimate of its period) is the
     // due time, give or take the rounding to a frame. Never early; late only when a busy
@@ -93,13 +103,15 @@ TEST(JackMidi, EveryEventArrivesInOrderOnItsDueFrame) {
     const Nanos toRaw = monotonicToRawOffset();
     const Nanos frameNs = 1'000'000'000 / rate;
     std::vector<Nanos> lateness;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].size, 3u);
-        EXPECT_EQ(got[i].bytes[1], i) << "out of order at " << i;
-        if (i > 0) {
-            EXPECT_GE(got[i].frame, got[i - 1].frame);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].size, 3u);
+        const std::size_t i = got[k].bytes[1];
+        ASSERT_LT(i, due.size());
+        if (k > 0) {
+            EXPECT_GT(i, got[k - 1].bytes[1]) << "out of order at " << k;
+            EXPECT_GE(got[k].frame, got[k - 1].frame);
         }
-        lateness.push_back(got[i].timeNs - (due[i] + toRaw));
+        lateness.push_back(got[k].timeNs - (due[i] + toRaw));
         EXPECT_GE(lateness.back(), -frameNs) << "event " << i << " early";
     }
     std::nth_element(lateness.begin(), lateness.begin() + lateness.size() / 2, lateness.end());

@@ -24,12 +24,12 @@ struct SynthOptions {
     SynthReset reset = SynthReset::GM;
     // Audio drivers tried in order (FluidSynth names). PipeWire answers as "pulseaudio".
     std::vector<std::string> drivers{"pulseaudio", "jack", "alsa"};
-    // Frames per audio period and periods per buffer: 256 x 3 at 48 kHz keeps about 16 ms
-    // in the buffer (a stop is heard at once) while waking the audio thread only 190 times
-    // a second.
-    int periodFrames = 256;
-    int periods = 3;
-    int sampleRate = 48000;
+    // Frames per audio period and periods per buffer: 512 x 2 at 44.1 kHz keeps about 23 ms
+    // in the buffer (a stop is heard at once) while waking the audio thread only 86 times a
+    // second; smaller periods cost several times the CPU in system calls.
+    int periodFrames = 512;
+    int periods = 2;
+    int sampleRate = 44100;
     double gain = 0.5;
 };
 
