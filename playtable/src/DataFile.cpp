@@ -1,0 +1,368 @@
+// Reading and writing data files: a 16-byte header, the play state, the candidate list,
+// the play order and the entry records, all little-endian.
+
+#include "orbelo/playtable/PlayTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbelo::playtable {
+
+namespace {
+
+constexpr char kHeaderWord[] = "ORBELO";
+constexpr char kHeaderText[] = "ORBELO Binary";
+constexpr std::size_t kHeaderSize = 16;
+
+std::int16_t get16(const unsigned char* p) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+std::int32_t get32(const unsigned char* p) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+unsigned char* put16(unsigned char* out, std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    out[0] = static_cast<unsigned char>(u & 0xff);
+    out[1] = static_cast<unsigned char>(u >> 8);
+    return out + 2;
+}
+unsigned char* put32(unsigned char* out, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xff);
+    return out + 4;
+}
+
+// Reads a file through one large buffer: a field costs a copy, not a system call.
+class FileReader {
+public:
+    // `sizeHint`: the file's size, so a small file gets a small buffer.
+    FileReader(int fd, std::size_t sizeHint)
+        : fd_(fd), buf_(std::clamp<std::size_t>(sizeHint + 1, kEntryRecord, 1 << 20)) {}
+    ~FileReader() { ::close(fd_); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Copies up to n bytes; fewer only at the end of the file (or on a read error).
+    std::size_t read(void* dst, std::size_t n) {
+        if (len_ - pos_ >= n) { // the common case: a field inside the buffer
+            std::memcpy(dst, buf_.data() + pos_, n);
+            pos_ += n;
+            return n;
+        }
+        auto* out = static_cast<unsigned char*>(dst);
+        std::size_t done = 0;
+        while (done < n) {
+            if (pos_ == len_ && !refill())
+                break;
+            const std::size_t take = std::min(n - done, len_ - pos_);
+            std::memcpy(out + done, buf_.data() + pos_, take);
+            pos_ += take;
+            done += take;
+        }
+        return done;
+    }
+
+    // The next n bytes (n <= the buffer size) in place, or null when the file ends first; the
+    // bytes that were there are then consumed.
+    const unsigned char* next(std::size_t n) {
+        if (len_ - pos_ < n) {
+            std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+            len_ -= pos_;
+            pos_ = 0;
+            while (len_ < n && fill()) {
+            }
+            if (len_ < n) {
+                pos_ = len_;
+                return nullptr;
+            }
+        }
+        const unsigned char* p = buf_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+
+private:
+    bool refill() {
+        pos_ = len_ = 0;
+        return fill();
+    }
+
+    // Reads more bytes after those the buffer holds.
+    bool fill() {
+        while (!eof_) {
+            const ssize_t r = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                eof_ = true;
+                break;
+            }
+            len_ += static_cast<std::size_t>(r);
+            return true;
+        }
+        return false;
+    }
+
+    int fd_;
+    std::vector<unsigned char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool eof_ = false;
+};
+
+bool readCount(FileReader& in, std::int16_t& count) {
+    unsigned char b[2];
+    if (in.read(b, 2) != 2)
+        return false;
+    count = get16(b);
+    return true;
+}
+
+// Reads a list of 16-bit positions; false when the count or a position is cut short.
+bool readPositions(FileReader& in, std::vector<std::int16_t>& list) {
+    std::int16_t n;
+    if (!readCount(in, n))
+        return false;
+    if (n <= 0)
+        return true;
+    std::vector<unsigned char> bytes(2 * static_cast<std::size_t>(n));
+    const std::size_t got = in.read(bytes.data(), bytes.size());
+    list.reserve(got / 2);
+    for (std::size_t i = 0; i + 1 < got; i += 2)
+        list.push_back(get16(&bytes[i]));
+    return got == bytes.size();
+}
+
+void decodeEntry(const unsigned char* rec, CPlayEntry& e) {
+    e.flag = get32(rec);
+    e.pri = get16(rec + 4);
+    e.grp = get16(rec + 6);
+    std::memcpy(e.file.data(), rec + 8, kFileField);
+    std::memcpy(e.title.data(), rec + 8 + kFileField, kTitleField);
+}
+
+unsigned char* encodeEntry(const CPlayEntry& e, unsigned char* out) {
+    out = put32(out, e.flag);
+    out = put16(out, e.pri);
+    out = put16(out, e.grp);
+    std::memcpy(out, e.file.data(), kFileField);
+    std::memcpy(out + kFileField, e.title.data(), kTitleField);
+    return out + kFileField + kTitleField;
+}
+
+unsigned char* encodePositions(const std::vector<std::int16_t>& list, unsigned char* out) {
+    out = put16(out, static_cast<std::int16_t>(list.size()));
+    for (std::int16_t p : list)
+        out = put16(out, p);
+    return out;
+}
+
+// Where a section of the written file ends, to tell which one a failed write was in.
+struct SectionEnds {
+    std::size_t header, info, index, table;
+};
+
+std::int16_t codeForFailureAt(std::size_t offset, const SectionEnds& ends) {
+    if (offset < ends.header)
+        return kHeader;
+    if (offset < ends.info)
+        return kWriteInfo;
+    if (offset < ends.index)
+        return kWriteIndex;
+    if (offset < ends.table)
+        return kWriteTable;
+    return kWriteEntry;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write replaces: the target of a symbolic link, so the link stays a link.
+std::string resolveTarget(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+WriteOps WriteOps::system() {
+    return WriteOps{
+        [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+        [](int fd) { return ::fsync(fd); },
+        [](const char* from, const char* to) { return ::rename(from, to); },
+    };
+}
+
+std::int16_t PlayTable::Read(const std::string& fname) {
+    if (fname.empty())
+        return kCannotOpen;
+    const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kCannotOpen;
+    // A folder opens but cannot be read: it is no file to open, and the table stays.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kCannotOpen;
+    }
+    FileReader in(fd, static_cast<std::size_t>(st.st_size));
+
+    playOrder_.clear();
+    candidates_.clear();
+    entries_.clear();
+
+    unsigned char header[kHeaderSize];
+    if (in.read(header, kHeaderSize) != kHeaderSize ||
+        std::memcmp(header, kHeaderWord, std::strlen(kHeaderWord)) != 0)
+        return kHeader;
+
+    std::array<std::uint8_t, PlayState::kSize> info = entries_.state.toBytes();
+    const std::size_t got = in.read(info.data(), info.size());
+    entries_.state = PlayState::fromBytes(info); // whatever part of the block arrived
+    if (got != info.size())
+        return kReadInfo;
+
+    try {
+        if (!readPositions(in, candidates_))
+            return kReadIndex;
+        if (!readPositions(in, playOrder_))
+            return kReadTable;
+        std::int16_t n;
+        if (!readCount(in, n))
+            return kReadEntry;
+        if (n > 0)
+            entries_.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            // Every byte of the entry comes from its record: no need to clear it first.
+            auto e = std::make_unique_for_overwrite<CPlayEntry>();
+            const unsigned char* rec = in.next(kEntryRecord);
+            if (!rec)
+                return kReadEntry;
+            decodeEntry(rec, *e);
+            entries_.append(std::move(e));
+        }
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+
+    props_.FileMode = entries_.state.mode;
+    props_.FileGroup = entries_.state.grp;
+    props_.FilePriority = entries_.state.pri;
+    return kOk;
+}
+
+std::int16_t PlayTable::Write(const std::string& fname) const {
+    return Write(fname, WriteOps::system());
+}
+
+std::int16_t PlayTable::Write(const std::string& fname, const WriteOps& ops) const {
+    if (fname.empty())
+        return kCannotOpen;
+
+    // The whole file is made in memory first, then written to a temporary file beside the
+    // target, synced, and renamed over it: the old file is replaced only by a complete one.
+    std::vector<unsigned char> image;
+    SectionEnds ends{};
+    try {
+        image.resize(kHeaderSize + PlayState::kSize + 6 +
+                     2 * (candidates_.size() + playOrder_.size()) + kEntryRecord * entries_.size());
+    } catch (const std::bad_alloc&) {
+        return kCannotOpen;
+    }
+    unsigned char* out = image.data();
+    std::memcpy(out, kHeaderText, sizeof kHeaderText); // the rest of the header stays zero
+    out += kHeaderSize;
+    ends.header = kHeaderSize;
+    const auto info = entries_.state.toBytes();
+    std::memcpy(out, info.data(), info.size());
+    out += info.size();
+    ends.info = static_cast<std::size_t>(out - image.data());
+    out = encodePositions(candidates_, out);
+    ends.index = static_cast<std::size_t>(out - image.data());
+    out = encodePositions(playOrder_, out);
+    ends.table = static_cast<std::size_t>(out - image.data());
+    out = put16(out, static_cast<std::int16_t>(entries_.size()));
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        out = encodeEntry(entries_.at(i), out);
+
+    const std::string target = resolveTarget(fname);
+    const std::string folder = folderOf(target);
+    const auto slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return kCannotOpen;
+
+    struct stat old;
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
+    ::fchmod(fd, mode);
+
+    auto fail = [&](std::int16_t code) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return code;
+    };
+
+    std::size_t done = 0;
+    while (done < image.size()) {
+        const std::size_t chunk = std::min<std::size_t>(image.size() - done, 1 << 20);
+        const ssize_t w = ops.write(fd, image.data() + done, chunk);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return fail(codeForFailureAt(done, ends));
+        done += static_cast<std::size_t>(w);
+    }
+    // Data not on the disk after all (a full disk found at sync time) is a failure of the
+    // last section written.
+    if (ops.fsync(fd) != 0)
+        return fail(kWriteEntry);
+    if (::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        return kWriteEntry;
+    }
+    if (ops.rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return kCannotOpen;
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ops.fsync(dirFd);
+        ::close(dirFd);
+    }
+    return kOk;
+}
+
+} // namespace orbelo::playtable
