@@ -6,6 +6,7 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace orbelo::out {
 
@@ -28,6 +29,10 @@ void quietErrors(RtMidiError::Type, const std::string&, void*) {}
 std::unique_ptr<RtMidiOut> makeOut(PortApi api) {
     forbidJackServerStart();
     if (!compiledIn(toRtMidi(api))) {
+        return nullptr;
+    }
+    // Without the sequencer device RtMidi's ALSA backend can only fail (noisily).
+    if (api == PortApi::Alsa && ::access("/dev/snd/seq", F_OK) != 0) {
         return nullptr;
     }
     try {

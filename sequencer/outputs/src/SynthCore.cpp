@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <jack/jack.h>
 #include <mutex>
 
 namespace orbelo::out {
@@ -34,7 +35,13 @@ bool looksLikeSoundFont(const std::string& path, std::string& why) {
 
 void forbidJackServerStart() {
     static std::once_flag once;
-    std::call_once(once, [] { ::setenv("JACK_NO_START_SERVER", "1", 1); });
+    std::call_once(once, [] {
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        // libjack prints every failed connection attempt; a desktop without JACK would see
+        // five lines on each start. Failures reach the user as error numbers instead.
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+    });
 }
 
 Nanos monotonicNow() {
