@@ -16,19 +16,20 @@ struct TimedMessage {
     std::vector<std::uint8_t> bytes;
 };
 
-// `seconds` of 9 melodic channels in three-note chords on eighths at 150 bpm, with running
-// sixteenths on the drums: about 150 notes a second.
-inline std::vector<TimedMessage> denseSong(int seconds) {
+// `seconds` of `channels` (at most 9) melodic channels in three-note chords on eighths at
+// 150 bpm, with running sixteenths on the drums: about 150 notes a second with all 9.
+inline std::vector<TimedMessage> denseSong(int seconds, int channels = 9) {
     std::vector<TimedMessage> song;
     const int programs[] = {0, 24, 33, 48, 56, 65, 73, 81, 89};
-    for (int ch = 0; ch < 9; ++ch) {
+    channels = std::clamp(channels, 1, 9);
+    for (int ch = 0; ch < channels; ++ch) {
         song.push_back(
             {0, {static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(programs[ch])}});
     }
     const int eighth = 200;
     for (int t = 0; t < seconds * 1000; t += eighth) {
         const int step = t / eighth;
-        for (int ch = 0; ch < 9; ++ch) {
+        for (int ch = 0; ch < channels; ++ch) {
             const int root = 48 + (step * 5 + ch * 3) % 24;
             for (int k : {0, 4, 7}) {
                 const auto note = static_cast<std::uint8_t>(root + k);

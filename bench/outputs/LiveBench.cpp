@@ -1,8 +1,9 @@
 // Live comparisons of the real outputs, each against its reference in the same run:
 //   jack-midi            frame deviation of our JACK MIDI sink vs RtMidi's JACK backend
-//   cpu SECONDS          CPU of our synthesizer playing a dense piece into the sound server
+//   cpu SECONDS [CHANNELS]  CPU of our synthesizer playing a dense piece into the sound server
 //                        vs `fluidsynth -ni -a pulseaudio` playing the same piece
 //   render SECONDS       offline render of the dense piece to WAV vs `fluidsynth -F`
+//   write-dense SECONDS FILE.mid   writes the dense piece as a MIDI file
 // Needs the services of scripts/services (JACK, PulseAudio); run through run-live.sh.
 
 #include "DenseSong.h"
@@ -202,8 +203,8 @@ std::string tempPath(const char* name) {
     return "/tmp/orbelo-bench-" + std::to_string(::getpid()) + "-" + name;
 }
 
-int cpu(int seconds) {
-    const auto song = orbelo::bench::denseSong(seconds);
+int cpu(int seconds, int channels) {
+    const auto song = orbelo::bench::denseSong(seconds, channels);
     const std::string mid = tempPath("dense.mid");
     orbelo::bench::writeMidiFile(mid, song);
     const std::string sf = defaultSoundFont();
@@ -235,7 +236,8 @@ int cpu(int seconds) {
         std::fprintf(stderr, "fluidsynth failed\n");
         return 1;
     }
-    std::printf("dense piece %d s, %zu messages, SoundFont %s\n", seconds, song.size(), sf.c_str());
+    std::printf("piece of %d s, %d melodic channels, %zu messages, SoundFont %s\n", seconds,
+                channels, song.size(), sf.c_str());
     std::printf("ours (SynthSink, pulseaudio)     CPU %.2f s = %.1f %% of a core\n", ours,
                 100 * ours / (seconds + 1.1));
     std::printf("fluidsynth -ni -a pulseaudio     CPU %.2f s = %.1f %% of a core (wall %.1f s)\n",
@@ -315,7 +317,11 @@ int main(int argc, char** argv) {
         return jackMidi(n > 0 ? n : 1500);
     }
     if (what == "cpu") {
-        return cpu(n > 0 ? n : 20);
+        return cpu(n > 0 ? n : 20, argc > 3 ? std::atoi(argv[3]) : 9);
+    }
+    if (what == "write-dense" && argc > 3) {
+        return orbelo::bench::writeMidiFile(argv[3], orbelo::bench::denseSong(n > 0 ? n : 20)) ? 0
+                                                                                               : 1;
     }
     if (what == "render") {
         return render(n > 0 ? n : 60);

@@ -20,5 +20,7 @@ echo "== JACK MIDI timing ($bin/orbelo_bench_outputs_live jack-midi 1500)"
 "$bin"/orbelo_bench_outputs_live jack-midi 1500
 echo "== render speed ($bin/orbelo_bench_outputs_live render 60)"
 "$bin"/orbelo_bench_outputs_live render 60
-echo "== real-time CPU ($bin/orbelo_bench_outputs_live cpu 20)"
-"$bin"/orbelo_bench_outputs_live cpu 20
+echo "== real-time CPU ($bin/orbelo_bench_outputs_live cpu 20 9)"
+"$bin"/orbelo_bench_outputs_live cpu 20 9
+echo "== real-time CPU, a lighter piece ($bin/orbelo_bench_outputs_live cpu 20 3)"
+"$bin"/orbelo_bench_outputs_live cpu 20 3

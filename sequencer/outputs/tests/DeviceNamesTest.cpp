@@ -64,3 +64,18 @@ TEST(SystemDevices, ABrokenSoundFontIsReportedOnOpen) {
     EXPECT_EQ(error, orbelo::seq::kErrCannotLoadDriver);
     EXPECT_NE(list->lastMessage().find("/nonexistent/broken.sf2"), std::string::npos);
 }
+
+// A SoundFont chosen later takes effect on the next open of the synthesizer.
+TEST(SystemDevices, ANewSoundFontIsLoadedOnTheNextOpen) {
+    DeviceOptions o;
+    o.alsaPorts = false;
+    o.jackPorts = false;
+    auto list = SystemDevices::create(o);
+    SynthOptions broken;
+    broken.soundFont = "/nonexistent/other.sf3";
+    list->setSynthOptions(broken);
+    int error = 0;
+    EXPECT_FALSE(list->open(0, error));
+    EXPECT_EQ(error, orbelo::seq::kErrCannotLoadDriver);
+    EXPECT_NE(list->lastMessage().find("/nonexistent/other.sf3"), std::string::npos);
+}
