@@ -10,8 +10,9 @@ build=${1:-$root/build}
 play=$build/sequencer/core/orbelo-play
 sf=${ORBELO_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2}
 work=$(mktemp -d /tmp/orbelo-compare.XXXXXX)
-services_dir=$work/services
-trap '"$root"/scripts/services stop "$services_dir"; rm -rf "$work"' EXIT
+# Its own folder: the PulseAudio daemon runs as its own user and must reach its socket.
+services_dir=$(mktemp -d /tmp/orbelo-compare-services.XXXXXX)
+trap '"$root"/scripts/services stop "$services_dir"; rm -rf "$work" "$services_dir"' EXIT
 "$root"/scripts/services start "$services_dir" >/dev/null
 . "$services_dir/env"
 

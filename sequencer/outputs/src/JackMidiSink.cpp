@@ -56,7 +56,7 @@ int JackMidiSink::frameOffset(Nanos dueRawNs, Nanos cycleStartNs, Nanos cycleEnd
 }
 
 std::unique_ptr<JackMidiSink> JackMidiSink::open(const Options& options, int& error) {
-    forbidJackServerStart();
+    prepareAudioLibraries();
     error = seq::kErrCannotOpenDevice;
     std::unique_ptr<JackMidiSink> sink(new JackMidiSink);
     sink->jack_ = std::make_unique<Jack>();

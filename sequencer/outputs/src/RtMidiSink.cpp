@@ -27,7 +27,7 @@ bool compiledIn(RtMidi::Api api) {
 void quietErrors(RtMidiError::Type, const std::string&, void*) {}
 
 std::unique_ptr<RtMidiOut> makeOut(PortApi api) {
-    forbidJackServerStart();
+    prepareAudioLibraries();
     if (!compiledIn(toRtMidi(api))) {
         return nullptr;
     }

@@ -4,7 +4,9 @@
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace orbelo::out {
 
@@ -19,6 +21,7 @@ struct SynthSink::Driver {
     Nanos predicted = 0;
     bool synced = false;
     std::atomic<Nanos> lastCallback{0};
+    std::atomic<std::int64_t> callbacks{0};
 
     static int callback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
         (void)nfx;
@@ -29,6 +32,7 @@ struct SynthSink::Driver {
         }
         const Nanos now = monotonicNow();
         self->lastCallback.store(now, std::memory_order_relaxed);
+        self->callbacks.fetch_add(1, std::memory_order_relaxed);
         Nanos start = now;
         if (self->synced) {
             const Nanos drift = now - self->predicted;
@@ -46,7 +50,7 @@ struct SynthSink::Driver {
 };
 
 std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthError& error) {
-    forbidJackServerStart();
+    prepareAudioLibraries();
     auto core = SynthCore::create(options, options.sampleRate, error);
     if (!core) {
         return nullptr;
@@ -74,6 +78,12 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     if (!sink->audio_->driver) {
         error = {seq::kErrCannotOpenDevice, "no sound server answers (tried " + tried + ")"};
         return nullptr;
+    }
+    // Some servers take a while to start a new stream: PulseAudio's null sink, idle at its
+    // largest latency, holds the first write for up to two seconds. Wait (bounded) until
+    // the audio flows, so the first notes of a piece are not bunched up behind that.
+    for (int i = 0; i < 300 && sink->audio_->callbacks.load() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // A JACK server imposes its own rate; the driver writes it back into the settings.
     double rate = 0;
@@ -114,10 +124,13 @@ int SynthSink::sampleRate() const {
 }
 
 int SynthSink::failure() const {
-    // Every driver calls back continuously, silence included; a second without a call
-    // means the server went away or the stream broke.
+    // Every driver calls back continuously, silence included; once the stream flows, two
+    // seconds without a call mean the server went away or the stream broke.
+    if (audio_->callbacks.load(std::memory_order_relaxed) < 3) {
+        return 0;
+    }
     const Nanos since = monotonicNow() - audio_->lastCallback.load(std::memory_order_relaxed);
-    return since > 1'500'000'000 ? seq::kErrHardware : 0;
+    return since > 2'000'000'000 ? seq::kErrHardware : 0;
 }
 
 // Offline ---------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ bool looksLikeSoundFont(const std::string& path, std::string& why) {
 
 } // namespace
 
-void forbidJackServerStart() {
+void prepareAudioLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         ::setenv("JACK_NO_START_SERVER", "1", 1);
@@ -41,6 +41,11 @@ void forbidJackServerStart() {
         // five lines on each start. Failures reach the user as error numbers instead.
         jack_set_error_function([](const char*) {});
         jack_set_info_function([](const char*) {});
+        // FluidSynth warns on stderr for every voice it steals in a dense piece; keep only
+        // its errors.
+        for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+            fluid_set_log_function(level, nullptr, nullptr);
+        }
     });
 }
 
@@ -59,6 +64,7 @@ std::string defaultSoundFont() {
 
 std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sampleRate,
                                              SynthError& error) {
+    prepareAudioLibraries();
     const std::string path = options.soundFont.empty() ? defaultSoundFont() : options.soundFont;
     std::string why;
     if (!looksLikeSoundFont(path, why)) {

@@ -25,7 +25,7 @@ std::string cutUtf8(std::string_view text, std::size_t limit) {
 }
 
 std::vector<std::string> listJackMidiPorts() {
-    forbidJackServerStart();
+    prepareAudioLibraries();
     std::vector<std::string> names;
     jack_status_t status{};
     jack_client_t* client = jack_client_open("orbelo-list", JackNoStartServer, &status);
