@@ -1,14 +1,19 @@
 // orbelo-play: plays a Standard MIDI File, prints its facts or the messages it would send.
 //
-//   orbelo-play FILE.mid [--speed F]          plays to the default output
+//   orbelo-play FILE.mid [--speed F]          plays to the default output ("Mapper")
+//   orbelo-play FILE.mid --port N             plays to output device N
+//   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
+//   orbelo-play --devices                     the output devices as a JSON list
+//   --soundfont PATH                          the built-in synthesizer's SoundFont
 //   orbelo-play FILE.mid --info               one JSON object about the file
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
 
+#include "orbelo/outputs/Render.h"
+#include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Errors.h"
-#include "orbelo/sequencer/NullDevices.h"
 #include "orbelo/sequencer/Player.h"
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
@@ -30,8 +35,9 @@ namespace {
 
 int usage(const char* message) {
     std::cerr << "orbelo-play: " << message << "\n"
-              << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv] "
-                 "[--speed F]\n";
+              << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
+                 "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
+                 "       orbelo-play --devices\n";
     return 1;
 }
 
@@ -78,12 +84,31 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     cv.wait(lock, [&] { return code != 0; });
 }
 
+std::string jsonString(const std::string& text) {
+    std::string s = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            s += esc;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + "\"";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file, capturePath;
-    bool info = false, events = false;
+    std::string file, capturePath, renderPath;
+    bool info = false, events = false, listDevices = false;
     double speed = 1.0;
+    int port = -1;
+    orbelo::out::DeviceOptions deviceOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--info") {
@@ -94,6 +119,24 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--capture needs a file name");
             capturePath = argv[i];
+        } else if (a == "--devices") {
+            listDevices = true;
+        } else if (a == "--render") {
+            if (++i >= argc)
+                return usage("--render needs a file name");
+            renderPath = argv[i];
+        } else if (a == "--soundfont") {
+            if (++i >= argc)
+                return usage("--soundfont needs a file name");
+            deviceOptions.synth.soundFont = argv[i];
+        } else if (a == "--port") {
+            if (++i >= argc)
+                return usage("--port needs a device number");
+            char* end = nullptr;
+            const long n = std::strtol(argv[i], &end, 10);
+            if (end == argv[i] || *end != '\0' || n < 0 || n > 32767)
+                return usage("--port takes a device number from 0");
+            port = static_cast<int>(n);
         } else if (a == "--speed") {
             if (++i >= argc)
                 return usage("--speed needs a factor");
@@ -109,10 +152,25 @@ int main(int argc, char** argv) {
             return usage("more than one file given");
         }
     }
+    if (listDevices) {
+        if (!file.empty())
+            return usage("--devices takes no file");
+        auto devices = orbelo::out::SystemDevices::create(deviceOptions);
+        std::string out = "[";
+        for (int id = 0; id < devices->count(); ++id) {
+            out += id ? ", " : "";
+            out += "{\"id\": " + std::to_string(id) +
+                   ", \"name\": " + jsonString(devices->name(id)) + "}";
+        }
+        std::cout << out << "]\n";
+        return std::cout.good() ? 0 : 1;
+    }
     if (file.empty())
         return usage("no file given");
-    if (int(info) + int(events) + int(!capturePath.empty()) > 1)
-        return usage("--info, --events and --capture exclude each other");
+    if (int(info) + int(events) + int(!capturePath.empty()) + int(!renderPath.empty()) +
+            int(port >= 0) >
+        1)
+        return usage("--info, --events, --capture, --render and --port exclude each other");
 
     std::vector<std::uint8_t> bytes;
     if (!readAll(file, bytes)) {
@@ -154,6 +212,15 @@ int main(int argc, char** argv) {
         return std::cout.good() ? 0 : 1;
     }
 
+    if (!renderPath.empty()) {
+        const auto result = orbelo::out::renderSong(song, renderPath, deviceOptions.synth, speed);
+        if (result.error != kOk) {
+            std::cerr << "orbelo-play: " << result.message << " (error " << result.error << ")\n";
+            return 1;
+        }
+        return 0;
+    }
+
     MonotonicClock clock;
     std::unique_ptr<Player> player;
     Player* raw = nullptr;
@@ -190,11 +257,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    NullDeviceList devices;
+    auto devices = orbelo::out::SystemDevices::create(deviceOptions);
+    const int device = port >= 0 ? port : devices->mapperDevice();
     int error = kOk;
-    std::unique_ptr<MidiSink> sink = devices.open(devices.mapperDevice(), error);
+    std::unique_ptr<MidiSink> sink = devices->open(device, error);
     if (!sink) {
-        std::cerr << "orbelo-play: cannot open the output (error " << error << ")\n";
+        const std::string why = devices->lastMessage();
+        std::cerr << "orbelo-play: cannot open output " << device << " ("
+                  << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
         return 1;
     }
     playToEnd(clock, song, std::move(sink), speed, raw, player);

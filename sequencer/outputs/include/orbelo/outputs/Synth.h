@@ -1,0 +1,104 @@
+#pragma once
+// The built-in synthesizer: FluidSynth with a General MIDI SoundFont, either playing in real
+// time through the desktop's sound server (SynthSink) or rendering on its own sample clock
+// (OfflineSynth). Both take messages ahead of time and start each one on the 64-frame block
+// nearest its due time, never on an audio buffer boundary.
+
+#include "orbelo/sequencer/MidiSink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbelo::out {
+
+using seq::Nanos;
+
+// What songChanged() sends so that nothing of one piece leaks into the next.
+enum class SynthReset { None, GM, GS, XG };
+
+struct SynthOptions {
+    // Empty: defaultSoundFont().
+    std::string soundFont;
+    SynthReset reset = SynthReset::GM;
+    // Audio drivers tried in order (FluidSynth names). PipeWire answers as "pulseaudio".
+    std::vector<std::string> drivers{"pulseaudio", "jack", "alsa"};
+    // Frames per audio period and periods per buffer: 512 x 2 at 44.1 kHz keeps about 23 ms
+    // in the buffer (a stop is heard at once) while waking the audio thread only 86 times a
+    // second; smaller periods cost several times the CPU in system calls.
+    int periodFrames = 512;
+    int periods = 2;
+    int sampleRate = 44100;
+    double gain = 0.5;
+};
+
+// The SoundFont used when none is named: $ORBELO_SOUNDFONT, else Debian's TimGM6mb.
+std::string defaultSoundFont();
+
+// Why opening the synthesizer failed, for the user: names the SoundFont or the drivers tried.
+struct SynthError {
+    int code = 0; // Errors.h: kErrCannotLoadDriver or kErrCannotOpenDevice
+    std::string message;
+};
+
+class SynthCore;
+
+// Real-time synthesizer through a sound server. The audio stream stays open for the life of
+// the object, across songs.
+class SynthSink final : public seq::MidiSink {
+public:
+    // Null on failure, with `error` filled. Never waits for a server that is not there.
+    static std::unique_ptr<SynthSink> open(const SynthOptions& options, SynthError& error);
+    ~SynthSink() override;
+
+    Nanos lookahead() const override;
+    void send(std::span<const std::uint8_t> bytes, Nanos due) override;
+    void discardPending() override;
+    void songChanged() override;
+    int failure() const override;
+
+    // The FluidSynth audio driver that opened ("pulseaudio", "jack", "alsa").
+    const std::string& driver() const { return driver_; }
+    int sampleRate() const;
+
+private:
+    SynthSink() = default;
+    struct Driver;
+    std::unique_ptr<SynthCore> core_;
+    std::unique_ptr<Driver> audio_;
+    std::string driver_;
+};
+
+// Offline synthesizer on its own sample clock: due times are nanoseconds of that clock
+// (frame n is at n * 1e9 / sampleRate). Messages and rendering happen on one thread.
+class OfflineSynth final : public seq::MidiSink {
+public:
+    static constexpr int kSampleRate = 44100;
+
+    static std::unique_ptr<OfflineSynth> open(const SynthOptions& options, SynthError& error);
+    ~OfflineSynth() override;
+
+    Nanos lookahead() const override;
+    void send(std::span<const std::uint8_t> bytes, Nanos due) override;
+    void discardPending() override;
+    void songChanged() override;
+
+    // Renders every frame before time `until` (rounded down to a 64-frame block), appending
+    // interleaved 16-bit stereo to `out`.
+    void renderUntil(Nanos until, std::vector<std::int16_t>& out);
+    // Renders the release tail: until no voice sounds and the output stays below the
+    // 16-bit noise floor, at most `maxTail`.
+    void renderTail(std::vector<std::int16_t>& out, Nanos maxTail = 10'000'000'000);
+    // Time of the next frame to render.
+    Nanos now() const;
+    std::int64_t framesRendered() const { return frames_; }
+
+private:
+    OfflineSynth() = default;
+    void renderBlocks(std::int64_t blocks, std::vector<std::int16_t>& out, float* peak);
+    std::unique_ptr<SynthCore> core_;
+    std::int64_t frames_ = 0;
+};
+
+} // namespace orbelo::out

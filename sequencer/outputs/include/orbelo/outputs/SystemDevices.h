@@ -1,0 +1,80 @@
+#pragma once
+// The program's output devices: device 0 is the built-in synthesizer, then every MIDI output
+// port found when the list is made (ALSA sequencer ports, then JACK MIDI ports), each in a
+// stable order and named by its port.
+
+#include "orbelo/outputs/Synth.h"
+#include "orbelo/sequencer/Devices.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace orbelo::out {
+
+// Longest product name, in bytes (the device record holds 32 with the terminating NUL).
+inline constexpr std::size_t kMaxProductName = 31;
+
+// `text` cut to at most `limit` bytes, never inside a UTF-8 sequence.
+std::string cutUtf8(std::string_view text, std::size_t limit);
+
+// The synthesizer of device 0 with the count of sinks handed out on it.
+struct SynthShare {
+    std::unique_ptr<SynthSink> sink;
+    std::atomic<int> handles{0};
+};
+
+struct DeviceOptions {
+    SynthOptions synth;
+    // Port name (as name() shows it, or the full port name) "Mapper" stands for; empty or
+    // not found: the built-in synthesizer.
+    std::string mapperPort;
+    bool alsaPorts = true;
+    bool jackPorts = true;
+};
+
+class SystemDevices final : public seq::DeviceList {
+public:
+    enum class Kind { Synth, AlsaPort, JackPort };
+    struct Device {
+        Kind kind;
+        std::string port; // full port name (empty for the synthesizer)
+        std::string name; // product name, at most kMaxProductName bytes
+    };
+
+    // Looks for ports now; without any, the list holds the synthesizer alone.
+    static std::unique_ptr<SystemDevices> create(const DeviceOptions& options);
+    ~SystemDevices() override;
+
+    int count() const override;
+    std::string name(int id) const override;
+    int mapperDevice() const override { return mapper_; }
+    // Device 0 shares one synthesizer among the sinks it hands out, so its audio stream and
+    // SoundFont stay loaded across songs (the player opens the device anew for each piece).
+    std::unique_ptr<seq::MidiSink> open(int id, int& error) override;
+
+    const std::vector<Device>& devices() const { return devices_; }
+    // Why the last open() failed, for the user ("SoundFont /x.sf2 cannot be loaded").
+    std::string lastMessage() const;
+    // Takes effect on the next open of device 0: the loaded synthesizer is let go (its
+    // sinks keep it until they close).
+    void setSynthOptions(const SynthOptions& options);
+
+private:
+    SystemDevices() = default;
+
+    std::vector<Device> devices_;
+    int mapper_ = 0;
+    mutable std::mutex mutex_;
+    SynthOptions synthOptions_;
+    std::shared_ptr<SynthShare> synth_;
+    std::string lastMessage_;
+};
+
+// Full names of the JACK MIDI input ports other clients offer (our destinations), sorted.
+// Empty without a JACK server; never starts one.
+std::vector<std::string> listJackMidiPorts();
+
+} // namespace orbelo::out

@@ -1,0 +1,81 @@
+#include "orbelo/outputs/Render.h"
+
+#include "orbelo/outputs/WavWriter.h"
+#include "orbelo/sequencer/Clock.h"
+#include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/Player.h"
+
+#include <cstring>
+
+namespace orbelo::out {
+
+RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
+                        const SynthOptions& options, double speed) {
+    RenderResult result;
+    if (!song || !(speed > 0)) {
+        result.error = seq::kErrDeviceNotReady;
+        result.message = "nothing to render";
+        return result;
+    }
+    SynthError why;
+    auto synth = OfflineSynth::open(options, why);
+    if (!synth) {
+        result.error = why.code;
+        result.message = why.message;
+        return result;
+    }
+    int err = 0;
+    auto wav = WavWriter::create(wavPath, OfflineSynth::kSampleRate, 2, err);
+    if (!wav) {
+        result.error = seq::kErrCannotOpenDevice;
+        result.message = "cannot write " + wavPath + ": " + std::strerror(err);
+        return result;
+    }
+
+    // The engine runs on the sample clock: stepped by hand, it hands over what falls due
+    // in each step (plus the synthesizer's lookahead), which is then rendered.
+    seq::ManualClock clock(0);
+    seq::Player player(clock, seq::PlayerOptions{false, 0});
+    OfflineSynth* out = synth.get();
+    player.setOutput(std::move(synth));
+    player.load(song);
+    player.setSpeed(speed);
+    bool ended = false;
+    const int played = player.play([&](int code) { ended = code != 0; });
+    if (played != seq::kOk) {
+        result.error = played;
+        result.message = "the song cannot be played";
+        return result;
+    }
+
+    constexpr Nanos kStep = 50 * seq::kNanosPerMs;
+    // A bound against a player that never reports the end: the song's length at this speed
+    // and a second.
+    const Nanos limit =
+        static_cast<Nanos>(static_cast<double>(song->length) * 1000.0 / speed) + 1'000'000'000;
+    std::vector<std::int16_t> buffer;
+    buffer.reserve(static_cast<std::size_t>(OfflineSynth::kSampleRate) / 5);
+    for (Nanos t = 0; !ended && t <= limit; t += kStep) {
+        clock.set(t);
+        player.advanceTo(t);
+        buffer.clear();
+        out->renderUntil(t, buffer);
+        if (!wav->write(buffer)) {
+            break;
+        }
+    }
+    // The end of the piece silences what sounded; render that and the release tail.
+    player.close();
+    buffer.clear();
+    out->renderUntil(clock.now() + kStep, buffer);
+    out->renderTail(buffer);
+    wav->write(buffer);
+    result.frames = static_cast<std::int64_t>(wav->frames());
+    if (!wav->commit()) {
+        result.error = seq::kErrHardware;
+        result.message = "cannot write " + wavPath + ": " + std::strerror(wav->error());
+    }
+    return result;
+}
+
+} // namespace orbelo::out

@@ -1,0 +1,223 @@
+#include "orbelo/outputs/Synth.h"
+
+#include "SynthCore.h"
+#include "orbelo/sequencer/Errors.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace orbelo::out {
+
+// The audio side of the real-time synthesizer. FluidSynth's own drivers (PulseAudio, which
+// PipeWire also answers, JACK, ALSA) call back into render(): they already handle each
+// server's quirks, and the callback lets the queue be drained before every 64-frame block.
+struct SynthSink::Driver {
+    SynthCore* core = nullptr;
+    fluid_audio_driver_t* driver = nullptr;
+    // Sample clock -> CLOCK_MONOTONIC: the time of the next buffer's first frame, kept
+    // smooth so that the wake-up jitter of the audio thread does not reach the onsets.
+    Nanos predicted = 0;
+    bool synced = false;
+    std::atomic<Nanos> lastCallback{0};
+    std::atomic<std::int64_t> callbacks{0};
+
+    static int callback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+        (void)nfx;
+        (void)fx;
+        auto* self = static_cast<Driver*>(data);
+        if (nout < 2 || !out[0] || !out[1]) {
+            return FLUID_OK;
+        }
+        const Nanos now = monotonicNow();
+        self->lastCallback.store(now, std::memory_order_relaxed);
+        self->callbacks.fetch_add(1, std::memory_order_relaxed);
+        Nanos start = now;
+        if (self->synced) {
+            const Nanos drift = now - self->predicted;
+            // A late or early wake-up within 20 ms is jitter: follow it slowly. More than
+            // that is a stall or a buffer refill: start over from the wall clock.
+            if (drift > -20'000'000 && drift < 20'000'000) {
+                start = self->predicted + drift / 16;
+            }
+        }
+        self->synced = true;
+        self->predicted = start + self->core->framesToNanos(len);
+        self->core->render(out[0], out[1], len, start);
+        return FLUID_OK;
+    }
+};
+
+std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthError& error) {
+    prepareAudioLibraries();
+    auto core = SynthCore::create(options, options.sampleRate, error);
+    if (!core) {
+        return nullptr;
+    }
+    std::unique_ptr<SynthSink> sink(new SynthSink);
+    sink->audio_ = std::make_unique<Driver>();
+    sink->audio_->core = core.get();
+    fluid_settings_t* s = core->settings();
+    fluid_settings_setstr(s, "audio.jack.id", "orbelo-synth");
+    fluid_settings_setint(s, "audio.jack.autoconnect", 1);
+    fluid_settings_setstr(s, "audio.pulseaudio.media-role", "music");
+    std::string tried;
+    for (const std::string& name : options.drivers) {
+        if (fluid_settings_setstr(s, "audio.driver", name.c_str()) != FLUID_OK) {
+            continue; // not built into this FluidSynth
+        }
+        sink->audio_->lastCallback.store(monotonicNow());
+        sink->audio_->driver = new_fluid_audio_driver2(s, &Driver::callback, sink->audio_.get());
+        if (sink->audio_->driver) {
+            sink->driver_ = name;
+            break;
+        }
+        tried += (tried.empty() ? "" : ", ") + name;
+    }
+    if (!sink->audio_->driver) {
+        error = {seq::kErrCannotOpenDevice, "no sound server answers (tried " + tried + ")"};
+        return nullptr;
+    }
+    // Some servers take a while to start a new stream: PulseAudio's null sink, idle at its
+    // largest latency, holds the first write for up to two seconds. Wait (bounded) until
+    // the audio flows, so the first notes of a piece are not bunched up behind that.
+    for (int i = 0; i < 300 && sink->audio_->callbacks.load() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A JACK server imposes its own rate; the driver writes it back into the settings.
+    double rate = 0;
+    if (fluid_settings_getnum(s, "synth.sample-rate", &rate) == FLUID_OK) {
+        core->setSampleRate(rate);
+    }
+    sink->core_ = std::move(core);
+    return sink;
+}
+
+SynthSink::~SynthSink() {
+    if (audio_ && audio_->driver) {
+        delete_fluid_audio_driver(audio_->driver); // stops the callbacks before the synth goes
+    }
+}
+
+Nanos SynthSink::lookahead() const {
+    // The messages of a whole buffer must be queued when its callback runs, and a server
+    // may ask for two periods back to back.
+    int period = 256;
+    int periods = 3;
+    fluid_settings_getint(core_->settings(), "audio.period-size", &period);
+    fluid_settings_getint(core_->settings(), "audio.periods", &periods);
+    return std::max<Nanos>(30'000'000, 2 * core_->framesToNanos(std::int64_t{period} * periods));
+}
+
+void SynthSink::send(std::span<const std::uint8_t> bytes, Nanos due) {
+    core_->send(bytes, due);
+}
+void SynthSink::discardPending() {
+    core_->discardPending();
+}
+void SynthSink::songChanged() {
+    core_->songChanged();
+}
+int SynthSink::sampleRate() const {
+    return static_cast<int>(core_->sampleRate());
+}
+
+int SynthSink::failure() const {
+    // Every driver calls back continuously, silence included; once the stream flows, two
+    // seconds without a call mean the server went away or the stream broke.
+    if (audio_->callbacks.load(std::memory_order_relaxed) < 3) {
+        return 0;
+    }
+    const Nanos since = monotonicNow() - audio_->lastCallback.load(std::memory_order_relaxed);
+    return since > 2'000'000'000 ? seq::kErrHardware : 0;
+}
+
+// Offline ---------------------------------------------------------------------------------
+
+namespace {
+
+std::int16_t toSample(float v) {
+    const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
+    return static_cast<std::int16_t>(std::lrint(scaled));
+}
+
+} // namespace
+
+std::unique_ptr<OfflineSynth> OfflineSynth::open(const SynthOptions& options, SynthError& error) {
+    auto core = SynthCore::create(options, kSampleRate, error);
+    if (!core) {
+        return nullptr;
+    }
+    std::unique_ptr<OfflineSynth> synth(new OfflineSynth);
+    synth->core_ = std::move(core);
+    return synth;
+}
+
+OfflineSynth::~OfflineSynth() = default;
+
+Nanos OfflineSynth::lookahead() const {
+    return core_->framesToNanos(SynthCore::kBlock);
+}
+void OfflineSynth::send(std::span<const std::uint8_t> bytes, Nanos due) {
+    core_->send(bytes, due);
+}
+void OfflineSynth::discardPending() {
+    core_->discardPending();
+}
+void OfflineSynth::songChanged() {
+    core_->songChanged();
+}
+
+Nanos OfflineSynth::now() const {
+    // Exact integer arithmetic: the sample clock must not drift over a long song.
+    return frames_ * 1'000'000'000 / kSampleRate;
+}
+
+void OfflineSynth::renderBlocks(std::int64_t blocks, std::vector<std::int16_t>& out, float* peak) {
+    constexpr int kChunk = 16 * SynthCore::kBlock;
+    float left[kChunk];
+    float right[kChunk];
+    float p = 0;
+    while (blocks > 0) {
+        const int frames =
+            static_cast<int>(std::min<std::int64_t>(blocks, kChunk / SynthCore::kBlock)) *
+            SynthCore::kBlock;
+        core_->render(left, right, frames, now());
+        const std::size_t at = out.size();
+        out.resize(at + 2 * static_cast<std::size_t>(frames));
+        std::int16_t* dst = out.data() + at;
+        for (int i = 0; i < frames; ++i) {
+            p = std::max({p, std::fabs(left[i]), std::fabs(right[i])});
+            dst[2 * i] = toSample(left[i]);
+            dst[2 * i + 1] = toSample(right[i]);
+        }
+        frames_ += frames;
+        blocks -= frames / SynthCore::kBlock;
+    }
+    if (peak) {
+        *peak = p;
+    }
+}
+
+void OfflineSynth::renderUntil(Nanos until, std::vector<std::int16_t>& out) {
+    const std::int64_t target = until * kSampleRate / 1'000'000'000;
+    const std::int64_t blocks = (target - frames_) / SynthCore::kBlock;
+    if (blocks > 0) {
+        renderBlocks(blocks, out, nullptr);
+    }
+}
+
+void OfflineSynth::renderTail(std::vector<std::int16_t>& out, Nanos maxTail) {
+    const std::int64_t maxBlocks = maxTail * kSampleRate / 1'000'000'000 / SynthCore::kBlock;
+    const std::int64_t quietNeeded = kSampleRate / 10 / SynthCore::kBlock; // 0.1 s
+    std::int64_t quiet = 0;
+    for (std::int64_t b = 0; b < maxBlocks && quiet < quietNeeded; ++b) {
+        float peak = 0;
+        renderBlocks(1, out, &peak);
+        const bool silent = peak < 1.0f / 32768.0f;
+        quiet = (silent && fluid_synth_get_active_voice_count(core_->synth()) == 0) ? quiet + 1 : 0;
+    }
+}
+
+} // namespace orbelo::out

@@ -1,0 +1,286 @@
+#include "SynthCore.h"
+
+#include "orbelo/sequencer/Errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <jack/jack.h>
+#include <mutex>
+
+namespace orbelo::out {
+
+namespace {
+
+// The first bytes of a RIFF SoundFont ("sfbk") or of its compressed variant ("sfbk" too).
+bool looksLikeSoundFont(const std::string& path, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot be read";
+        return false;
+    }
+    char head[12] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() != sizeof head || std::string(head, 4) != "RIFF" ||
+        std::string(head + 8, 4) != "sfbk") {
+        why = "is not a SoundFont (.sf2/.sf3)";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void prepareAudioLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        // libjack prints every failed connection attempt; a desktop without JACK would see
+        // five lines on each start. Failures reach the user as error numbers instead.
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+        // FluidSynth warns on stderr for every voice it steals in a dense piece; keep only
+        // its errors.
+        for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+            fluid_set_log_function(level, nullptr, nullptr);
+        }
+    });
+}
+
+Nanos monotonicNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+std::string defaultSoundFont() {
+    if (const char* env = std::getenv("ORBELO_SOUNDFONT"); env && *env) {
+        return env;
+    }
+    return "/usr/share/sounds/sf2/TimGM6mb.sf2";
+}
+
+std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sampleRate,
+                                             SynthError& error) {
+    prepareAudioLibraries();
+    const std::string path = options.soundFont.empty() ? defaultSoundFont() : options.soundFont;
+    std::string why;
+    if (!looksLikeSoundFont(path, why)) {
+        error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " " + why};
+        return nullptr;
+    }
+
+    std::unique_ptr<SynthCore> core(new SynthCore);
+    core->reset_ = options.reset;
+    core->sampleRate_ = sampleRate;
+    core->settings_ = new_fluid_settings();
+    if (!core->settings_) {
+        error = {seq::kErrOutOfMemory, "out of memory"};
+        return nullptr;
+    }
+    fluid_settings_t* s = core->settings_;
+    fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(s, "synth.gain", options.gain);
+    // Every synth call happens on the one thread that renders, so FluidSynth's own lock
+    // would only cost time.
+    fluid_settings_setint(s, "synth.threadsafe-api", 0);
+    fluid_settings_setstr(s, "synth.midi-bank-select",
+                          options.reset == SynthReset::XG ? "xg" : "gs");
+    fluid_settings_setint(s, "audio.period-size",
+                          std::max(SynthCore::kBlock, options.periodFrames));
+    fluid_settings_setint(s, "audio.periods", std::max(2, options.periods));
+
+    core->synth_ = new_fluid_synth(s);
+    if (!core->synth_) {
+        error = {seq::kErrCannotLoadDriver, "the synthesizer cannot be created"};
+        return nullptr;
+    }
+    if (fluid_synth_sfload(core->synth_, path.c_str(), 1) == FLUID_FAILED) {
+        error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " cannot be loaded"};
+        return nullptr;
+    }
+    return core;
+}
+
+SynthCore::~SynthCore() {
+    if (synth_) {
+        delete_fluid_synth(synth_);
+    }
+    if (settings_) {
+        delete_fluid_settings(settings_);
+    }
+}
+
+void SynthCore::setSampleRate(double rate) {
+    if (rate > 0 && rate != sampleRate_) {
+        sampleRate_ = rate;
+        fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+        // Deprecated as a real-time call, but this runs once, before the first sound, when a
+        // JACK server turns out to run at another rate.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        fluid_synth_set_sample_rate(synth_, static_cast<float>(rate));
+#pragma GCC diagnostic pop
+    }
+}
+
+void SynthCore::send(std::span<const std::uint8_t> bytes, Nanos due) {
+    if (bytes.empty()) {
+        return;
+    }
+    EventQueue::Header h;
+    h.due = due;
+    h.discardEpoch = discardEpoch_.load(std::memory_order_relaxed);
+    h.resetEpoch = resetEpoch_.load(std::memory_order_relaxed);
+    queue_.push(h, bytes); // a full queue drops the message rather than block the engine
+}
+
+void SynthCore::discardPending() {
+    discardEpoch_.fetch_add(1, std::memory_order_release);
+}
+
+void SynthCore::songChanged() {
+    resetEpoch_.fetch_add(1, std::memory_order_release);
+}
+
+void SynthCore::applyReset() {
+    static constexpr std::uint8_t kGsReset[] = {0x41, 0x10, 0x42, 0x12, 0x40,
+                                                0x00, 0x7F, 0x00, 0x41};
+    static constexpr std::uint8_t kXgReset[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00};
+    switch (reset_) {
+    case SynthReset::None:
+        return;
+    case SynthReset::GM:
+        fluid_synth_system_reset(synth_);
+        return;
+    case SynthReset::GS:
+        fluid_synth_system_reset(synth_);
+        fluid_synth_sysex(synth_, reinterpret_cast<const char*>(kGsReset), sizeof kGsReset, nullptr,
+                          nullptr, nullptr, 0);
+        return;
+    case SynthReset::XG:
+        fluid_synth_system_reset(synth_);
+        fluid_synth_sysex(synth_, reinterpret_cast<const char*>(kXgReset), sizeof kXgReset, nullptr,
+                          nullptr, nullptr, 0);
+        return;
+    }
+}
+
+void SynthCore::dispatchBefore(Nanos limit) {
+    const std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
+    const std::uint16_t reset = resetEpoch_.load(std::memory_order_acquire);
+    EventQueue::Header h;
+    while (queue_.peek(h)) {
+        if (h.discardEpoch != discard) {
+            queue_.drop(); // handed over before a discard
+            continue;
+        }
+        if (epochAfter(h.resetEpoch, appliedReset_)) {
+            applyReset();
+            appliedReset_ = h.resetEpoch;
+        }
+        if (h.due >= limit) {
+            break;
+        }
+        const std::size_t n = queue_.pop(scratch_.data());
+        play(scratch_.data(), n);
+    }
+    // A song change with nothing sent yet still resets, so the synth is clean when idle.
+    if (epochAfter(reset, appliedReset_)) {
+        applyReset();
+        appliedReset_ = reset;
+    }
+}
+
+void SynthCore::play(const std::uint8_t* b, std::size_t n) {
+    const int status = b[0];
+    if (status == 0xF0) {
+        // FluidSynth takes the body without F0 and F7.
+        std::size_t len = n - 1;
+        if (len > 0 && b[n - 1] == 0xF7) {
+            --len;
+        }
+        fluid_synth_sysex(synth_, reinterpret_cast<const char*>(b + 1), static_cast<int>(len),
+                          nullptr, nullptr, nullptr, 0);
+        return;
+    }
+    if (status < 0x80 || status >= 0xF0) {
+        return; // escapes and system messages mean nothing to the synthesizer
+    }
+    const int ch = status & 0x0F;
+    const int d1 = n > 1 ? b[1] & 0x7F : 0;
+    const int d2 = n > 2 ? b[2] & 0x7F : 0;
+    switch (status & 0xF0) {
+    case 0x80:
+        fluid_synth_noteoff(synth_, ch, d1);
+        break;
+    case 0x90:
+        if (d2 == 0) {
+            fluid_synth_noteoff(synth_, ch, d1);
+        } else {
+            fluid_synth_noteon(synth_, ch, d1, d2);
+        }
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth_, ch, d1, d2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth_, ch, d1, d2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth_, ch, d1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth_, ch, d1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth_, ch, d1 | (d2 << 7));
+        break;
+    default:
+        break;
+    }
+}
+
+void SynthCore::render(float* left, float* right, int frames, Nanos start) {
+    const double nsPerFrame = 1e9 / sampleRate_;
+    // Idle (paused, between songs): once no voice sounds and the reverb has died away, the
+    // synthesizer would only compute silence. Skip it until a message falls due.
+    dispatchBefore(start + static_cast<Nanos>(kBlock / 2 * nsPerFrame));
+    if (quietFrames_ >= sampleRate_ && fluid_synth_get_active_voice_count(synth_) == 0) {
+        EventQueue::Header next;
+        const Nanos end = start + static_cast<Nanos>((frames + kBlock / 2) * nsPerFrame);
+        if (!queue_.peek(next) || next.due >= end) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+            return;
+        }
+    }
+    float peak = 0;
+    for (int done = 0; done < frames;) {
+        // Messages due before a block's middle start with that block: the error is at most
+        // half a block either way.
+        dispatchBefore(start + static_cast<Nanos>((done + kBlock / 2) * nsPerFrame));
+        // Blocks before the next message's block go in one call.
+        int n = std::min(kBlock, frames - done);
+        EventQueue::Header next;
+        const bool pending = queue_.peek(next);
+        while (done + n < frames) {
+            const Nanos middle = start + static_cast<Nanos>((done + n + kBlock / 2) * nsPerFrame);
+            if (pending && next.due < middle) {
+                break;
+            }
+            n = std::min(n + kBlock, frames - done);
+        }
+        fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
+        for (int i = done; i < done + n; ++i) {
+            peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        }
+        done += n;
+    }
+    // Below -100 dBFS counts as quiet.
+    quietFrames_ = peak < 1e-5f ? quietFrames_ + frames : 0;
+}
+
+} // namespace orbelo::out

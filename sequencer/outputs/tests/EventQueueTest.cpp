@@ -1,0 +1,53 @@
+#include "orbelo/outputs/EventQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace orbelo::out;
+
+TEST(EventQueue, KeepsOrderAndBytesAcrossTheWrap) {
+    EventQueue q(1024);
+    std::uint8_t out[EventQueue::kMaxMessage];
+    // Many more bytes than the capacity go through, so records straddle the end often.
+    for (int round = 0; round < 500; ++round) {
+        const std::vector<std::uint8_t> a{0x90, static_cast<std::uint8_t>(round & 0x7F), 100};
+        const std::vector<std::uint8_t> b(static_cast<std::size_t>(5 + round % 40), 0x55);
+        ASSERT_TRUE(q.push({round * 10, 0, 1, 2}, a));
+        ASSERT_TRUE(q.push({round * 10 + 5, 0, 1, 2}, b));
+        EventQueue::Header h;
+        ASSERT_TRUE(q.peek(h));
+        EXPECT_EQ(h.due, round * 10);
+        EXPECT_EQ(h.discardEpoch, 1);
+        EXPECT_EQ(h.resetEpoch, 2);
+        ASSERT_EQ(q.pop(out), 3u);
+        EXPECT_EQ(std::vector<std::uint8_t>(out, out + 3), a);
+        ASSERT_TRUE(q.peek(h));
+        EXPECT_EQ(h.due, round * 10 + 5);
+        ASSERT_EQ(q.pop(out), b.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(out, out + b.size()), b);
+    }
+    EventQueue::Header h;
+    EXPECT_FALSE(q.peek(h));
+}
+
+TEST(EventQueue, RefusesWhenFullOrTooLong) {
+    EventQueue q(1024);
+    const std::vector<std::uint8_t> msg(100, 1);
+    int pushed = 0;
+    while (q.push({}, msg)) {
+        ++pushed;
+    }
+    EXPECT_EQ(pushed, 1024 / (100 + static_cast<int>(sizeof(EventQueue::Header))));
+    q.drop();
+    EXPECT_TRUE(q.push({}, msg));
+    EventQueue big(1 << 16);
+    EXPECT_FALSE(big.push({}, std::vector<std::uint8_t>(EventQueue::kMaxMessage + 1, 0xF0)));
+}
+
+TEST(EventQueue, EpochsCompareAcrossTheWrap) {
+    EXPECT_TRUE(epochAfter(1, 0));
+    EXPECT_FALSE(epochAfter(0, 0));
+    EXPECT_FALSE(epochAfter(0, 1));
+    EXPECT_TRUE(epochAfter(2, 65535));
+}

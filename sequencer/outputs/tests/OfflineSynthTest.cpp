@@ -1,0 +1,182 @@
+#include "TestAudio.h"
+#include "orbelo/outputs/Synth.h"
+#include "orbelo/sequencer/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace orbelo::out;
+using orbelo::out::test::firstAbove;
+using orbelo::out::test::peak;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Nanos kMs = 1'000'000;
+constexpr std::int64_t frameAt(Nanos t) {
+    return t * OfflineSynth::kSampleRate / 1'000'000'000;
+}
+
+std::unique_ptr<OfflineSynth> openSynth(SynthReset reset = SynthReset::GM) {
+    SynthOptions o;
+    o.reset = reset;
+    SynthError e;
+    auto s = OfflineSynth::open(o, e);
+    EXPECT_TRUE(s) << e.message;
+    return s;
+}
+
+void msg(OfflineSynth& s, Nanos due, std::initializer_list<std::uint8_t> bytes) {
+    s.send(std::span<const std::uint8_t>(bytes.begin(), bytes.size()), due);
+}
+
+} // namespace
+
+TEST(OfflineSynth, NotesSoundAndFallSilentAfterAllNotesOff) {
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    msg(*s, 0, {0xC0, 0});       // piano
+    msg(*s, 0, {0xB0, 64, 127}); // sustain pedal down: all-notes-off must still end them
+    for (int i = 0; i < 4; ++i) {
+        msg(*s, (200 + i * 100) * kMs, {0x90, static_cast<std::uint8_t>(60 + i * 4), 100});
+    }
+    msg(*s, 1000 * kMs, {0xB0, 64, 0});
+    msg(*s, 1000 * kMs, {0xB0, 123, 0});
+    s->renderUntil(4000 * kMs, out);
+
+    EXPECT_EQ(peak(out, 0, frameAt(190 * kMs)), 0); // nothing before the first note
+    EXPECT_GT(peak(out, frameAt(200 * kMs), frameAt(900 * kMs)), 3000);
+    // Release and reverb tail are over well within 2 s.
+    EXPECT_LT(peak(out, frameAt(3000 * kMs), frameAt(4000 * kMs)), 8);
+
+    const auto before = out.size();
+    s->renderTail(out);
+    EXPECT_LT(out.size() - before, static_cast<std::size_t>(OfflineSynth::kSampleRate)); // quiet
+    EXPECT_EQ(s->framesRendered() * 2, static_cast<std::int64_t>(out.size()));
+}
+
+TEST(OfflineSynth, TheTailRunsUntilTheSoundHasDiedAway) {
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    msg(*s, 0, {0xC0, 48}); // strings: a long release
+    msg(*s, 0, {0x90, 60, 110});
+    msg(*s, 500 * kMs, {0x80, 60, 0});
+    s->renderUntil(500 * kMs, out);
+    const auto song = out.size() / 2;
+    s->renderTail(out);
+    const auto frames = static_cast<std::int64_t>(out.size() / 2);
+    EXPECT_GT(frames, static_cast<std::int64_t>(song) + frameAt(100 * kMs));
+    EXPECT_GT(peak(out, static_cast<std::int64_t>(song), static_cast<std::int64_t>(song) + 64),
+              100);
+    EXPECT_LT(peak(out, frames - 2048, frames), 2);
+}
+
+// Drum hits at due times that do not fall on block boundaries start on the nearest block.
+TEST(OfflineSynth, OnsetsLandWithinOneBlockOfTheirDueTime) {
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    std::vector<Nanos> due;
+    for (int i = 0; i < 12; ++i) {
+        due.push_back(100 * kMs + i * (250 * kMs + 7'321'000));
+    }
+    for (Nanos d : due) {
+        msg(*s, d, {0x99, 76, 127}); // hi wood block: a sharp attack
+        msg(*s, d + 50 * kMs, {0x89, 76, 0});
+    }
+    s->renderUntil(due.back() + 500 * kMs, out);
+    for (Nanos d : due) {
+        const auto onset = firstAbove(out, frameAt(d) - 200, 200);
+        ASSERT_GE(onset, 0);
+        EXPECT_LE(std::abs(onset - frameAt(d)), 64) << "due frame " << frameAt(d);
+    }
+}
+
+struct ResetCase {
+    SynthReset reset;
+    bool heard;
+};
+class SongChange : public testing::TestWithParam<ResetCase> {};
+
+// A piece that turned channel 1 down to nothing leaves it silent for the next piece only when
+// the synthesizer is not reset between them.
+TEST_P(SongChange, ResetsControllers) {
+    auto s = openSynth(GetParam().reset);
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    msg(*s, 0, {0xB0, 7, 0});
+    s->renderUntil(100 * kMs, out);
+    s->songChanged();
+    msg(*s, 200 * kMs, {0x90, 60, 100});
+    s->renderUntil(700 * kMs, out);
+    const int p = peak(out, frameAt(200 * kMs), frameAt(700 * kMs));
+    if (GetParam().heard) {
+        EXPECT_GT(p, 1000);
+    } else {
+        EXPECT_EQ(p, 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Modes, SongChange,
+                         testing::Values(ResetCase{SynthReset::GM, true},
+                                         ResetCase{SynthReset::GS, true},
+                                         ResetCase{SynthReset::XG, true},
+                                         ResetCase{SynthReset::None, false}));
+
+TEST(OfflineSynth, DiscardedMessagesNeverSound) {
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    msg(*s, 300 * kMs, {0x90, 60, 100});
+    msg(*s, 400 * kMs, {0x90, 64, 100});
+    s->renderUntil(100 * kMs, out);
+    s->discardPending();
+    msg(*s, 500 * kMs, {0x90, 67, 100}); // sent after the discard: plays
+    s->renderUntil(800 * kMs, out);
+    EXPECT_EQ(peak(out, 0, frameAt(495 * kMs)), 0);
+    EXPECT_GT(peak(out, frameAt(500 * kMs), frameAt(800 * kMs)), 1000);
+}
+
+struct BadFont {
+    const char* name;
+    const char* content; // null: the file does not exist
+    std::size_t size;
+    const char* why;
+};
+class BrokenSoundFont : public testing::TestWithParam<BadFont> {};
+
+TEST_P(BrokenSoundFont, GivesAnErrorNamingTheFile) {
+    const fs::path dir = fs::temp_directory_path() / ("orbelo-sf-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path path = dir / GetParam().name;
+    if (GetParam().content) {
+        std::ofstream(path, std::ios::binary)
+            .write(GetParam().content, static_cast<std::streamsize>(GetParam().size));
+    }
+    SynthOptions o;
+    o.soundFont = path.string();
+    SynthError e;
+    EXPECT_FALSE(OfflineSynth::open(o, e));
+    EXPECT_EQ(e.code, orbelo::seq::kErrCannotLoadDriver);
+    EXPECT_NE(e.message.find(path.string()), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find(GetParam().why), std::string::npos) << e.message;
+    fs::remove_all(dir);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenSoundFont,
+    testing::Values(BadFont{"missing.sf2", nullptr, 0, "cannot be read"},
+                    BadFont{"text.sf2", "not a soundfont at all", 22, "not a SoundFont"},
+                    BadFont{"wave.sf2", "RIFF\x04\0\0\0WAVE", 12, "not a SoundFont"},
+                    // The right magic but nothing behind it: FluidSynth's own loader refuses.
+                    BadFont{"truncated.sf2", "RIFF\x04\0\0\0sfbkLIST", 16, "cannot be loaded"}));
+
+TEST(OfflineSynth, TheEnvironmentNamesTheDefaultSoundFont) {
+    ::setenv("ORBELO_SOUNDFONT", "/somewhere/else.sf3", 1);
+    EXPECT_EQ(defaultSoundFont(), "/somewhere/else.sf3");
+    ::unsetenv("ORBELO_SOUNDFONT");
+    EXPECT_EQ(defaultSoundFont(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
+}
