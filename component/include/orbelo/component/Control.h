@@ -1,0 +1,159 @@
+#pragma once
+// The base of every control: what a container relies on besides the control's own
+// members. A control is a widget created by the factory (Factory.h) from its plugin; the
+// container calls it by DISPID (Dispatch.h) or through its abstract interface, saves and
+// loads it through a property bag, and shows its about box and property pages.
+//
+// The stock properties (Font, BackColor, ForeColor, Appearance, Enabled), the stock methods
+// (Refresh, AboutBox) and the stock events (Click, DblClick, Key*, Mouse*) live here; a
+// control picks the stock properties it offers and the widget its stock events come from.
+
+#include "orbelo/component/Dispatch.h"
+#include "orbelo/component/Export.h"
+#include "orbelo/component/PropertyBag.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+
+class QDialog;
+
+namespace orbelo::component {
+
+// The standard DISPIDs of the framework's stock members.
+enum StockDispid : int {
+    DISPID_BACKCOLOR = -501,
+    DISPID_FONT = -512,
+    DISPID_FORECOLOR = -513,
+    DISPID_ENABLED = -514,
+    DISPID_APPEARANCE = -520,
+    DISPID_REFRESH = -550,
+    DISPID_ABOUTBOX = -552,
+    DISPID_CLICK = -600,
+    DISPID_DBLCLICK = -601,
+    DISPID_KEYDOWN = -602,
+    DISPID_KEYPRESS = -603,
+    DISPID_KEYUP = -604,
+    DISPID_MOUSEDOWN = -605,
+    DISPID_MOUSEMOVE = -606,
+    DISPID_MOUSEUP = -607,
+};
+
+// Stock properties a control offers (a bit set).
+enum StockProperty : int {
+    kStockFont = 1,
+    kStockBackColor = 2,
+    kStockForeColor = 4,
+    kStockAppearance = 8,
+    kStockEnabled = 16,
+};
+
+// A container colour: 0x00bbggrr, or 0x800000nn for system colour nn.
+ORBELO_COMPONENT_EXPORT QColor translateColor(qint32 oleColor);
+ORBELO_COMPONENT_EXPORT qint32 toOleColor(const QColor& c);
+
+class ORBELO_COMPONENT_EXPORT Control : public QWidget {
+    Q_OBJECT
+public:
+    explicit Control(QWidget* parent = nullptr);
+    ~Control() override;
+
+    // --- identity and interfaces ---------------------------------------------------------
+    virtual const DispatchTable& dispatchTable() const = 0;
+    // Class identifier of the control, and of its property pages in the order offered.
+    virtual QString classId() const = 0;
+    virtual QStringList propertyPageIds() const { return {}; }
+
+    // --- persistence ---------------------------------------------------------------------
+    // The exchange routine: the version stamp, the framework's block (extent and the stock
+    // properties offered), then the control's named properties. Controls override it and
+    // call exchangeFrameworkBlock() first.
+    virtual void DoPropExchange(PropExchange& px);
+    void save(PropertyBag& bag);
+    void load(const PropertyBag& bag); // leaves the control unmodified
+    void resetState();                 // every property to its default
+
+    bool isModified() const { return modified_; }
+    void setModifiedFlag(bool modified = true) { modified_ = modified; }
+
+    // --- design time / run time ----------------------------------------------------------
+    // False (the default) in a running program; true in a form designer.
+    bool designMode() const { return designMode_; }
+    void setDesignMode(bool design);
+    // Hidden in a running program (a control without a user interface).
+    virtual bool invisibleAtRuntime() const { return false; }
+    // The extent in units of 0.01 mm at the screen's resolution.
+    QSize extentHimetric() const;
+    void setExtentHimetric(QSize extent);
+
+    // --- stock members -------------------------------------------------------------------
+    int stockProperties() const { return stock_; }
+    QFont stockFont() const { return font(); }
+    void setStockFont(const QFont& f);
+    qint32 BackColor() const { return backColor_; }
+    void SetBackColor(qint32 c);
+    qint32 ForeColor() const { return foreColor_; }
+    void SetForeColor(qint32 c);
+    qint16 Appearance() const { return appearance_; }
+    void SetAppearance(qint16 a);
+    bool Enabled() const { return isEnabled(); }
+    void SetEnabled(bool e);
+    void Refresh();
+    // Shows the about box modally; returns once it is closed.
+    void AboutBox();
+    // The about box, not shown (the caller owns it).
+    virtual QDialog* createAboutBox(QWidget* parent) = 0;
+
+    // The dispatch members of the stock properties and methods this control offers, and
+    // the stock events, for building its table.
+    std::vector<DispatchMember> stockMembers(bool withAboutBox = true) const;
+    static std::vector<DispatchMember> stockEvents();
+    static DispatchMember aboutBoxMember();
+
+signals:
+    // A property changed through the interface (the control is now modified).
+    void OnChanged(int dispid);
+    // Stock events.
+    void Click();
+    void DblClick();
+    void KeyDown(short& KeyCode, short Shift);
+    void KeyPress(short& KeyAscii);
+    void KeyUp(short& KeyCode, short Shift);
+    void MouseDown(short Button, short Shift, int x, int y);
+    void MouseMove(short Button, short Shift, int x, int y);
+    void MouseUp(short Button, short Shift, int x, int y);
+
+protected:
+    void setStockProperties(int mask) { stock_ = mask; }
+    void exchangeFrameworkBlock(PropExchange& px);
+    // Marks the control modified and tells listeners which property changed.
+    void boundPropertyChanged(int dispid);
+    // Raises the stock mouse and key events from `source` (this control or a child).
+    void raiseStockEventsFrom(QWidget* source);
+    // Stops raising MouseMove (while a drag is in progress).
+    void setMouseMoveSuppressed(bool s) { mouseMoveSuppressed_ = s; }
+    virtual void designModeChanged() {}
+    virtual void stockAppearanceChanged() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyColors();
+
+    int stock_ = 0;
+    qint32 backColor_;
+    qint32 foreColor_;
+    qint16 appearance_ = 0;
+    bool modified_ = false;
+    bool designMode_ = false;
+    bool mouseMoveSuppressed_ = false;
+    bool pressInside_ = false;
+    bool dblClick_ = false;
+};
+
+// A control's default stock values (system window colours, the application font).
+ORBELO_COMPONENT_EXPORT qint32 defaultBackColor();
+ORBELO_COMPONENT_EXPORT qint32 defaultForeColor();
+
+} // namespace orbelo::component
