@@ -113,6 +113,9 @@ std::optional<ClassInfo> ControlFactory::find(const QString& id) const {
 
 QObject* ControlFactory::loadRoot(const ClassInfo& info, QString* error) const {
     QPluginLoader loader(info.pluginFile);
+    // Every symbol resolved at load: a library with a missing dependency is refused here,
+    // with the loader's reason, instead of ending the program at its first call.
+    loader.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     QObject* root = loader.instance();
     if (!root) {
         if (error)
