@@ -170,14 +170,16 @@ void Control::exchangeFrameworkBlock(PropExchange& px) {
     }
     if (stock_ & kStockAppearance) {
         qint16 a = appearance_;
-        px.exchange(QStringLiteral("Appearance"), a, 0);
-        if (px.isLoading()) {
+        px.exchange(QStringLiteral("Appearance"), a, defaultAppearance());
+        if (px.isLoading())
             appearance_ = a;
-            stockAppearanceChanged();
-        }
     }
-    if (px.isLoading())
+    if (px.isLoading()) {
         applyColors();
+        for (int dispid :
+             {DISPID_FORECOLOR, DISPID_BACKCOLOR, DISPID_FONT, DISPID_ENABLED, DISPID_APPEARANCE})
+            stockPropertyChanged(dispid);
+    }
 }
 
 void Control::DoPropExchange(PropExchange& px) {
@@ -243,29 +245,33 @@ void Control::applyColors() {
 
 void Control::setStockFont(const QFont& f) {
     setFont(f);
+    stockPropertyChanged(DISPID_FONT);
     boundPropertyChanged(DISPID_FONT);
 }
 
 void Control::SetBackColor(qint32 c) {
     backColor_ = c;
     applyColors();
+    stockPropertyChanged(DISPID_BACKCOLOR);
     boundPropertyChanged(DISPID_BACKCOLOR);
 }
 
 void Control::SetForeColor(qint32 c) {
     foreColor_ = c;
     applyColors();
+    stockPropertyChanged(DISPID_FORECOLOR);
     boundPropertyChanged(DISPID_FORECOLOR);
 }
 
 void Control::SetAppearance(qint16 a) {
     appearance_ = a;
-    stockAppearanceChanged();
+    stockPropertyChanged(DISPID_APPEARANCE);
     boundPropertyChanged(DISPID_APPEARANCE);
 }
 
 void Control::SetEnabled(bool e) {
     setEnabled(e);
+    stockPropertyChanged(DISPID_ENABLED);
     boundPropertyChanged(DISPID_ENABLED);
 }
 

@@ -126,7 +126,8 @@ QObject* ControlFactory::loadRoot(const ClassInfo& info, QString* error) const {
     return root;
 }
 
-Control* ControlFactory::createControl(const QString& id, QWidget* parent, QString* error) const {
+Control* ControlFactory::createControl(const QString& id, QWidget* parent, QString* error,
+                                       const PropertyBag* saved) const {
     const auto info = find(id);
     if (!info || info->kind != QLatin1String("control")) {
         if (error)
@@ -145,9 +146,17 @@ Control* ControlFactory::createControl(const QString& id, QWidget* parent, QStri
         return nullptr;
     }
     Control* c = plugin->createControl(info->clsid, parent);
-    if (!c && error)
-        *error = QStringLiteral("control library %1 did not create %2")
-                     .arg(info->pluginFile, info->progId);
+    if (!c) {
+        if (error)
+            *error = QStringLiteral("control library %1 did not create %2")
+                         .arg(info->pluginFile, info->progId);
+        return nullptr;
+    }
+    if (saved)
+        c->load(*saved);
+    else
+        c->resetState();
+    c->createWindow();
     return c;
 }
 

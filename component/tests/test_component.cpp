@@ -291,10 +291,11 @@ TEST(Stock, MembersExchangeAndPutsMarkModified) {
     g.save(bag);
     EXPECT_EQ(bag.names(),
               (QStringList{"_Version", "_ExtentX", "_ExtentY", "Enabled", "Appearance"}));
-    g.SetAppearance(1);
+    EXPECT_EQ(g.Appearance(), 1);
+    g.SetAppearance(0);
     EXPECT_TRUE(g.isModified());
     g.resetState();
-    EXPECT_EQ(g.Appearance(), 0);
+    EXPECT_EQ(g.Appearance(), 1);
     EXPECT_FALSE(g.isModified());
 }
 

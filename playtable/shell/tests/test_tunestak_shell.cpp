@@ -360,6 +360,14 @@ TEST(TunestakShell, LoadingFileGroupLeavesThePlayStateAlone) {
     EXPECT_EQ(get(*c, 4).value.value<qint16>(), 5);
     EXPECT_EQ(savedPlayGroup(*c, dir.filePath("a.obx")), 0);
 
+    // A container creating the control from its saved form gets the same.
+    QString error;
+    std::unique_ptr<Control> loaded(ControlFactory().createControl(kProgId, nullptr, &error, &bag));
+    ASSERT_TRUE(loaded) << error.toStdString();
+    EXPECT_EQ(get(*loaded, 4).value.value<qint16>(), 5);
+    EXPECT_FALSE(loaded->isModified());
+    EXPECT_EQ(savedPlayGroup(*loaded, dir.filePath("c.obx")), 0);
+
     // A put through the interface sets the play group as well.
     ASSERT_TRUE(put(*c, 4, 5).ok());
     EXPECT_EQ(savedPlayGroup(*c, dir.filePath("b.obx")), 5);

@@ -78,6 +78,10 @@ public:
     bool isModified() const { return modified_; }
     void setModifiedFlag(bool modified = true) { modified_ = modified; }
 
+    // Makes the control's window once its properties are set (new or loaded); a window
+    // fixes what the properties chose at that moment. The factory calls it.
+    virtual void createWindow() {}
+
     // --- design time / run time ----------------------------------------------------------
     // False (the default) in a running program; true in a form designer.
     bool designMode() const { return designMode_; }
@@ -100,7 +104,7 @@ public:
     void SetAppearance(qint16 a);
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool e);
-    void Refresh();
+    virtual void Refresh();
     // Shows the about box modally; returns once it is closed.
     void AboutBox();
     // The about box, not shown (the caller owns it).
@@ -135,7 +139,12 @@ protected:
     // Stops raising MouseMove (while a drag is in progress).
     void setMouseMoveSuppressed(bool s) { mouseMoveSuppressed_ = s; }
     virtual void designModeChanged() {}
-    virtual void stockAppearanceChanged() {}
+    // A stock property changed (by a put, a load or a reset): DISPID_FONT, DISPID_BACKCOLOR,
+    // DISPID_FORECOLOR, DISPID_APPEARANCE or DISPID_ENABLED. A control whose drawing is done
+    // by a child widget passes the value on here.
+    virtual void stockPropertyChanged(int dispid) { Q_UNUSED(dispid); }
+    // The default of Appearance: the 3-D look of the program's forms.
+    virtual qint16 defaultAppearance() const { return 1; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -144,7 +153,7 @@ private:
     int stock_ = 0;
     qint32 backColor_;
     qint32 foreColor_;
-    qint16 appearance_ = 0;
+    qint16 appearance_ = 1;
     bool modified_ = false;
     bool designMode_ = false;
     bool mouseMoveSuppressed_ = false;

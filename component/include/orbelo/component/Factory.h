@@ -24,6 +24,7 @@ class QWidget;
 namespace orbelo::component {
 
 class Control;
+class PropertyBag;
 class PropertyPage;
 
 // The standard font page every control with a Font property may offer.
@@ -55,9 +56,11 @@ public:
     QList<ClassInfo> classes() const;
     std::optional<ClassInfo> find(const QString& id) const;
 
-    // A new control; nullptr with `error` naming the identifier, or the library that could
-    // not be loaded and why.
-    Control* createControl(const QString& id, QWidget* parent, QString* error = nullptr) const;
+    // A new control, initialised as a container does: loaded from `saved` when given, else
+    // set to its defaults; then its window is made (Control::createWindow). nullptr with
+    // `error` naming the identifier, or the library that could not be loaded and why.
+    Control* createControl(const QString& id, QWidget* parent, QString* error = nullptr,
+                           const PropertyBag* saved = nullptr) const;
     // A property page by class identifier (the standard font page included).
     PropertyPage* createPropertyPage(const QString& id, QWidget* parent,
                                      QString* error = nullptr) const;
