@@ -3,6 +3,7 @@
 
 #include "orbelo/playtable/PlayTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,32 +28,40 @@ std::int16_t get16(const unsigned char* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 std::int32_t get32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
-void put16(std::vector<unsigned char>& out, std::int16_t v) {
+unsigned char* put16(unsigned char* out, std::int16_t v) {
     const auto u = static_cast<std::uint16_t>(v);
-    out.push_back(static_cast<unsigned char>(u & 0xff));
-    out.push_back(static_cast<unsigned char>(u >> 8));
+    out[0] = static_cast<unsigned char>(u & 0xff);
+    out[1] = static_cast<unsigned char>(u >> 8);
+    return out + 2;
 }
-void put32(std::vector<unsigned char>& out, std::int32_t v) {
+unsigned char* put32(unsigned char* out, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>((u >> shift) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xff);
+    return out + 4;
 }
 
 // Reads a file through one large buffer: a field costs a copy, not a system call.
 class FileReader {
 public:
-    explicit FileReader(int fd) : fd_(fd), buf_(1 << 20) {}
+    // `sizeHint`: the file's size, so a small file gets a small buffer.
+    FileReader(int fd, std::size_t sizeHint)
+        : fd_(fd), buf_(std::clamp<std::size_t>(sizeHint + 1, kEntryRecord, 1 << 20)) {}
     ~FileReader() { ::close(fd_); }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
     // Copies up to n bytes; fewer only at the end of the file (or on a read error).
     std::size_t read(void* dst, std::size_t n) {
+        if (len_ - pos_ >= n) { // the common case: a field inside the buffer
+            std::memcpy(dst, buf_.data() + pos_, n);
+            pos_ += n;
+            return n;
+        }
         auto* out = static_cast<unsigned char*>(dst);
         std::size_t done = 0;
         while (done < n) {
@@ -66,22 +75,45 @@ public:
         return done;
     }
 
+    // The next n bytes (n <= the buffer size) in place, or null when the file ends first; the
+    // bytes that were there are then consumed.
+    const unsigned char* next(std::size_t n) {
+        if (len_ - pos_ < n) {
+            std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+            len_ -= pos_;
+            pos_ = 0;
+            while (len_ < n && fill()) {
+            }
+            if (len_ < n) {
+                pos_ = len_;
+                return nullptr;
+            }
+        }
+        const unsigned char* p = buf_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+
 private:
     bool refill() {
-        if (eof_)
-            return false;
-        for (;;) {
-            const ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+        pos_ = len_ = 0;
+        return fill();
+    }
+
+    // Reads more bytes after those the buffer holds.
+    bool fill() {
+        while (!eof_) {
+            const ssize_t r = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0) {
                 eof_ = true;
-                return false;
+                break;
             }
-            pos_ = 0;
-            len_ = static_cast<std::size_t>(r);
+            len_ += static_cast<std::size_t>(r);
             return true;
         }
+        return false;
     }
 
     int fd_;
@@ -104,13 +136,14 @@ bool readPositions(FileReader& in, std::vector<std::int16_t>& list) {
     std::int16_t n;
     if (!readCount(in, n))
         return false;
-    for (int i = 0; i < n; ++i) {
-        unsigned char b[2];
-        if (in.read(b, 2) != 2)
-            return false;
-        list.push_back(get16(b));
-    }
-    return true;
+    if (n <= 0)
+        return true;
+    std::vector<unsigned char> bytes(2 * static_cast<std::size_t>(n));
+    const std::size_t got = in.read(bytes.data(), bytes.size());
+    list.reserve(got / 2);
+    for (std::size_t i = 0; i + 1 < got; i += 2)
+        list.push_back(get16(&bytes[i]));
+    return got == bytes.size();
 }
 
 void decodeEntry(const unsigned char* rec, CPlayEntry& e) {
@@ -121,12 +154,20 @@ void decodeEntry(const unsigned char* rec, CPlayEntry& e) {
     std::memcpy(e.title.data(), rec + 8 + kFileField, kTitleField);
 }
 
-void encodeEntry(const CPlayEntry& e, std::vector<unsigned char>& out) {
-    put32(out, e.flag);
-    put16(out, e.pri);
-    put16(out, e.grp);
-    out.insert(out.end(), e.file.begin(), e.file.end());
-    out.insert(out.end(), e.title.begin(), e.title.end());
+unsigned char* encodeEntry(const CPlayEntry& e, unsigned char* out) {
+    out = put32(out, e.flag);
+    out = put16(out, e.pri);
+    out = put16(out, e.grp);
+    std::memcpy(out, e.file.data(), kFileField);
+    std::memcpy(out + kFileField, e.title.data(), kTitleField);
+    return out + kFileField + kTitleField;
+}
+
+unsigned char* encodePositions(const std::vector<std::int16_t>& list, unsigned char* out) {
+    out = put16(out, static_cast<std::int16_t>(list.size()));
+    for (std::int16_t p : list)
+        out = put16(out, p);
+    return out;
 }
 
 // Where a section of the written file ends, to tell which one a failed write was in.
@@ -194,7 +235,7 @@ std::int16_t PlayTable::Read(const std::string& fname) {
         ::close(fd);
         return kCannotOpen;
     }
-    FileReader in(fd);
+    FileReader in(fd, static_cast<std::size_t>(st.st_size));
 
     playOrder_.clear();
     candidates_.clear();
@@ -221,10 +262,11 @@ std::int16_t PlayTable::Read(const std::string& fname) {
             return kReadEntry;
         if (n > 0)
             entries_.reserve(static_cast<std::size_t>(n));
-        unsigned char rec[kEntryRecord];
         for (int i = 0; i < n; ++i) {
-            auto e = std::make_unique<CPlayEntry>();
-            if (in.read(rec, kEntryRecord) != kEntryRecord)
+            // Every byte of the entry comes from its record: no need to clear it first.
+            auto e = std::make_unique_for_overwrite<CPlayEntry>();
+            const unsigned char* rec = in.next(kEntryRecord);
+            if (!rec)
                 return kReadEntry;
             decodeEntry(rec, *e);
             entries_.append(std::move(e));
@@ -252,28 +294,26 @@ std::int16_t PlayTable::Write(const std::string& fname, const WriteOps& ops) con
     std::vector<unsigned char> image;
     SectionEnds ends{};
     try {
-        image.reserve(46 + 2 * (candidates_.size() + playOrder_.size()) +
-                      kEntryRecord * entries_.size());
-        image.insert(image.end(), kHeaderText, kHeaderText + sizeof kHeaderText);
-        image.resize(kHeaderSize, 0);
-        ends.header = image.size();
-        const auto info = entries_.state.toBytes();
-        image.insert(image.end(), info.begin(), info.end());
-        ends.info = image.size();
-        put16(image, static_cast<std::int16_t>(candidates_.size()));
-        for (std::int16_t p : candidates_)
-            put16(image, p);
-        ends.index = image.size();
-        put16(image, static_cast<std::int16_t>(playOrder_.size()));
-        for (std::int16_t p : playOrder_)
-            put16(image, p);
-        ends.table = image.size();
-        put16(image, static_cast<std::int16_t>(entries_.size()));
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            encodeEntry(entries_.at(i), image);
+        image.resize(kHeaderSize + PlayState::kSize + 6 +
+                     2 * (candidates_.size() + playOrder_.size()) + kEntryRecord * entries_.size());
     } catch (const std::bad_alloc&) {
         return kCannotOpen;
     }
+    unsigned char* out = image.data();
+    std::memcpy(out, kHeaderText, sizeof kHeaderText); // the rest of the header stays zero
+    out += kHeaderSize;
+    ends.header = kHeaderSize;
+    const auto info = entries_.state.toBytes();
+    std::memcpy(out, info.data(), info.size());
+    out += info.size();
+    ends.info = static_cast<std::size_t>(out - image.data());
+    out = encodePositions(candidates_, out);
+    ends.index = static_cast<std::size_t>(out - image.data());
+    out = encodePositions(playOrder_, out);
+    ends.table = static_cast<std::size_t>(out - image.data());
+    out = put16(out, static_cast<std::int16_t>(entries_.size()));
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        out = encodeEntry(entries_.at(i), out);
 
     const std::string target = resolveTarget(fname);
     const std::string folder = folderOf(target);
@@ -319,7 +359,7 @@ std::int16_t PlayTable::Write(const std::string& fname, const WriteOps& ops) con
     // Make the rename itself durable.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        ops.fsync(dirFd);
         ::close(dirFd);
     }
     return kOk;

@@ -21,8 +21,12 @@ std::int16_t get16(const std::uint8_t* p) {
 }
 } // namespace
 
-std::string_view CPlayEntry::fileText() const { return fieldText(file.data(), file.size()); }
-std::string_view CPlayEntry::titleText() const { return fieldText(title.data(), title.size()); }
+std::string_view CPlayEntry::fileText() const {
+    return fieldText(file.data(), file.size());
+}
+std::string_view CPlayEntry::titleText() const {
+    return fieldText(title.data(), title.size());
+}
 
 std::array<std::uint8_t, PlayState::kSize> PlayState::toBytes() const {
     std::array<std::uint8_t, kSize> b{};

@@ -12,8 +12,8 @@ namespace orbelo::playtable {
 namespace {
 // Copies text into a fixed field: at most `limit` bytes, cut at a character boundary, the
 // rest of the field zero.
-template <std::size_t N> void storeText(std::array<char, N>& field, std::string_view text,
-                                        std::size_t limit) {
+template <std::size_t N>
+void storeText(std::array<char, N>& field, std::string_view text, std::size_t limit) {
     const std::string_view kept = cutText(text, limit);
     field.fill(0);
     std::memcpy(field.data(), kept.data(), kept.size());
@@ -67,8 +67,8 @@ std::int16_t PlayTable::Insert(std::int16_t index) {
     if (cutBuffer_.empty())
         return kCutEmpty;
     // A position outside the table puts the entry at the nearer end rather than losing it.
-    const auto at = static_cast<std::size_t>(
-        std::clamp<int>(index, 0, static_cast<int>(entries_.size())));
+    const auto at =
+        static_cast<std::size_t>(std::clamp<int>(index, 0, static_cast<int>(entries_.size())));
     try {
         entries_.reserve(entries_.size() + 1);
     } catch (const std::bad_alloc&) {
@@ -142,7 +142,9 @@ std::int16_t PlayTable::SetInfo(std::int16_t idx, std::int32_t flag, std::int16_
     return kOk;
 }
 
-std::int16_t PlayTable::GetSize() const { return static_cast<std::int16_t>(entries_.size()); }
+std::int16_t PlayTable::GetSize() const {
+    return static_cast<std::int16_t>(entries_.size());
+}
 
 std::int16_t PlayTable::SetTitle(std::int16_t idx, std::string_view title) {
     if (!validIndex(idx))
@@ -208,7 +210,8 @@ void PlayTable::RebuildPlayOrder() {
         return; // the previous play order stays
     playOrder_.clear();
     if (entries_.state.mode & PM_RANDOM)
-        shuffleCandidates(candidates_, [this] { return rng_.next(); }, playOrder_);
+        shuffleCandidates(
+            candidates_, [this] { return rng_.next(); }, playOrder_);
     else
         playOrder_ = candidates_;
 }
@@ -221,7 +224,9 @@ std::int16_t PlayTable::rebuild() {
     return kOk;
 }
 
-std::int16_t PlayTable::ResetPlayMode() { return rebuild(); }
+std::int16_t PlayTable::ResetPlayMode() {
+    return rebuild();
+}
 
 std::int16_t PlayTable::SetPlayMode(std::int16_t mode, std::int16_t pri, std::int16_t grp) {
     PlayState& st = entries_.state;
@@ -284,24 +289,42 @@ std::int16_t PlayTable::GetPlayFname(std::int16_t next) {
 
 const char* describeResult(int code) {
     switch (code) {
-    case kOk: return "success";
-    case kPositionOutside: return "the play position lies outside the play order";
-    case kCannotOpen: return "the file cannot be opened or created";
-    case kCutEmpty: return "the cut buffer is empty";
-    case kEndOfOrder: return "the end of the play order was passed";
-    case kOrderMismatch: return "no entry qualifies for play";
-    case kBadIndex: return "entry index out of range";
-    case kHeader: return "not a play list file (bad or short header)";
-    case kReadInfo: return "the file ends inside the information block";
-    case kReadIndex: return "the file ends inside the index section";
-    case kReadTable: return "the file ends inside the table section";
-    case kReadEntry: return "the file ends inside an entry record";
-    case kWriteInfo: return "the information block could not be written";
-    case kWriteIndex: return "the index section could not be written";
-    case kWriteTable: return "the table section could not be written";
-    case kWriteEntry: return "the entry records could not be written";
-    case kNoMemory: return "out of memory (or the table is full)";
-    default: return "unknown result";
+    case kOk:
+        return "success";
+    case kPositionOutside:
+        return "the play position lies outside the play order";
+    case kCannotOpen:
+        return "the file cannot be opened or created";
+    case kCutEmpty:
+        return "the cut buffer is empty";
+    case kEndOfOrder:
+        return "the end of the play order was passed";
+    case kOrderMismatch:
+        return "no entry qualifies for play";
+    case kBadIndex:
+        return "entry index out of range";
+    case kHeader:
+        return "not a play list file (bad or short header)";
+    case kReadInfo:
+        return "the file ends inside the information block";
+    case kReadIndex:
+        return "the file ends inside the index section";
+    case kReadTable:
+        return "the file ends inside the table section";
+    case kReadEntry:
+        return "the file ends inside an entry record";
+    case kWriteInfo:
+        return "the information block could not be written";
+    case kWriteIndex:
+        return "the index section could not be written";
+    case kWriteTable:
+        return "the table section could not be written";
+    case kWriteEntry:
+        return "the entry records could not be written";
+    case kNoMemory:
+        return "out of memory (or the table is full)";
+    default:
+        return "unknown result";
     }
 }
 

@@ -1,0 +1,102 @@
+#include "M3u.h"
+
+#include <cctype>
+
+namespace orbelo::tools {
+
+namespace {
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    return s;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string percentDecode(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            const int hi = hexValue(s[i + 1]);
+            const int lo = hexValue(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+bool isAbsolute(std::string_view p) {
+    return !p.empty() &&
+           (p[0] == '/' || p[0] == '\\' || (p.size() >= 2 && p[1] == ':')); // also "C:\..."
+}
+} // namespace
+
+std::vector<M3uEntry> parseM3u(std::string_view text, const std::string& folder) {
+    std::vector<M3uEntry> out;
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    std::string pendingTitle;
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        std::string_view line = trim(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (line.empty())
+            continue;
+        if (line[0] == '#') {
+            if (line.substr(0, 8) == "#EXTINF:") {
+                const auto comma = line.find(',');
+                pendingTitle = comma == std::string_view::npos
+                                   ? ""
+                                   : std::string(trim(line.substr(comma + 1)));
+            }
+            continue;
+        }
+        std::string path;
+        if (line.substr(0, 7) == "file://") {
+            path = percentDecode(line.substr(7));
+        } else {
+            path = std::string(line);
+            if (!folder.empty() && !isAbsolute(path))
+                path = folder + "/" + path;
+        }
+        out.push_back({std::move(path), std::move(pendingTitle)});
+        pendingTitle.clear();
+    }
+    return out;
+}
+
+namespace {
+// A line break inside a field would end the line early.
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+} // namespace
+
+std::string formatM3u(const std::vector<M3uEntry>& entries) {
+    std::string out = "#EXTM3U\n";
+    for (const auto& e : entries) {
+        if (!e.title.empty())
+            out += "#EXTINF:-1," + oneLine(e.title) + "\n";
+        out += oneLine(e.path) + "\n";
+    }
+    return out;
+}
+
+} // namespace orbelo::tools

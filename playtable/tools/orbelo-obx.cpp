@@ -1,1 +1,331 @@
-int main() { return 0; }
+// orbelo-obx: inspect, create and convert Orbelo32 play lists from the command line.
+
+#include "Json.h"
+#include "M3u.h"
+
+#include "orbelo/playtable/PlayTable.h"
+#include "orbelo/playtable/Text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orbelo::playtable;
+using orbelo::tools::jsonString;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUsage =
+    "usage: orbelo-obx COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  dump FILE                  print the play list as JSON\n"
+    "  create [--force] FILE [MIDI...]  make a new play list (plays all, in list order)\n"
+    "  add FILE MIDI...           append MIDI files to a play list\n"
+    "  export-m3u FILE [OUT]      write the play list as extended M3U (stdout without OUT)\n"
+    "  import-m3u [--force] M3U FILE  make a new play list from an M3U list\n"
+    "\n"
+    "Run 'orbelo-obx COMMAND --help' for one command.\n";
+
+struct Command {
+    const char* name;
+    const char* help;
+    int (*run)(const std::vector<std::string>& args);
+};
+
+int fail(const std::string& message) {
+    std::cerr << "orbelo-obx: " << message << "\n";
+    return 1;
+}
+
+int failTable(const std::string& what, const std::string& file, int code) {
+    return fail(what + " " + file + ": " + describeResult(code) + " (" + std::to_string(code) +
+                ")");
+}
+
+// Splits "--force" off the arguments.
+bool takeForce(std::vector<std::string>& args) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it == "--force") {
+            args.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasUnknownOption(const std::vector<std::string>& args, std::string& bad) {
+    for (const auto& a : args) {
+        if (a.size() > 1 && a[0] == '-' && a != "-") {
+            bad = a;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string toHex(const std::array<std::uint8_t, 16>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (auto b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+template <typename List> std::string jsonNumbers(const List& list) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out += (i ? "," : "") + std::to_string(list[i]);
+    return out + "]";
+}
+
+std::string dumpJson(const PlayTable& t, int result) {
+    const PlayState& st = t.playState();
+    std::ostringstream o;
+    o << "{\"result\":" << result << ",\"state\":{\"mode\":" << st.mode
+      << ",\"position\":" << st.position << ",\"pri\":" << st.pri << ",\"grp\":" << st.grp
+      << ",\"reserved\":\"" << toHex(st.reserved)
+      << "\"},\"candidates\":" << jsonNumbers(t.candidates())
+      << ",\"playOrder\":" << jsonNumbers(t.playOrder()) << ",\"entries\":[";
+    for (std::size_t i = 0; i < t.entries().size(); ++i) {
+        const CPlayEntry& e = t.entries().at(i);
+        o << (i ? "," : "") << "{\"flag\":" << e.flag << ",\"pri\":" << e.pri
+          << ",\"grp\":" << e.grp << ",\"file\":" << jsonString(decodeText(e.fileText()))
+          << ",\"title\":" << jsonString(decodeText(e.titleText())) << "}";
+    }
+    o << "]}";
+    return o.str();
+}
+
+// Writes text to a file so that a failure leaves any old file as it was.
+bool writeFileSafely(const std::string& path, const std::string& text, std::string& error) {
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    ::fchmod(fd, 0644);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        ok = w > 0;
+        if (ok)
+            done += static_cast<std::size_t>(w);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = std::strerror(errno);
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
+// Absolute form of a MIDI path given on the command line (the list is usable anywhere).
+std::string absolutePath(const std::string& p) {
+    std::error_code ec;
+    const fs::path abs = fs::absolute(p, ec);
+    return ec ? p : abs.lexically_normal().string();
+}
+
+int addFiles(PlayTable& t, const std::vector<std::string>& files,
+             const std::vector<std::string>& titles) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].size() > kMaxPath)
+            std::cerr << "orbelo-obx: warning: path longer than " << kMaxPath
+                      << " bytes is cut: " << files[i] << "\n";
+        const int r = t.AddFile(files[i], 0, 0, 0);
+        if (r != kOk)
+            return failTable("cannot add", files[i], r);
+        if (i < titles.size() && !titles[i].empty())
+            t.SetTitle(static_cast<std::int16_t>(t.GetSize() - 1), titles[i]);
+    }
+    return 0;
+}
+
+int writeTable(const PlayTable& t, const std::string& file) {
+    const int r = t.Write(file);
+    return r == kOk ? 0 : failTable("cannot write", file, r);
+}
+
+int refuseExisting(const std::string& file, bool force) {
+    std::error_code ec;
+    if (!force && fs::exists(file, ec))
+        return fail(file + " exists (use --force to replace it)");
+    return 0;
+}
+
+int cmdDump(const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return fail("dump takes one FILE");
+    PlayTable t;
+    const int r = t.Read(args[0]);
+    std::cout << dumpJson(t, r) << "\n";
+    if (r != kOk)
+        return failTable("cannot read", args[0], r);
+    return 0;
+}
+
+int newTable(const std::string& file, const std::vector<std::string>& midi,
+             const std::vector<std::string>& titles, bool force) {
+    if (int e = refuseExisting(file, force))
+        return e;
+    PlayTable t;
+    if (int e = addFiles(t, midi, titles))
+        return e;
+    t.SetPlayMode(PM_ALL, 0, 0);
+    t.ResetPlayMode();
+    return writeTable(t, file);
+}
+
+int cmdCreate(const std::vector<std::string>& argsIn) {
+    auto args = argsIn;
+    const bool force = takeForce(args);
+    if (args.empty())
+        return fail("create needs FILE");
+    std::vector<std::string> midi;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        midi.push_back(absolutePath(args[i]));
+    return newTable(args[0], midi, {}, force);
+}
+
+int cmdAdd(const std::vector<std::string>& args) {
+    if (args.size() < 2)
+        return fail("add needs FILE and at least one MIDI file");
+    PlayTable t;
+    const int r = t.Read(args[0]);
+    if (r != kOk)
+        return failTable("cannot read", args[0], r);
+    std::vector<std::string> midi;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        midi.push_back(absolutePath(args[i]));
+    if (int e = addFiles(t, midi, {}))
+        return e;
+    t.ResetPlayMode();
+    return writeTable(t, args[0]);
+}
+
+int cmdExport(const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2)
+        return fail("export-m3u takes FILE [OUT]");
+    PlayTable t;
+    const int r = t.Read(args[0]);
+    if (r != kOk)
+        return failTable("cannot read", args[0], r);
+    std::vector<orbelo::tools::M3uEntry> list;
+    for (std::size_t i = 0; i < t.entries().size(); ++i) {
+        const CPlayEntry& e = t.entries().at(i);
+        list.push_back({decodeText(e.fileText()), decodeText(e.titleText())});
+    }
+    const std::string text = orbelo::tools::formatM3u(list);
+    if (args.size() == 1) {
+        std::cout << text;
+        return std::cout.good() ? 0 : fail("cannot write to standard output");
+    }
+    std::string error;
+    if (!writeFileSafely(args[1], text, error))
+        return fail("cannot write " + args[1] + ": " + error);
+    return 0;
+}
+
+int cmdImport(const std::vector<std::string>& argsIn) {
+    auto args = argsIn;
+    const bool force = takeForce(args);
+    if (args.size() != 2)
+        return fail("import-m3u takes M3U FILE");
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in)
+        return fail("cannot read " + args[0] + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    const fs::path folder = fs::absolute(fs::path(args[0])).parent_path();
+    const auto list = orbelo::tools::parseM3u(text.str(), folder.lexically_normal().string());
+    if (list.size() > kMaxEntries)
+        return fail(args[0] + " has more than " + std::to_string(kMaxEntries) + " entries");
+    std::vector<std::string> paths, titles;
+    for (const auto& e : list) {
+        paths.push_back(fs::path(e.path).lexically_normal().string());
+        titles.push_back(e.title);
+    }
+    return newTable(args[1], paths, titles, force);
+}
+
+const Command kCommands[] = {
+    {"dump",
+     "usage: orbelo-obx dump FILE\n"
+     "Reads FILE and prints one JSON object: result, state, candidates, playOrder,\n"
+     "entries. Exits 1 (with the reason on stderr) when FILE cannot be read whole;\n"
+     "the JSON then shows what was read.\n",
+     cmdDump},
+    {"create",
+     "usage: orbelo-obx create [--force] FILE [MIDI...]\n"
+     "Makes a new play list FILE with the MIDI files (absolute paths), playing all\n"
+     "entries in list order. An existing FILE is kept unless --force is given.\n",
+     cmdCreate},
+    {"add",
+     "usage: orbelo-obx add FILE MIDI...\n"
+     "Appends the MIDI files to FILE and rebuilds its play order (play starts over).\n",
+     cmdAdd},
+    {"export-m3u",
+     "usage: orbelo-obx export-m3u FILE [OUT]\n"
+     "Writes the entries of FILE as extended M3U (UTF-8, #EXTINF titles) to OUT,\n"
+     "or to standard output.\n",
+     cmdExport},
+    {"import-m3u",
+     "usage: orbelo-obx import-m3u [--force] M3U FILE\n"
+     "Makes a new play list FILE from an M3U or extended M3U list (UTF-8).\n"
+     "Relative paths are taken from the M3U file's folder. An existing FILE is\n"
+     "kept unless --force is given.\n",
+     cmdImport},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return std::cerr << kUsage, 1;
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+        return std::cout << kUsage, 0;
+    for (const Command& c : kCommands) {
+        if (args[0] != c.name)
+            continue;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        for (const auto& a : rest) {
+            if (a == "--help" || a == "-h")
+                return std::cout << c.help, 0;
+        }
+        std::string bad;
+        auto check = rest;
+        takeForce(check);
+        if (hasUnknownOption(check, bad))
+            return fail("unknown option " + bad + "\n" + c.help);
+        try {
+            return c.run(rest);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+    }
+    std::cerr << "orbelo-obx: unknown command '" << args[0] << "'\n" << kUsage;
+    return 1;
+}

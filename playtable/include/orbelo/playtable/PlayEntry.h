@@ -17,12 +17,14 @@ inline constexpr std::size_t kEntryRecord = 408;
 inline constexpr std::size_t kMaxEntries = 32767; // positions are 16-bit signed
 
 // The entry exactly as its 408-byte data-file record: flag, pri, grp, file, title.
+// Create it value-initialised (`CPlayEntry{}`, `std::make_unique<CPlayEntry>()`), which
+// zero-fills it; only a reader that fills every byte may skip that.
 struct CPlayEntry {
-    std::int32_t flag = 0;
-    std::int16_t pri = 0;
-    std::int16_t grp = 0;
-    std::array<char, kFileField> file{};
-    std::array<char, kTitleField> title{};
+    std::int32_t flag;
+    std::int16_t pri;
+    std::int16_t grp;
+    std::array<char, kFileField> file;
+    std::array<char, kTitleField> title;
 
     // The text up to the first NUL (a damaged record may have none: then the whole field).
     std::string_view fileText() const;

@@ -1,0 +1,49 @@
+#pragma once
+// Shared pieces of the list tests: a QApplication for the whole test program and a shown
+// list on the offscreen platform.
+
+#include "orbelo/listctl/RowluxList.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orbelo::listctl::testing {
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char name[] = "listctl_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = qApp ? nullptr : new QApplication(argc, argv);
+    (void)instance;
+    return *static_cast<QApplication*>(qApp);
+}
+
+// A shown list with a fixed pixel font, multiple styles and sort order as given.
+inline std::unique_ptr<RowluxList> shownList(short multiSelect = 0, bool sorted = false,
+                                             int width = 200, int height = 200) {
+    app();
+    auto list = std::make_unique<RowluxList>();
+    QFont f = list->font();
+    f.setPixelSize(14);
+    list->setFont(f);
+    list->SetMultiSelect(multiSelect);
+    list->SetSorted(sorted);
+    list->SetIntegralHeight(false);
+    list->resize(width, height);
+    list->show();
+    QCoreApplication::processEvents();
+    list->setModified(false);
+    return list;
+}
+
+inline void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace orbelo::listctl::testing

@@ -1,0 +1,400 @@
+#include "orbelo/playtable/PlayTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orbelo::playtable;
+namespace fs = std::filesystem;
+
+namespace {
+using Bytes = std::vector<unsigned char>;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "obx-test-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& path() const { return path_; }
+    std::size_t count() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), {}));
+    }
+
+private:
+    fs::path path_;
+};
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const Bytes& b) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+void le16(Bytes& b, int v) {
+    b.push_back(static_cast<unsigned char>(v & 0xff));
+    b.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
+}
+
+// An entry record written out by hand.
+void record(Bytes& b, std::int32_t flag, int pri, int grp, const std::string& file,
+            const std::string& title) {
+    le16(b, flag & 0xffff);
+    le16(b, (flag >> 16) & 0xffff);
+    le16(b, pri);
+    le16(b, grp);
+    Bytes f(256, 0), t(144, 0);
+    std::memcpy(f.data(), file.data(), file.size());
+    std::memcpy(t.data(), title.data(), title.size());
+    b.insert(b.end(), f.begin(), f.end());
+    b.insert(b.end(), t.begin(), t.end());
+}
+
+// A file of three entries, 3 candidates and 3 positions in the play order (1282 bytes):
+// index section 40..48, table section 48..56, N3 at 56, records from 58.
+Bytes threeEntryFile() {
+    Bytes b{'O', 'R', 'B', 'E', 'L', 'O', ' ', 'B', 'i', 'n', 'a', 'r', 'y', 0, 0, 0};
+    le16(b, PM_ALL | PM_RANDOM); // mode
+    le16(b, 1);                  // position
+    le16(b, 4);                  // pri
+    le16(b, 6);                  // grp
+    for (int i = 0; i < 16; ++i)
+        b.push_back(static_cast<unsigned char>(0xa0 + i)); // reserved, kept as read
+    le16(b, 3);
+    for (int p : {0, 1, 2})
+        le16(b, p);
+    le16(b, 3);
+    for (int p : {2, 0, 1})
+        le16(b, p);
+    le16(b, 3);
+    record(b, 100, 1, 2, "C:\\MIDI\\A.MID", "\x83\x65\x83\x58\x83\x67"); // CP932 title
+    record(b, -1, -3, 4, "/home/u/b c.mid", "");
+    record(b, 0x12345678, 0, 0, "\xe6\x9b\xb2.mid", "\xe6\x9b\xb2");
+    b[58 + 408 * 2 + 264 + 140] = 0x7f; // bytes past the title text survive a round trip
+    return b;
+}
+
+PlayTable withOldValues() {
+    PlayTable t;
+    t.AddFile("old.mid", 9, 9, 9);
+    t.SetPlayMode(PM_ALL | PM_REPEAT, 9, 9);
+    return t;
+}
+} // namespace
+
+TEST(DataFile, TwoEntryFileHasTheExactBytes) {
+    TempDir dir;
+    PlayTable t;
+    t.AddFile("C:\\A.MID", 5, 1, 2);
+    t.AddFile("B.MID", -2, -1, 3);
+    t.SetTitle(1, "Title");
+    t.SetPlayMode(PM_ALL, 0, 0);
+    ASSERT_EQ(t.Write(dir.file("two.obx")), 0);
+
+    Bytes want{'O', 'R', 'B', 'E', 'L', 'O', ' ', 'B', 'i', 'n', 'a', 'r', 'y', 0, 0, 0};
+    le16(want, 1);
+    for (int i = 0; i < 3 + 8; ++i)
+        le16(want, 0);
+    le16(want, 2);
+    le16(want, 0);
+    le16(want, 1);
+    le16(want, 2);
+    le16(want, 0);
+    le16(want, 1);
+    le16(want, 2);
+    record(want, 5, 1, 2, "C:\\A.MID", "");
+    record(want, -2, -1, 3, "B.MID", "Title");
+    const Bytes got = readBytes(dir.file("two.obx"));
+    EXPECT_EQ(got.size(), 870u);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(dir.count(), 1u); // no temporary file left
+}
+
+TEST(DataFile, NewEmptyTableIs46Bytes) {
+    TempDir dir;
+    ASSERT_EQ(PlayTable().Write(dir.file("e.obx")), 0);
+    EXPECT_EQ(readBytes(dir.file("e.obx")).size(), 46u);
+}
+
+TEST(DataFile, ReadThenWriteIsByteForByte) {
+    TempDir dir;
+    writeBytes(dir.file("in.obx"), threeEntryFile());
+    PlayTable t;
+    ASSERT_EQ(t.Read(dir.file("in.obx")), 0);
+    EXPECT_EQ(t.GetSize(), 3);
+    EXPECT_EQ(t.FileMode(), PM_ALL | PM_RANDOM);
+    EXPECT_EQ(t.FilePriority(), 4);
+    EXPECT_EQ(t.FileGroup(), 6);
+    EXPECT_EQ(t.candidates(), (std::vector<std::int16_t>{0, 1, 2}));
+    EXPECT_EQ(t.playOrder(), (std::vector<std::int16_t>{2, 0, 1}));
+    EXPECT_EQ(t.entries().at(1).flag, -1);
+    EXPECT_EQ(t.entries().at(2).flag, 0x12345678);
+    ASSERT_EQ(t.Write(dir.file("out.obx")), 0);
+    EXPECT_EQ(readBytes(dir.file("out.obx")), threeEntryFile());
+}
+
+TEST(DataFile, HeaderWordDecides) {
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    std::memcpy(b.data() + 6, "-anything", 9);
+    writeBytes(dir.file("ok.obx"), b);
+    PlayTable t;
+    EXPECT_EQ(t.Read(dir.file("ok.obx")), 0);
+
+    std::memcpy(b.data(), "orbelo", 6);
+    writeBytes(dir.file("lower.obx"), b);
+    EXPECT_EQ(t.Read(dir.file("lower.obx")), kHeader);
+    EXPECT_EQ(t.GetSize(), 0);
+    EXPECT_TRUE(t.candidates().empty());
+}
+
+struct CutCase {
+    std::size_t length;
+    int code;
+    std::size_t candidates, order, entries;
+    bool stateFromFile;
+};
+
+class TruncatedFile : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
+    const auto& c = GetParam();
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    b.resize(c.length);
+    writeBytes(dir.file("cut.obx"), b);
+    PlayTable t = withOldValues();
+    const PlayState oldState = t.playState();
+    const Properties oldProps = t.properties();
+    ASSERT_EQ(t.Read(dir.file("cut.obx")), c.code);
+    EXPECT_EQ(t.candidates().size(), c.candidates);
+    EXPECT_EQ(t.playOrder().size(), c.order);
+    EXPECT_EQ(t.GetSize(), static_cast<int>(c.entries));
+    if (c.stateFromFile) {
+        EXPECT_EQ(t.playState().position, 1);
+    } else if (c.length <= 16) {
+        EXPECT_EQ(t.playState(), oldState);
+    }
+    EXPECT_EQ(t.properties(), oldProps); // FileMode, FileGroup, FilePriority kept
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, TruncatedFile,
+                         ::testing::Values(CutCase{0, kHeader, 0, 0, 0, false},
+                                           CutCase{15, kHeader, 0, 0, 0, false},
+                                           CutCase{16, kReadInfo, 0, 0, 0, false},
+                                           CutCase{39, kReadInfo, 0, 0, 0, true},
+                                           CutCase{41, kReadIndex, 0, 0, 0, true},
+                                           CutCase{45, kReadIndex, 1, 0, 0, true},
+                                           CutCase{48, kReadTable, 3, 0, 0, true},
+                                           CutCase{52, kReadTable, 3, 1, 0, true},
+                                           CutCase{56, kReadEntry, 3, 3, 0, true},
+                                           CutCase{58 + 408 * 2 + 100, kReadEntry, 3, 3, 2, true}));
+
+TEST(DataFile, PartialInformationBlockKeepsTheRestOfTheOldState) {
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    b.resize(16 + 3); // mode and one byte of position
+    writeBytes(dir.file("cut.obx"), b);
+    PlayTable t = withOldValues();
+    ASSERT_EQ(t.Read(dir.file("cut.obx")), kReadInfo);
+    EXPECT_EQ(t.playState().mode, PM_ALL | PM_RANDOM);
+    EXPECT_EQ(t.playState().position, 1);
+    EXPECT_EQ(t.playState().pri, 9);
+}
+
+TEST(DataFile, FilesThatCannotBeOpenedLeaveTheTable) {
+    TempDir dir;
+    PlayTable t = withOldValues();
+    EXPECT_EQ(t.Read(""), kCannotOpen);
+    EXPECT_EQ(t.Write(""), kCannotOpen);
+    EXPECT_EQ(t.Read(dir.file("missing.obx")), kCannotOpen);
+    EXPECT_EQ(t.Read(dir.path().string()), kCannotOpen); // a folder
+    EXPECT_EQ(t.Write(dir.file("no/such/folder.obx")), kCannotOpen);
+    EXPECT_EQ(t.GetSize(), 1);
+    EXPECT_EQ(t.playOrder().size(), 1u);
+}
+
+TEST(DataFile, ResumesAtTheSavedPosition) {
+    TempDir dir;
+    writeBytes(dir.file("in.obx"), threeEntryFile()); // order 2 0 1, position 1
+    PlayTable fresh;
+    ASSERT_EQ(fresh.Read(dir.file("in.obx")), 0);
+    EXPECT_EQ(fresh.GetPlayIndex(1), 0);
+
+    PlayTable used;
+    used.AddFile("x", 0, 0, 0);
+    used.ResetPlayMode();
+    used.GetPlayIndex(1);
+    ASSERT_EQ(used.Read(dir.file("in.obx")), 0);
+    EXPECT_EQ(used.GetPlayIndex(1), 1); // moves on from the saved position
+}
+
+TEST(DataFile, InconsistentListsRebuildOnTheFirstRequest) {
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    b[40] = 3;
+    // Drop the last play order position: N2 = 2.
+    b.erase(b.begin() + 54, b.begin() + 56);
+    b[48] = 2;
+    b[16] = PM_ALL; // table order
+    writeBytes(dir.file("in.obx"), b);
+    PlayTable t;
+    ASSERT_EQ(t.Read(dir.file("in.obx")), 0);
+    EXPECT_EQ(t.GetPlayIndex(1), 0);
+    EXPECT_EQ(t.playOrder(), (std::vector<std::int16_t>{0, 1, 2}));
+}
+
+TEST(DataFile, NegativePositionInALoadedOrderIsNoEntry) {
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    b[50] = 0xf6; // -10
+    b[51] = 0xff;
+    b[18] = 0; // position 0
+    writeBytes(dir.file("in.obx"), b);
+    PlayTable t;
+    ASSERT_EQ(t.Read(dir.file("in.obx")), 0);
+    EXPECT_EQ(t.GetPlayIndex(1), kPositionOutside);
+}
+
+// --- a write that fails never costs the old file ------------------------------------------
+
+namespace {
+PlayTable threeEntryTable() {
+    PlayTable t;
+    for (const char* f : {"a.mid", "b.mid", "c.mid"})
+        t.AddFile(f, 0, 0, 0);
+    t.SetPlayMode(PM_ALL, 0, 0); // 3 candidates, 3 positions: sections end at 16/40/48/56
+    return t;
+}
+
+struct FaultCase {
+    std::size_t failAt; // bytes accepted before the write fails
+    int code;
+};
+class WriteFault : public ::testing::TestWithParam<FaultCase> {};
+} // namespace
+
+TEST_P(WriteFault, KeepsTheOldFileAndReportsTheSection) {
+    TempDir dir;
+    const std::string target = dir.file("list.obx");
+    writeBytes(target, threeEntryFile());
+    WriteOps ops = WriteOps::system();
+    std::size_t accepted = 0;
+    const std::size_t limit = GetParam().failAt;
+    ops.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+        if (accepted >= limit) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t n = std::min(size, limit - accepted);
+        accepted += n;
+        return ::write(fd, data, n);
+    };
+    EXPECT_EQ(threeEntryTable().Write(target, ops), GetParam().code);
+    EXPECT_EQ(readBytes(target), threeEntryFile());
+    EXPECT_EQ(dir.count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, WriteFault,
+                         ::testing::Values(FaultCase{0, kHeader}, FaultCase{15, kHeader},
+                                           FaultCase{16, kWriteInfo}, FaultCase{40, kWriteIndex},
+                                           FaultCase{48, kWriteTable}, FaultCase{56, kWriteEntry},
+                                           FaultCase{500, kWriteEntry}));
+
+TEST(DataFileWrite, FailedSyncOrRenameKeepsTheOldFile) {
+    TempDir dir;
+    const std::string target = dir.file("list.obx");
+    writeBytes(target, threeEntryFile());
+    WriteOps badSync = WriteOps::system();
+    badSync.fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_EQ(threeEntryTable().Write(target, badSync), kWriteEntry);
+    WriteOps badRename = WriteOps::system();
+    badRename.rename = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+    EXPECT_EQ(threeEntryTable().Write(target, badRename), kCannotOpen);
+    EXPECT_EQ(readBytes(target), threeEntryFile());
+    EXPECT_EQ(dir.count(), 1u);
+}
+
+TEST(DataFileWrite, KeepsPermissionsAndSymbolicLinks) {
+    TempDir dir;
+    const std::string real = dir.file("real.obx");
+    writeBytes(real, threeEntryFile());
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, dir.file("link.obx"));
+    ASSERT_EQ(threeEntryTable().Write(dir.file("link.obx")), 0);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.obx")));
+    EXPECT_EQ(readBytes(real).size(), 46u + 12u + 3u * 408u);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(DataFileWrite, FileSizeLimitKeepsTheOldFile) {
+    TempDir dir;
+    const std::string target = dir.file("list.obx");
+    writeBytes(target, threeEntryFile());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{700, 700};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        PlayTable t = threeEntryTable();
+        for (int i = 0; i < 10; ++i)
+            t.AddFile("more.mid", 0, 0, 0);
+        ::_exit(t.Write(target) == kWriteEntry ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(target), threeEntryFile());
+    EXPECT_EQ(dir.count(), 1u);
+}
+
+// A real full disk and a read-only folder: a small tmpfs (needs the right to mount).
+TEST(DataFileWrite, FullDiskAndReadOnlyFolderKeepTheOldFile) {
+    TempDir dir;
+    const std::string mnt = dir.file("mnt");
+    fs::create_directory(mnt);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const std::string target = mnt + "/list.obx";
+    writeBytes(target, threeEntryFile());
+    PlayTable big = threeEntryTable();
+    for (int i = 0; i < 30; ++i)
+        big.AddFile("more.mid", 0, 0, 0);
+    EXPECT_LT(big.Write(target), 0);
+    EXPECT_EQ(readBytes(target), threeEntryFile());
+
+    ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=8k"), 0);
+    EXPECT_EQ(threeEntryTable().Write(target), kCannotOpen);
+    EXPECT_EQ(readBytes(target), threeEntryFile());
+    std::size_t files = static_cast<std::size_t>(std::distance(fs::directory_iterator(mnt), {}));
+    EXPECT_EQ(files, 1u);
+    ::umount(mnt.c_str());
+}

@@ -1,0 +1,48 @@
+// Fuzzes the reader; on success also the tempo map and a fast run of the engine on a manual
+// clock with pause, resume, speed changes and a seek.
+
+#include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/Player.h"
+#include "orbelo/sequencer/Sinks.h"
+#include "orbelo/sequencer/Song.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using namespace orbelo::seq;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto song = std::make_shared<Song>();
+    if (readSong({data, size}, *song) != kOk)
+        return 0;
+    for (const SongEvent& e : song->events) {
+        const std::int64_t back = song->tempo.tickAt(e.time);
+        (void)song->tempo.timeAt(back);
+        (void)song->tempo.tempoAt(e.time);
+    }
+    ManualClock clock(0);
+    Player player(clock, PlayerOptions{false, 0});
+    player.setOutput(std::make_unique<CaptureSink>(clock, 1 << 12, 1 << 16, 1'000'000));
+    player.load(song);
+    player.play();
+    // Jump through the song in a few large steps: the work is bounded by the events.
+    const Nanos end = song->length * 1000 + 1;
+    for (int step = 1; step <= 8; ++step) {
+        clock.set(end / 8 * step);
+        player.advanceTo(clock.now());
+        if (step == 3)
+            player.pause();
+        if (step == 4)
+            player.play();
+        if (step == 5)
+            player.setSpeed(0);
+        if (step == 6)
+            player.setSpeed(2.5);
+    }
+    clock.set(end * 2 + 1);
+    player.advanceTo(clock.now());
+    player.seekToStart();
+    player.close();
+    return 0;
+}

@@ -1,0 +1,545 @@
+// The player engine. Every member that changes what plays first stops the playback thread,
+// does its work (including the silencing and chase messages) on the caller's thread, and
+// starts the thread again; so send() never runs on two threads at once, and the thread
+// itself only waits for deadlines and hands over due messages under a short lock.
+
+#include "orbelo/sequencer/Player.h"
+
+#include "orbelo/sequencer/Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+namespace orbelo::seq {
+
+// Notices collected under the lock and delivered after it is released.
+struct Player::Notices {
+    std::array<NoticeFn, 2> fn;
+    std::array<int, 2> code{};
+    int n = 0;
+    void add(NoticeFn f, int c) {
+        if (f && n < 2) {
+            fn[n] = std::move(f);
+            code[n++] = c;
+        }
+    }
+    void deliver() {
+        for (int i = 0; i < n; ++i)
+            fn[i](code[i]);
+        n = 0;
+    }
+};
+
+namespace {
+
+constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+
+void sendControl(MidiSink& sink, int ch, int cc, int value, Nanos due) {
+    const std::uint8_t msg[3] = {static_cast<std::uint8_t>(0xB0 | ch),
+                                 static_cast<std::uint8_t>(cc), static_cast<std::uint8_t>(value)};
+    sink.send(msg, due);
+}
+
+// The state of one channel at a position, for the chase.
+struct ChannelState {
+    struct Param {
+        bool nrpn;
+        std::uint8_t msb, lsb;
+        int dataMsb = -1, dataLsb = -1;
+    };
+    std::array<int, 128> cc;
+    int program = -1;
+    int bendLsb = -1, bendMsb = -1;
+    int pressure = -1;
+    int selMsb = -1, selLsb = -1; // the parameter selected last
+    bool selNrpn = false;
+    std::array<Param, 16> params;
+    int paramCount = 0;
+    bool used = false;
+
+    ChannelState() { cc.fill(-1); }
+
+    Param* currentParam() {
+        if (selMsb < 0 || selLsb < 0 || (selMsb == 127 && selLsb == 127))
+            return nullptr;
+        for (int i = 0; i < paramCount; ++i)
+            if (params[i].nrpn == selNrpn && params[i].msb == selMsb && params[i].lsb == selLsb)
+                return &params[i];
+        if (paramCount == static_cast<int>(params.size()))
+            return nullptr;
+        params[paramCount] = {selNrpn, static_cast<std::uint8_t>(selMsb),
+                              static_cast<std::uint8_t>(selLsb)};
+        return &params[paramCount++];
+    }
+
+    void apply(const std::uint8_t* m) {
+        used = true;
+        switch (m[0] & 0xF0) {
+        case 0xC0:
+            program = m[1];
+            break;
+        case 0xD0:
+            pressure = m[1];
+            break;
+        case 0xE0:
+            bendLsb = m[1];
+            bendMsb = m[2];
+            break;
+        case 0xB0: {
+            const int c = m[1], v = m[2];
+            if (c == 101 || c == 100) {
+                (c == 101 ? selMsb : selLsb) = v;
+                selNrpn = false;
+            } else if (c == 99 || c == 98) {
+                (c == 99 ? selMsb : selLsb) = v;
+                selNrpn = true;
+            } else if (c == 6 || c == 38) {
+                if (Param* p = currentParam())
+                    (c == 6 ? p->dataMsb : p->dataLsb) = v;
+            } else if (c == 121) {
+                cc.fill(-1);
+                bendLsb = bendMsb = pressure = -1;
+            } else if (c < 120 && c != 96 && c != 97) {
+                cc[c] = v;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+Player::Player(const Clock& clock, PlayerOptions options) : clock_(clock), options_(options) {}
+
+Player::~Player() {
+    close();
+}
+
+bool Player::runs() const {
+    return mode_ == PlayerMode::Playing && speed_ > 0 && song_ && sink_;
+}
+
+Nanos Player::clockAt(SongMicros time) const {
+    const double t = static_cast<double>(anchorClock_) +
+                     static_cast<double>(time - anchorSong_) * 1000.0 / speed_;
+    if (t >= 9.0e18)
+        return kNever;
+    return static_cast<Nanos>(t);
+}
+
+SongMicros Player::positionAt(Nanos t) const {
+    if (mode_ != PlayerMode::Playing || !song_)
+        return held_;
+    const double p =
+        static_cast<double>(anchorSong_) + static_cast<double>(t - anchorClock_) / 1000.0 * speed_;
+    if (p <= 0)
+        return 0;
+    if (p >= static_cast<double>(song_->length))
+        return song_->length;
+    return static_cast<SongMicros>(p);
+}
+
+void Player::stopThread() {
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(m_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    quit_ = false;
+}
+
+void Player::startThread() {
+    if (!options_.threaded || thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(m_);
+        if (!runs())
+            return;
+    }
+    thread_ = std::thread([this] { threadMain(); });
+}
+
+void Player::threadMain() {
+    // Wake-ups as close to the deadline as the kernel can: no timer slack.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    if (options_.realtimePriority > 0) {
+        sched_param param{};
+        param.sched_priority = options_.realtimePriority;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    }
+    std::unique_lock lock(m_);
+    while (!quit_) {
+        Notices notices;
+        dispatchLocked(clock_.now(), notices);
+        if (notices.n) {
+            lock.unlock();
+            notices.deliver();
+            lock.lock();
+        }
+        if (quit_ || !runs())
+            break;
+        Nanos deadline = clockAt(song_->length);
+        if (next_ < song_->events.size())
+            deadline = clockAt(song_->events[next_].time) - sink_->lookahead();
+        clock_.waitUntil(deadline, wake_, lock);
+    }
+}
+
+void Player::dispatchLocked(Nanos t, Notices& out) {
+    if (!runs())
+        return;
+    const Song& song = *song_;
+    const Nanos lookahead = sink_->lookahead();
+    const Nanos horizon = t > kNever - lookahead ? kNever : t + lookahead;
+    while (next_ < song.events.size()) {
+        const SongEvent& e = song.events[next_];
+        const Nanos due = clockAt(e.time);
+        if (due > horizon)
+            break;
+        if (e.isMessage()) {
+            const auto bytes = song.data(e);
+            sink_->send(bytes, due);
+            if (e.kind == EventKind::Channel)
+                sounded_ |= static_cast<std::uint16_t>(1u << (bytes[0] & 0x0F));
+        }
+        ++next_;
+    }
+    if (const int failure = sink_->failure()) {
+        (void)failure;
+        holdLocked(t);
+        mode_ = PlayerMode::Stopped;
+        out.add(std::move(playNotice_), kNoticeFailure);
+        playNotice_ = nullptr;
+        return;
+    }
+    if (next_ == song.events.size() && clockAt(song.length) <= t) {
+        mode_ = PlayerMode::Stopped;
+        held_ = song.length;
+        out.add(std::move(playNotice_), kNoticeSuccessful);
+        playNotice_ = nullptr;
+    }
+}
+
+void Player::holdLocked(Nanos now) {
+    held_ = positionAt(now);
+    if (!song_)
+        return;
+    // Messages handed over ahead of their time were discarded by the sink: hand them again.
+    const auto& ev = song_->events;
+    const auto after = std::upper_bound(
+        ev.begin(), ev.end(), held_, [](SongMicros p, const SongEvent& e) { return p < e.time; });
+    next_ = std::min(next_, static_cast<std::size_t>(after - ev.begin()));
+}
+
+void Player::silenceLocked(Nanos now) {
+    if (!sink_)
+        return;
+    sink_->discardPending();
+    for (int ch = 0; ch < 16; ++ch) {
+        if (!(sounded_ & (1u << ch)))
+            continue;
+        sendControl(*sink_, ch, 64, 0, now);  // sustain
+        sendControl(*sink_, ch, 66, 0, now);  // sostenuto
+        sendControl(*sink_, ch, 67, 0, now);  // soft
+        sendControl(*sink_, ch, 120, 0, now); // all sound off
+        sendControl(*sink_, ch, 121, 0, now); // reset all controllers
+        sendControl(*sink_, ch, 123, 0, now); // all notes off
+    }
+    sounded_ = 0;
+}
+
+void Player::chaseLocked(Nanos now) {
+    if (!sink_ || !song_)
+        return;
+    std::array<ChannelState, 16> state;
+    const Song& song = *song_;
+    for (std::size_t i = 0; i < next_ && i < song.events.size(); ++i) {
+        const SongEvent& e = song.events[i];
+        if (e.kind == EventKind::Channel && e.size >= 2)
+            state[song.bytes[e.offset] & 0x0F].apply(song.bytes.data() + e.offset);
+    }
+    for (int ch = 0; ch < 16; ++ch) {
+        ChannelState& s = state[ch];
+        if (!s.used)
+            continue;
+        sounded_ |= static_cast<std::uint16_t>(1u << ch);
+        MidiSink& out = *sink_;
+        if (s.cc[0] >= 0)
+            sendControl(out, ch, 0, s.cc[0], now);
+        if (s.cc[32] >= 0)
+            sendControl(out, ch, 32, s.cc[32], now);
+        if (s.program >= 0) {
+            const std::uint8_t pc[2] = {static_cast<std::uint8_t>(0xC0 | ch),
+                                        static_cast<std::uint8_t>(s.program)};
+            out.send(pc, now);
+        }
+        for (int c = 1; c < 120; ++c) {
+            if (c == 32 || c == 6 || c == 38 || (c >= 96 && c <= 101) || s.cc[c] < 0)
+                continue;
+            sendControl(out, ch, c, s.cc[c], now);
+        }
+        for (int i = 0; i < s.paramCount; ++i) {
+            const auto& p = s.params[i];
+            if (p.dataMsb < 0 && p.dataLsb < 0)
+                continue;
+            sendControl(out, ch, p.nrpn ? 99 : 101, p.msb, now);
+            sendControl(out, ch, p.nrpn ? 98 : 100, p.lsb, now);
+            if (p.dataMsb >= 0)
+                sendControl(out, ch, 6, p.dataMsb, now);
+            if (p.dataLsb >= 0)
+                sendControl(out, ch, 38, p.dataLsb, now);
+        }
+        if (s.paramCount > 0 || s.selMsb >= 0 || s.selLsb >= 0) {
+            // Leave the parameter selected that the file had selected (or none).
+            const int msb = s.selMsb >= 0 ? s.selMsb : 127;
+            const int lsb = s.selLsb >= 0 ? s.selLsb : 127;
+            sendControl(out, ch, s.selNrpn ? 99 : 101, msb, now);
+            sendControl(out, ch, s.selNrpn ? 98 : 100, lsb, now);
+        }
+        if (s.bendMsb >= 0) {
+            const std::uint8_t pb[3] = {static_cast<std::uint8_t>(0xE0 | ch),
+                                        static_cast<std::uint8_t>(s.bendLsb),
+                                        static_cast<std::uint8_t>(s.bendMsb)};
+            out.send(pb, now);
+        }
+        if (s.pressure >= 0) {
+            const std::uint8_t cp[2] = {static_cast<std::uint8_t>(0xD0 | ch),
+                                        static_cast<std::uint8_t>(s.pressure)};
+            out.send(cp, now);
+        }
+    }
+}
+
+void Player::abortNoticeLocked(Notices& out) {
+    out.add(std::move(playNotice_), kNoticeAborted);
+    playNotice_ = nullptr;
+}
+
+void Player::load(std::shared_ptr<const Song> song) {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        silenceLocked(clock_.now());
+        abortNoticeLocked(notices);
+        song_ = std::move(song);
+        mode_ = song_ ? PlayerMode::Stopped : PlayerMode::NotReady;
+        held_ = 0;
+        next_ = 0;
+        anchorSong_ = 0;
+        if (sink_ && song_)
+            sink_->songChanged();
+    }
+    notices.deliver();
+}
+
+void Player::close() {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        silenceLocked(clock_.now());
+        abortNoticeLocked(notices);
+        song_.reset();
+        mode_ = PlayerMode::NotReady;
+        held_ = 0;
+        next_ = 0;
+    }
+    notices.deliver();
+}
+
+void Player::setOutput(std::unique_ptr<MidiSink> sink) {
+    stopThread();
+    std::unique_ptr<MidiSink> old;
+    {
+        std::lock_guard lock(m_);
+        const Nanos now = clock_.now();
+        if (mode_ == PlayerMode::Playing)
+            holdLocked(now);
+        silenceLocked(now);
+        old = std::move(sink_);
+        sink_ = std::move(sink);
+        if (sink_ && song_)
+            sink_->songChanged();
+        if (mode_ == PlayerMode::Playing) {
+            anchorSong_ = held_;
+            anchorClock_ = now;
+            if (speed_ > 0)
+                chaseLocked(now);
+        }
+    }
+    old.reset();
+    startThread();
+}
+
+int Player::play(NoticeFn notice) {
+    stopThread();
+    Notices notices;
+    int result = kOk;
+    {
+        std::lock_guard lock(m_);
+        if (!song_) {
+            result = kErrDeviceNotReady;
+        } else if (!sink_) {
+            result = kErrCannotOpenDevice;
+        } else {
+            notices.add(std::move(playNotice_), kNoticeSuperseded);
+            playNotice_ = std::move(notice);
+            if (mode_ != PlayerMode::Playing) {
+                const Nanos now = clock_.now();
+                mode_ = PlayerMode::Playing;
+                anchorSong_ = held_;
+                anchorClock_ = now;
+                if (speed_ > 0) {
+                    chaseLocked(now);
+                    // What is due at once goes out now, not after the thread has started.
+                    dispatchLocked(now, notices);
+                }
+            }
+        }
+    }
+    notices.deliver();
+    if (result != kOk && notice)
+        notice(kNoticeFailure);
+    startThread();
+    return result;
+}
+
+int Player::pause() {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (!song_)
+            return kErrDeviceNotReady;
+        if (mode_ == PlayerMode::Playing) {
+            const Nanos now = clock_.now();
+            holdLocked(now);
+            silenceLocked(now);
+            mode_ = PlayerMode::Paused;
+            abortNoticeLocked(notices);
+        }
+    }
+    notices.deliver();
+    return kOk;
+}
+
+int Player::stop() {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (!song_)
+            return kErrDeviceNotReady;
+        const Nanos now = clock_.now();
+        if (mode_ == PlayerMode::Playing)
+            holdLocked(now);
+        silenceLocked(now);
+        mode_ = PlayerMode::Stopped;
+        abortNoticeLocked(notices);
+    }
+    notices.deliver();
+    return kOk;
+}
+
+int Player::seekToStart() {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (!song_)
+            return kErrDeviceNotReady;
+        silenceLocked(clock_.now());
+        mode_ = PlayerMode::Stopped;
+        held_ = 0;
+        next_ = 0;
+        abortNoticeLocked(notices);
+    }
+    notices.deliver();
+    return kOk;
+}
+
+int Player::setSpeed(double factor) {
+    if (!(factor >= 0) || factor > 1e6)
+        return kErrBadInteger;
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (mode_ == PlayerMode::Playing) {
+            const Nanos now = clock_.now();
+            holdLocked(now);
+            if (factor == 0 && speed_ > 0)
+                silenceLocked(now);
+            anchorSong_ = held_;
+            anchorClock_ = now;
+            if (factor > 0 && speed_ == 0)
+                chaseLocked(now);
+        }
+        speed_ = factor;
+        if (mode_ == PlayerMode::Playing)
+            dispatchLocked(clock_.now(), notices);
+    }
+    notices.deliver();
+    startThread();
+    return kOk;
+}
+
+void Player::supersedeNotice() {
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        notices.add(std::move(playNotice_), kNoticeSuperseded);
+        playNotice_ = nullptr;
+    }
+    notices.deliver();
+}
+
+void Player::advanceTo(Nanos t) {
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        dispatchLocked(t, notices);
+    }
+    notices.deliver();
+}
+
+PlayerMode Player::mode() const {
+    std::lock_guard lock(m_);
+    return mode_;
+}
+
+double Player::speed() const {
+    std::lock_guard lock(m_);
+    return speed_;
+}
+
+SongMicros Player::position() const {
+    std::lock_guard lock(m_);
+    return positionAt(clock_.now());
+}
+
+SongMicros Player::length() const {
+    std::lock_guard lock(m_);
+    return song_ ? song_->length : 0;
+}
+
+std::uint32_t Player::fileTempo() const {
+    std::lock_guard lock(m_);
+    if (!song_)
+        return TempoMap::kDefaultTempo;
+    return song_->tempo.tempoAt(positionAt(clock_.now()));
+}
+
+} // namespace orbelo::seq

@@ -1,0 +1,270 @@
+// The command-string front: a table of commands with their replies and errors, and the
+// completion notices.
+
+#include "Smf.h"
+
+#include "orbelo/sequencer/CommandFront.h"
+#include "orbelo/sequencer/ErrorTexts.h"
+#include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/NullDevices.h"
+#include "orbelo/sequencer/Sinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace orbelo::seq::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr Nanos kMs = kNanosPerMs;
+
+// Two capture outputs, and a third that cannot be opened.
+class TestDevices final : public DeviceList {
+public:
+    explicit TestDevices(const Clock& clock) : clock_(clock) {}
+    int count() const override { return 3; }
+    std::string name(int id) const override { return id < 3 ? "Test " + std::to_string(id) : ""; }
+    std::unique_ptr<MidiSink> open(int id, int& error) override {
+        if (id == 2) {
+            error = kErrCannotOpenDevice;
+            return nullptr;
+        }
+        ++opened[id];
+        error = kOk;
+        return std::make_unique<CaptureSink>(clock_);
+    }
+    int opened[2] = {0, 0};
+
+private:
+    const Clock& clock_;
+};
+
+class Front : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("orbelo-front-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        // 2000 ms at 120 bpm, 60 bpm from 1000 ms.
+        const Bytes song =
+            smf(0, 96, {cat({{0x00, 0x90, 0x3C, 0x40, 0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F,
+                              0x42, 0x40, 0x00, 0x80, 0x3C, 0x40, 0x60, 0xFF, 0x2F, 0x00}})});
+        write("song.mid", song);
+        write("with  blank name.mid", song);
+        write("x type Foo alias Bar.mid", song);
+        write("broken.mid", {'n', 'o', 'p', 'e'});
+        // Two huge deltas at 1 tick a quarter and the slowest tempo: about 17 years.
+        write("long.mid", smf(0, 1,
+                              {cat({{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0x7F, 0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C,
+                                     0x40},
+                                    kEnd})}));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const Bytes& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    int send(const std::string& command, std::string* reply = nullptr, const NoticeFn& n = {}) {
+        char buffer[255];
+        std::memset(buffer, 'x', sizeof buffer);
+        const int r = front_.SendString(command, buffer, sizeof buffer, n);
+        if (reply)
+            *reply = buffer;
+        return r;
+    }
+    NoticeFn recorder() {
+        return [this](int code) { notices_.push_back(code); };
+    }
+
+    fs::path dir_;
+    ManualClock clock_{1'000 * kMs};
+    TestDevices devices_{clock_};
+    CommandFront front_{devices_, clock_, FrontOptions{PlayerOptions{false, 0}}};
+    std::vector<int> notices_;
+};
+
+struct Step {
+    std::string command; // DIR stands for the test folder
+    int error;
+    const char* reply; // null: not checked
+};
+
+TEST_F(Front, AnswersEveryCommandOfTheTable) {
+    const Step steps[] = {
+        {"Open DIR/song.mid type Sequencer alias Orbelo", kOk, ""},
+        {"set Orbelo time format milliseconds", kOk, ""},
+        {"status Orbelo Length", kOk, "2000"},
+        {"status Orbelo position", kOk, "0"},
+        {"status Orbelo mode", kOk, "stopped"},
+        {"status Orbelo tempo", kOk, "120"},
+        {"set Orbelo tempo 120", kOk, ""},
+        {"set Orbelo port Mapper notify", kOk, ""},
+        {"set Orbelo port  1 notify", kOk, ""},
+        {"set Orbelo port  2 notify", kErrCannotOpenDevice, nullptr},
+        {"set Orbelo port  3", kErrOutputDeviceId, nullptr},
+        {"set Orbelo port -1", kErrBadInteger, nullptr},
+        {"set Orbelo tempo -5", kErrBadInteger, nullptr},
+        {"set Orbelo tempo", kErrMissingParameter, nullptr},
+        {"play Orbelo notify", kOk, ""},
+        {"status Orbelo mode", kOk, "playing"},
+        {"Pause Orbelo notify", kOk, ""},
+        {"STATUS ORBELO MODE", kOk, "paused"},
+        {"Stop Orbelo", kOk, ""},
+        {"status Orbelo mode", kOk, "stopped"},
+        {"Seek Orbelo to Start", kOk, ""},
+        {"status Orbelo position", kOk, "0"},
+        {"Open DIR/song.mid type Sequencer alias orbelo", kErrDeviceOpen, nullptr},
+        {"Open DIR/with  blank name.mid type Sequencer alias Two", kOk, ""},
+        {"status Two length", kOk, "2000"},
+        {"Open DIR/x type Foo alias Bar.mid type Sequencer alias Three", kOk, ""},
+        {"status Three mode", kOk, "stopped"},
+        {"status Bar.mid mode", kErrInvalidDeviceId, nullptr},
+        {"open \"DIR/with  blank name.mid\" type sequencer alias Four", kOk, ""},
+        {"Open DIR/missing.mid type Sequencer alias M", kErrFileNotFound, nullptr},
+        {"Open DIR/broken.mid type Sequencer alias B", kErrInvalidFile, nullptr},
+        {"Open DIR/song.mid type waveaudio alias W", kErrInvalidDeviceName, nullptr},
+        {"open", kErrMissingParameter, nullptr},
+        {"", kErrUnrecognizedCommand, nullptr},
+        {"frobnicate Orbelo", kErrUnrecognizedCommand, nullptr},
+        {"status Nobody mode", kErrInvalidDeviceId, nullptr},
+        {"status Orbelo", kErrMissingParameter, nullptr},
+        {"status Orbelo volume", kErrUnrecognizedKeyword, nullptr},
+        {"play Orbelo from 10", kErrUnrecognizedKeyword, nullptr},
+        {"seek Orbelo to end", kErrUnrecognizedKeyword, nullptr},
+        {"set Orbelo time format smpte 30", kErrUnrecognizedKeyword, nullptr},
+        {"set Orbelo time format frames", kErrUnsupportedFunction, nullptr},
+        {"set Orbelo volume 3", kErrUnrecognizedKeyword, nullptr},
+        {"Open DIR/long.mid type Sequencer alias Long", kOk, ""},
+        {"status Long length", kOk, "2147483647"}, // clamped to the 32-bit reply
+        {"status Long tempo", kOk, "4"},
+        {"close Long", kOk, ""},
+        {"close Orbelo", kOk, ""},
+        {"status Orbelo mode", kErrInvalidDeviceId, nullptr},
+        {"close Two", kOk, ""},
+        {"close Three", kOk, ""},
+        {"close Four", kOk, ""},
+    };
+    for (const Step& s : steps) {
+        std::string command = s.command;
+        if (auto at = command.find("DIR"); at != std::string::npos) {
+            command.replace(at, 3, dir_.string());
+        }
+        std::string reply;
+        EXPECT_EQ(send(command, &reply), s.error) << command;
+        if (s.reply) {
+            EXPECT_EQ(reply, s.reply) << command;
+        }
+    }
+    EXPECT_EQ(devices_.opened[0], 5); // one output a song
+    EXPECT_EQ(devices_.opened[1], 1);
+}
+
+TEST_F(Front, NoticesCompleteSupersedeAbortAndFail) {
+    ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);
+    send("play Orbelo notify", nullptr, recorder());
+    send("Pause Orbelo notify", nullptr, recorder());
+    EXPECT_EQ(notices_, (std::vector<int>{kNoticeAborted, kNoticeSuccessful}));
+
+    notices_.clear();
+    send("play Orbelo notify", nullptr, recorder());
+    send("set Orbelo port  1 notify", nullptr, recorder());
+    EXPECT_EQ(notices_, (std::vector<int>{kNoticeSuperseded, kNoticeSuccessful}));
+
+    notices_.clear();
+    send("play Orbelo notify", nullptr, recorder());
+    clock_.advance(3000 * kMs);
+    front_.advanceTo(clock_.now());
+    EXPECT_EQ(notices_, std::vector<int>{kNoticeSuccessful});
+    std::string reply;
+    send("status Orbelo mode", &reply);
+    EXPECT_EQ(reply, "stopped");
+    send("status Orbelo position", &reply);
+    EXPECT_EQ(reply, "2000");
+
+    notices_.clear();
+    send("Seek Orbelo to Start", nullptr, recorder()); // the notice target, no notify
+    send("play Orbelo notify", nullptr, recorder());
+    send("Stop Orbelo", nullptr, recorder());
+    send("play Nobody notify", nullptr, recorder());
+    send("play Orbelo notify", nullptr, recorder());
+    send("close Orbelo notify", nullptr, recorder());
+    EXPECT_EQ(notices_, (std::vector<int>{kNoticeAborted, kNoticeFailure, kNoticeAborted,
+                                          kNoticeSuccessful}));
+}
+
+TEST_F(Front, QueryThenSetTheSameTempoChangesNothing) {
+    ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);
+    Player* player = front_.player("ORBELO");
+    ASSERT_NE(player, nullptr);
+    send("play Orbelo");
+    clock_.advance(1200 * kMs);
+    front_.advanceTo(clock_.now());
+    std::string reply;
+    send("status Orbelo tempo", &reply);
+    EXPECT_EQ(reply, "60"); // the file's tempo here, whatever the factor
+    send("set Orbelo tempo" + std::string(" 60"));
+    EXPECT_EQ(player->speed(), 1.0);
+    send("set Orbelo tempo 90");
+    EXPECT_EQ(player->speed(), 1.5);
+    send("status Orbelo tempo", &reply);
+    EXPECT_EQ(reply, "60");
+    send("set Orbelo tempo 0");
+    EXPECT_EQ(player->speed(), 0.0);
+    send("status Orbelo mode", &reply);
+    EXPECT_EQ(reply, "playing");
+}
+
+TEST_F(Front, ReplyIsCutToTheBufferAndNulTerminated) {
+    ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);
+    char small[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(front_.SendString("status Orbelo mode", small, sizeof small), kOk);
+    EXPECT_STREQ(small, "sto");
+    EXPECT_EQ(front_.SendString("status Orbelo mode", nullptr, 0), kOk);
+}
+
+TEST_F(Front, DefaultDeviceListHasTheNullOutput) {
+    NullDeviceList list;
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.name(0), "Null output");
+    CommandFront front(list, clock_);
+    EXPECT_EQ(
+        front.SendString("Open " + path("song.mid") + " type Sequencer alias Orbelo", nullptr, 0),
+        kOk);
+    EXPECT_EQ(front.SendString("set Orbelo port  0", nullptr, 0), kOk);
+    EXPECT_EQ(front.SendString("set Orbelo port  1", nullptr, 0), kErrOutputDeviceId);
+    EXPECT_EQ(front.SendString("play Orbelo", nullptr, 0), kOk);
+    EXPECT_EQ(front.SendString("close Orbelo", nullptr, 0), kOk);
+}
+
+TEST(ErrorTexts, EveryErrorSelectsOneOfTheSixTexts) {
+    const std::pair<int, ErrorText> cases[] = {
+        {kErrCannotLoadDriver, ErrorText::DriverLoad},
+        {kErrCannotOpenDevice, ErrorText::CannotOpenDevice},
+        {kErrInvalidDeviceName, ErrorText::CannotOpenDevice},
+        {kErrInvalidDeviceId, ErrorText::InvalidDeviceId},
+        {kErrOutputDeviceId, ErrorText::InvalidDeviceId},
+        {kErrFileNotFound, ErrorText::InvalidFileName},
+        {kErrInvalidFile, ErrorText::InvalidFileName},
+        {kErrUnsupportedFunction, ErrorText::ActionNotPossible},
+        {kErrDeviceNotReady, ErrorText::ActionNotPossible},
+        {kErrBadInteger, ErrorText::Other},
+        {kErrUnrecognizedCommand, ErrorText::Other},
+        {12345, ErrorText::Other},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(errorTextFor(error), text) << error;
+}
+
+} // namespace
+} // namespace orbelo::seq::test

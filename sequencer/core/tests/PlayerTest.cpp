@@ -1,0 +1,304 @@
+// The engine on a manual clock, stepped by hand (and once on its own thread).
+
+#include "Smf.h"
+
+#include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/Player.h"
+#include "orbelo/sequencer/Sinks.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <random>
+
+namespace orbelo::seq::test {
+namespace {
+
+constexpr Nanos kMs = kNanosPerMs;
+
+// Channel 0: volume, program, bend and pitch-bend range (RPN 0) at the start, then three
+// quarter notes (500 ms each at 120 bpm); channel 9: a long note. Length 2000 ms.
+std::shared_ptr<const Song> testSong() {
+    const Bytes track = cat(
+        {{0x00, 0xB0, 0x07, 0x64, 0x00, 0xC0, 0x05, 0x00, 0xE0, 0x00, 0x50, 0x00, 0xB0, 0x65, 0x00,
+          0x00, 0x64, 0x00, 0x00, 0x06, 0x0C, 0x00, 0x90, 0x3C, 0x40, 0x00, 0x99, 0x24, 0x40, 0x60,
+          0x80, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x40, 0x60, 0x80, 0x3E, 0x40, 0x00, 0x90, 0x40, 0x40,
+          0x60, 0x80, 0x40, 0x40, 0x00, 0x89, 0x24, 0x40, 0x60, 0xFF, 0x2F, 0x00}});
+    auto song = std::make_shared<Song>();
+    EXPECT_EQ(readSong(smf(0, 96, {track}), *song), kOk);
+    return song;
+}
+
+// Hands everything to a capture the test owns, so the capture outlives output changes.
+class Forward final : public MidiSink {
+public:
+    explicit Forward(CaptureSink& to) : to_(to) {}
+    Nanos lookahead() const override { return to_.lookahead(); }
+    void send(std::span<const std::uint8_t> bytes, Nanos due) override { to_.send(bytes, due); }
+    void discardPending() override { to_.discardPending(); }
+    void songChanged() override { to_.songChanged(); }
+    int failure() const override { return to_.failure(); }
+
+private:
+    CaptureSink& to_;
+};
+
+struct Rig {
+    explicit Rig(Nanos lookahead = 0)
+        : owned(std::make_unique<CaptureSink>(clock, 4096, 65536, lookahead)),
+          capture(owned.get()) {
+        player.setOutput(std::make_unique<Forward>(*owned));
+        player.load(testSong());
+    }
+    NoticeFn recorder() {
+        return [this](int code) { notices.push_back(code); };
+    }
+    // Moves the clock to `t` in 1 ms steps, stepping the engine at each.
+    void runTo(Nanos t) {
+        player.advanceTo(clock.now());
+        while (clock.now() < t) {
+            clock.set(std::min(t, clock.now() + kMs));
+            player.advanceTo(clock.now());
+        }
+    }
+    std::vector<std::string> sentSince(std::size_t from) const {
+        std::vector<std::string> out;
+        const auto all = capture->messages();
+        for (std::size_t i = from; i < all.size(); ++i)
+            out.push_back(hex(all[i].bytes));
+        return out;
+    }
+
+    ManualClock clock{1'000 * kMs};
+    std::unique_ptr<CaptureSink> owned;
+    CaptureSink* capture = nullptr;
+    std::vector<int> notices; // before the player: its destructor may still send a notice
+    Player player{clock, PlayerOptions{false, 0}};
+};
+
+const std::vector<std::string> kSilenceCh0 = {"b04000", "b04200", "b04300",
+                                              "b07800", "b07900", "b07b00"};
+
+TEST(Player, PlaysToTheEndOnTimeAndNotifiesSuccess) {
+    Rig rig;
+    const Nanos start = rig.clock.now();
+    ASSERT_EQ(rig.player.play(rig.recorder()), kOk);
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Playing);
+    rig.runTo(start + 1999 * kMs);
+    EXPECT_TRUE(rig.notices.empty());
+    rig.runTo(start + 2000 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);
+    EXPECT_EQ(rig.player.position(), 2'000'000);
+
+    const auto sent = rig.capture->messages();
+    ASSERT_EQ(sent.size(), 14u);
+    EXPECT_EQ(hex(sent[9].bytes), "903e40");
+    EXPECT_EQ(sent[9].due, start + 500 * kMs);
+    for (const auto& m : sent)
+        EXPECT_EQ(m.sent, m.due); // stepped every ms: each message goes out at its due time
+}
+
+TEST(Player, StopAbortsAndSilencesTheChannelsThatSounded) {
+    Rig rig;
+    rig.player.play(rig.recorder());
+    rig.runTo(rig.clock.now() + 600 * kMs);
+    const std::size_t before = rig.capture->size();
+    ASSERT_EQ(rig.player.stop(), kOk);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeAborted});
+    EXPECT_GE(rig.capture->discardCount(), 1);
+    auto expected = kSilenceCh0;
+    for (const char* m : {"b94000", "b94200", "b94300", "b97800", "b97900", "b97b00"})
+        expected.push_back(m);
+    EXPECT_EQ(rig.sentSince(before), expected);
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);
+    EXPECT_EQ(rig.player.position(), 600'000);
+    EXPECT_EQ(rig.player.seekToStart(), kOk);
+    EXPECT_EQ(rig.player.position(), 0);
+}
+
+TEST(Player, PauseAndResumeKeepThePositionAndChaseTheChannelState) {
+    Rig rig;
+    rig.player.play();
+    rig.runTo(rig.clock.now() + 700 * kMs);
+    ASSERT_EQ(rig.player.pause(), kOk);
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Paused);
+    rig.runTo(rig.clock.now() + 5000 * kMs);
+    EXPECT_EQ(rig.player.position(), 700'000);
+
+    const std::size_t before = rig.capture->size();
+    const Nanos resumed = rig.clock.now();
+    rig.player.play();
+    // Program, controllers, the RPN value with the selection left as the file left it,
+    // pitch bend: all before the next note.
+    const auto chase = rig.sentSince(before);
+    const std::vector<std::string> expectedChase = {"c005",   "b00764", "b06500", "b06400",
+                                                    "b0060c", "b06500", "b06400", "e00050"};
+    ASSERT_GE(chase.size(), expectedChase.size());
+    EXPECT_EQ(std::vector<std::string>(chase.begin(), chase.begin() + 8), expectedChase);
+    rig.runTo(resumed + 300 * kMs); // song time 1000 ms
+    const auto all = rig.capture->messages();
+    EXPECT_EQ(hex(all.back().bytes), "904040");
+    EXPECT_EQ(all.back().due, resumed + 300 * kMs);
+}
+
+TEST(Player, SpeedFactorScalesTheTimeline) {
+    Rig rig;
+    const Nanos start = rig.clock.now();
+    rig.player.setSpeed(2.0);
+    rig.player.play(rig.recorder());
+    rig.runTo(start + 250 * kMs); // song time 500 ms
+    EXPECT_EQ(rig.player.position(), 500'000);
+    rig.player.setSpeed(0.5);
+    rig.runTo(start + 1250 * kMs); // + 1000 ms at half speed: song time 1000 ms
+    const auto all = rig.capture->messages();
+    EXPECT_EQ(hex(all.back().bytes), "904040");
+    EXPECT_EQ(all.back().due, start + 1250 * kMs);
+    rig.runTo(start + 3250 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+}
+
+TEST(Player, FactorZeroHoldsSilencedAndGoesOnWhenItRises) {
+    Rig rig;
+    rig.player.play(rig.recorder());
+    rig.runTo(rig.clock.now() + 700 * kMs);
+    std::size_t before = rig.capture->size();
+    rig.player.setSpeed(0);
+    auto sent = rig.sentSince(before);
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 6), kSilenceCh0);
+    before = rig.capture->size();
+    rig.runTo(rig.clock.now() + 10'000 * kMs);
+    EXPECT_EQ(rig.capture->size(), before);
+    EXPECT_EQ(rig.player.position(), 700'000);
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Playing);
+    rig.player.setSpeed(1);
+    EXPECT_EQ(rig.sentSince(before).front(), "c005"); // chase
+    rig.runTo(rig.clock.now() + 1300 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+}
+
+TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 20; ++round) {
+        Rig rig;
+        rig.player.play();
+        for (int step = 0; step < 12; ++step) {
+            rig.runTo(rig.clock.now() + (random() % 400) * kMs);
+            switch (random() % 6) {
+            case 0:
+                rig.player.pause();
+                break;
+            case 1:
+                rig.player.play();
+                break;
+            case 2:
+                rig.player.stop();
+                break;
+            case 3:
+                rig.player.seekToStart();
+                break;
+            case 4:
+                rig.player.setSpeed((random() % 3) * 0.75);
+                break;
+            default: { // moved to another output and back
+                CaptureSink other(rig.clock);
+                rig.player.setOutput(std::make_unique<Forward>(other));
+                rig.player.setOutput(std::make_unique<Forward>(*rig.owned));
+                break;
+            }
+            }
+        }
+        rig.player.close();
+        // Only the first output is checked: every note-on it got must be ended on it.
+        std::array<std::array<int, 128>, 16> on{};
+        for (const auto& m : rig.capture->messages()) {
+            const int ch = m.bytes[0] & 0x0F, kind = m.bytes[0] & 0xF0;
+            if (kind == 0x90 && m.bytes[2] > 0)
+                ++on[ch][m.bytes[1]];
+            else if (kind == 0x80 || kind == 0x90)
+                on[ch][m.bytes[1]] = std::max(0, on[ch][m.bytes[1]] - 1);
+            else if (kind == 0xB0 && m.bytes[1] == 123)
+                on[ch].fill(0);
+        }
+        for (int ch = 0; ch < 16; ++ch)
+            for (int n = 0; n < 128; ++n)
+                EXPECT_EQ(on[ch][n], 0) << "round " << round << " channel " << ch << " note " << n;
+    }
+}
+
+TEST(Player, HandsMessagesOverWithinTheSinksLookahead) {
+    Rig rig(20 * kMs);
+    const Nanos start = rig.clock.now();
+    rig.player.play();
+    rig.runTo(start + 480 * kMs);
+    const auto all = rig.capture->messages();
+    EXPECT_EQ(hex(all.back().bytes), "903e40");
+    EXPECT_EQ(all.back().due, start + 500 * kMs);
+    EXPECT_EQ(all.back().sent, start + 480 * kMs);
+    // Pausing before they are due discards them; resuming hands them over again.
+    rig.player.pause();
+    rig.player.play();
+    rig.player.advanceTo(rig.clock.now());
+    EXPECT_EQ(hex(rig.capture->messages().back().bytes), "903e40");
+}
+
+TEST(Player, OutputChangeMovesPlaybackToTheNewSink) {
+    Rig rig;
+    EXPECT_EQ(rig.capture->songChangeCount(), 1);
+    rig.player.play(rig.recorder());
+    rig.runTo(rig.clock.now() + 700 * kMs);
+    auto second = std::make_unique<CaptureSink>(rig.clock);
+    CaptureSink* now = second.get();
+    rig.player.setOutput(std::move(second)); // the first capture is destroyed silenced
+    EXPECT_EQ(now->songChangeCount(), 1);
+    EXPECT_EQ(hex(now->messages().front().bytes), "c005");
+    rig.capture = now;
+    rig.runTo(rig.clock.now() + 300 * kMs);
+    EXPECT_EQ(hex(now->messages().back().bytes), "904040");
+    EXPECT_TRUE(rig.notices.empty());
+}
+
+TEST(Player, NoticesForSupersededAndFailedPlays) {
+    Rig rig;
+    std::vector<int> first, second;
+    rig.player.play([&](int c) { first.push_back(c); });
+    rig.player.play([&](int c) { second.push_back(c); });
+    EXPECT_EQ(first, std::vector<int>{kNoticeSuperseded});
+    rig.capture->setFailure(kErrHardware);
+    rig.runTo(rig.clock.now() + 10 * kMs);
+    EXPECT_EQ(second, std::vector<int>{kNoticeFailure});
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);
+
+    Player empty(rig.clock, PlayerOptions{false, 0});
+    std::vector<int> third;
+    EXPECT_EQ(empty.play([&](int c) { third.push_back(c); }), kErrDeviceNotReady);
+    EXPECT_EQ(third, std::vector<int>{kNoticeFailure});
+}
+
+TEST(Player, OwnThreadPlaysToTheEndOnTheClock) {
+    ManualClock clock(0);
+    Player player(clock);
+    auto sink = std::make_unique<CaptureSink>(clock);
+    CaptureSink* capture = sink.get();
+    player.setOutput(std::move(sink));
+    player.load(testSong());
+    std::mutex m;
+    std::condition_variable cv;
+    int code = 0;
+    player.play([&](int c) {
+        std::lock_guard lock(m);
+        code = c;
+        cv.notify_all();
+    });
+    clock.set(2500 * kMs);
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return code != 0; }));
+    EXPECT_EQ(code, kNoticeSuccessful);
+    lock.unlock();
+    player.close();
+    EXPECT_EQ(capture->size(), 14u + 12u); // the piece, then the silencing of two channels
+}
+
+} // namespace
+} // namespace orbelo::seq::test

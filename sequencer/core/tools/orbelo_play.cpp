@@ -1,0 +1,202 @@
+// orbelo-play: plays a Standard MIDI File, prints its facts or the messages it would send.
+//
+//   orbelo-play FILE.mid [--speed F]          plays to the default output
+//   orbelo-play FILE.mid --info               one JSON object about the file
+//   orbelo-play FILE.mid --events             due time (us) and bytes of every message
+//   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
+//                                             due us, sent us and bytes of every message
+
+#include "orbelo/sequencer/Clock.h"
+#include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/NullDevices.h"
+#include "orbelo/sequencer/Player.h"
+#include "orbelo/sequencer/Sinks.h"
+#include "orbelo/sequencer/Song.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace orbelo::seq;
+
+namespace {
+
+int usage(const char* message) {
+    std::cerr << "orbelo-play: " << message << "\n"
+              << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv] "
+                 "[--speed F]\n";
+    return 1;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+bool readAll(const std::string& path, std::vector<std::uint8_t>& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Plays the song on the real clock until it ends.
+void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
+               std::unique_ptr<MidiSink> sink, double speed, Player*& playerOut,
+               std::unique_ptr<Player>& holder) {
+    holder = std::make_unique<Player>(clock, PlayerOptions{true, 10});
+    Player& player = *holder;
+    playerOut = &player;
+    player.setOutput(std::move(sink));
+    player.load(std::move(song));
+    player.setSpeed(speed);
+    std::mutex m;
+    std::condition_variable cv;
+    int code = 0;
+    player.play([&](int c) {
+        std::lock_guard lock(m);
+        code = c;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return code != 0; });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string file, capturePath;
+    bool info = false, events = false;
+    double speed = 1.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--info") {
+            info = true;
+        } else if (a == "--events") {
+            events = true;
+        } else if (a == "--capture") {
+            if (++i >= argc)
+                return usage("--capture needs a file name");
+            capturePath = argv[i];
+        } else if (a == "--speed") {
+            if (++i >= argc)
+                return usage("--speed needs a factor");
+            char* end = nullptr;
+            speed = std::strtod(argv[i], &end);
+            if (end == argv[i] || *end != '\0' || !(speed > 0) || speed > 1000)
+                return usage("--speed takes a factor above 0 and at most 1000");
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return usage(("unknown option " + a).c_str());
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return usage("more than one file given");
+        }
+    }
+    if (file.empty())
+        return usage("no file given");
+    if (int(info) + int(events) + int(!capturePath.empty()) > 1)
+        return usage("--info, --events and --capture exclude each other");
+
+    std::vector<std::uint8_t> bytes;
+    if (!readAll(file, bytes)) {
+        std::cerr << "orbelo-play: cannot read " << file << "\n";
+        return 1;
+    }
+    auto song = std::make_shared<Song>();
+    if (bytes.size() > kMaxSongFileBytes) {
+        std::cerr << "orbelo-play: " << file << " is too large for a MIDI file\n";
+        return 1;
+    }
+    if (readSong(bytes, *song) != kOk) {
+        std::cerr << "orbelo-play: " << file << " is not a usable MIDI file\n";
+        return 1;
+    }
+
+    if (info) {
+        char length[64];
+        std::snprintf(length, sizeof length, "%.3f", static_cast<double>(song->length) / 1000.0);
+        char bpm[64];
+        std::snprintf(bpm, sizeof bpm, "%.6g", song->initialBpm());
+        std::cout << "{\"format\": " << song->format << ", \"tracks\": " << song->tracks
+                  << ", \"division\": " << song->division << ", \"lengthMs\": " << length
+                  << ", \"tempoBpm\": " << bpm << ", \"events\": " << song->messageCount()
+                  << ", \"damaged\": " << (song->damaged ? "true" : "false") << "}\n";
+        return 0;
+    }
+    if (events) {
+        std::string out;
+        for (const SongEvent& e : song->events) {
+            if (!e.isMessage())
+                continue;
+            out += std::to_string(e.time);
+            out += '\t';
+            out += hex(song->data(e));
+            out += '\n';
+        }
+        std::cout << out;
+        return std::cout.good() ? 0 : 1;
+    }
+
+    MonotonicClock clock;
+    std::unique_ptr<Player> player;
+    Player* raw = nullptr;
+    if (!capturePath.empty()) {
+        std::ofstream out(capturePath);
+        if (!out) {
+            std::cerr << "orbelo-play: cannot write " << capturePath << "\n";
+            return 1;
+        }
+        std::size_t totalBytes = 0;
+        for (const SongEvent& e : song->events)
+            totalBytes += e.isMessage() ? e.size : 0;
+        const std::size_t count = song->messageCount();
+        // Room for the messages and the silencing and chase messages around them.
+        auto capture = std::make_unique<CaptureSink>(clock, count + 4096, totalBytes + 65536);
+        CaptureSink* cap = capture.get();
+        const Nanos start = clock.now();
+        playToEnd(clock, song, std::move(capture), speed, raw, player);
+        std::string text;
+        for (const CapturedMessage& m : cap->messages()) {
+            text += std::to_string((m.due - start) / 1000);
+            text += '\t';
+            text += std::to_string((m.sent - start) / 1000);
+            text += '\t';
+            text += hex(m.bytes);
+            text += '\n';
+        }
+        out << text;
+        out.flush();
+        if (!out) {
+            std::cerr << "orbelo-play: cannot write " << capturePath << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    NullDeviceList devices;
+    int error = kOk;
+    std::unique_ptr<MidiSink> sink = devices.open(devices.mapperDevice(), error);
+    if (!sink) {
+        std::cerr << "orbelo-play: cannot open the output (error " << error << ")\n";
+        return 1;
+    }
+    playToEnd(clock, song, std::move(sink), speed, raw, player);
+    return 0;
+}

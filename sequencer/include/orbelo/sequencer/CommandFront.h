@@ -1,0 +1,60 @@
+#pragma once
+// The command-string front: "open ... alias X", "play X notify", "status X position" ...
+// with text replies and completion notices, over one Player per alias.
+
+#include "orbelo/sequencer/Clock.h"
+#include "orbelo/sequencer/Devices.h"
+#include "orbelo/sequencer/Player.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace orbelo::seq {
+
+struct FrontOptions {
+    // Each alias's playback thread asks for real-time scheduling; without the right to it,
+    // it runs normally.
+    PlayerOptions player{true, 10};
+    // Files larger than this are refused (out of memory) before reading.
+    std::size_t maxFileBytes = std::size_t{64} << 20;
+};
+
+class CommandFront {
+public:
+    // `devices` and `clock` must outlive the front.
+    CommandFront(DeviceList& devices, const Clock& clock, FrontOptions options = {});
+    ~CommandFront();
+    CommandFront(const CommandFront&) = delete;
+    CommandFront& operator=(const CommandFront&) = delete;
+
+    // Runs one command. The reply (NUL-terminated, cut to replyLength - 1 bytes) goes to
+    // `reply` when it is not null. `notice` receives the completion code of a command that
+    // carries "notify": during this call, or later on the engine's thread. It must not call
+    // SendString itself (marshal it, as a queued call). Returns 0 or an error number
+    // (Errors.h). Never throws.
+    int SendString(std::string_view command, char* reply, std::size_t replyLength,
+                   const NoticeFn& notice = {});
+
+    // Steps every open alias to clock time `t` (for players without their thread).
+    void advanceTo(Nanos t);
+
+    // The player of an open alias, or null.
+    Player* player(std::string_view alias);
+
+private:
+    struct Device;
+    int run(std::string_view command, std::string& reply, const NoticeFn& notice, bool& notify);
+    int open(std::string_view args, bool& notify);
+
+    DeviceList& devices_;
+    const Clock& clock_;
+    FrontOptions options_;
+    std::mutex m_;
+    std::map<std::string, std::unique_ptr<Device>> aliases_;
+};
+
+} // namespace orbelo::seq

@@ -1,0 +1,114 @@
+#pragma once
+// The player engine: plays one Song to one MidiSink on a Clock, with its own real-time
+// thread or stepped by hand through advanceTo().
+
+#include "orbelo/sequencer/Clock.h"
+#include "orbelo/sequencer/MidiSink.h"
+#include "orbelo/sequencer/Song.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace orbelo::seq {
+
+enum class PlayerMode { NotReady, Stopped, Playing, Paused };
+
+// Completion codes of a notice.
+enum Notice : int {
+    kNoticeSuccessful = 1,
+    kNoticeSuperseded = 2,
+    kNoticeAborted = 4,
+    kNoticeFailure = 8,
+};
+
+// Receives a completion code. May run on the engine's thread: marshal, do not block, and
+// never call back into the same player or front synchronously.
+using NoticeFn = std::function<void(int code)>;
+
+struct PlayerOptions {
+    // false: no thread; the owner steps playback with advanceTo() (tests, offline render).
+    bool threaded = true;
+    // Asks for SCHED_FIFO at this priority for the playback thread (0: normal scheduling).
+    // Without the right to it the thread runs normally.
+    int realtimePriority = 0;
+};
+
+class Player {
+public:
+    explicit Player(const Clock& clock, PlayerOptions options = {});
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // A new piece: whatever played is aborted and silenced; stopped at the start.
+    void load(std::shared_ptr<const Song> song);
+    // Unloads the piece (not ready), silencing what sounded.
+    void close();
+    // Moves playback to another output: the old one is silenced, the new one gets the
+    // chased channel state and goes on from the same position.
+    void setOutput(std::unique_ptr<MidiSink> sink);
+    MidiSink* output() const { return sink_.get(); }
+
+    // Starts or resumes from the current position. `notice` gets 1 when the piece has played
+    // to its end, 4 when pause/stop/seek/close interrupt it, 2 when a later notify command
+    // supersedes it, 8 when the output fails. Returns 0 or an error number.
+    int play(NoticeFn notice = {});
+    int pause();
+    int stop();
+    int seekToStart();
+    // Playback speed factor (1 = the file's tempo). 0 holds the position, silenced, until a
+    // factor above 0 resumes. Negative factors are refused.
+    int setSpeed(double factor);
+    // Delivers 2 to a pending play notice (a later notify command superseded it).
+    void supersedeNotice();
+
+    PlayerMode mode() const;
+    double speed() const;
+    SongMicros position() const;
+    SongMicros length() const;
+    // The file's tempo (microseconds per quarter) at the current position.
+    std::uint32_t fileTempo() const;
+
+    // Hands the output every message due up to clock time `t` (plus the sink's lookahead),
+    // and ends the piece when its end is due. The thread calls this; without the thread,
+    // the owner does.
+    void advanceTo(Nanos t);
+
+private:
+    struct Notices;
+    void stopThread();
+    void startThread();
+    void threadMain();
+    void dispatchLocked(Nanos t, Notices& out);
+    void silenceLocked(Nanos now);
+    void chaseLocked(Nanos now);
+    void holdLocked(Nanos now); // position frozen at now, queue rewound to it
+    void abortNoticeLocked(Notices& out);
+    Nanos clockAt(SongMicros time) const;
+    SongMicros positionAt(Nanos t) const;
+    bool runs() const;
+
+    const Clock& clock_;
+    PlayerOptions options_;
+    mutable std::mutex m_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    bool quit_ = false;
+
+    std::shared_ptr<const Song> song_;
+    std::unique_ptr<MidiSink> sink_;
+    PlayerMode mode_ = PlayerMode::NotReady;
+    double speed_ = 1.0;
+    SongMicros anchorSong_ = 0; // while playing: song time at clock time anchorClock_
+    Nanos anchorClock_ = 0;
+    SongMicros held_ = 0;       // position while not moving
+    std::size_t next_ = 0;      // next event to hand over
+    std::uint16_t sounded_ = 0; // channels that got a message since the last silencing
+    NoticeFn playNotice_;
+};
+
+} // namespace orbelo::seq
