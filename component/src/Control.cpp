@@ -279,13 +279,29 @@ void Control::Refresh() {
     repaint();
 }
 
+QList<Control::PredefinedValue> Control::predefinedValues(int) const {
+    return {};
+}
+
+QString Control::displayString(int dispid) {
+    const InvokeResult r = Invoke(*this, dispid, kInvokePropertyGet);
+    if (!r.ok())
+        return {};
+    if (r.value.metaType().id() == QMetaType::QFont)
+        return r.value.value<QFont>().family();
+    for (const PredefinedValue& p : predefinedValues(dispid))
+        if (toI4(p.value) == toI4(r.value))
+            return p.text;
+    return toStr(r.value);
+}
+
 void Control::AboutBox() {
     std::unique_ptr<QDialog> box(createAboutBox(window()));
     if (box)
         box->exec();
 }
 
-std::vector<DispatchMember> Control::stockMembers(bool withAboutBox) const {
+std::vector<DispatchMember> Control::stockMembers(int stockMask, bool withAboutBox) {
     std::vector<DispatchMember> m;
     auto prop = [&](int dispid, const char* name, VarType type, MemberCall get, MemberPut put) {
         DispatchMember d;
@@ -298,40 +314,40 @@ std::vector<DispatchMember> Control::stockMembers(bool withAboutBox) const {
         d.put = std::move(put);
         m.push_back(std::move(d));
     };
-    if (stock_ & kStockFont)
+    if (stockMask & kStockFont)
         prop(
             DISPID_FONT, "Font", VarType::Font,
             [](Control& c, const QVariantList&) { return QVariant(c.stockFont()); },
             [](Control& c, const QVariantList&, const QVariant& v) {
                 c.setStockFont(v.value<QFont>());
             });
-    if (stock_ & kStockBackColor)
+    if (stockMask & kStockBackColor)
         prop(
             DISPID_BACKCOLOR, "BackColor", VarType::Color,
             [](Control& c, const QVariantList&) { return QVariant::fromValue(c.BackColor()); },
             [](Control& c, const QVariantList&, const QVariant& v) {
                 c.SetBackColor(v.value<qint32>());
             });
-    if (stock_ & kStockForeColor)
+    if (stockMask & kStockForeColor)
         prop(
             DISPID_FORECOLOR, "ForeColor", VarType::Color,
             [](Control& c, const QVariantList&) { return QVariant::fromValue(c.ForeColor()); },
             [](Control& c, const QVariantList&, const QVariant& v) {
                 c.SetForeColor(v.value<qint32>());
             });
-    if (stock_ & kStockAppearance)
+    if (stockMask & kStockAppearance)
         prop(
             DISPID_APPEARANCE, "Appearance", VarType::I2,
             [](Control& c, const QVariantList&) { return QVariant::fromValue(c.Appearance()); },
             [](Control& c, const QVariantList&, const QVariant& v) {
                 c.SetAppearance(v.value<qint16>());
             });
-    if (stock_ & kStockEnabled)
+    if (stockMask & kStockEnabled)
         prop(
             DISPID_ENABLED, "Enabled", VarType::Bool,
             [](Control& c, const QVariantList&) { return QVariant(c.Enabled()); },
             [](Control& c, const QVariantList&, const QVariant& v) { c.SetEnabled(v.toBool()); });
-    if (stock_) {
+    if (stockMask) {
         DispatchMember r;
         r.dispid = DISPID_REFRESH;
         r.name = QStringLiteral("Refresh");

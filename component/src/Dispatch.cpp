@@ -18,6 +18,43 @@ int DispatchMember::requiredParams() const {
     return n;
 }
 
+DispatchMember propertyMember(int dispid, const QString& name, VarType type, MemberCall get,
+                              MemberPut put, QList<Param> index) {
+    DispatchMember m;
+    m.dispid = dispid;
+    m.name = name;
+    m.kind = MemberKind::Property;
+    m.type = type;
+    m.params = std::move(index);
+    m.readOnly = !put;
+    m.call = std::move(get);
+    m.put = std::move(put);
+    return m;
+}
+
+DispatchMember methodMember(int dispid, const QString& name, VarType result, QList<Param> params,
+                            MemberCall call) {
+    DispatchMember m;
+    m.dispid = dispid;
+    m.name = name;
+    m.kind = MemberKind::Method;
+    m.type = result;
+    m.params = std::move(params);
+    m.call = std::move(call);
+    return m;
+}
+
+DispatchMember eventMember(int dispid, const QString& name, QList<Param> params,
+                           const char* signal) {
+    DispatchMember m;
+    m.dispid = dispid;
+    m.name = name;
+    m.kind = MemberKind::Event;
+    m.params = std::move(params);
+    m.signal = QMetaObject::normalizedSignature(signal);
+    return m;
+}
+
 DispatchTable::DispatchTable(QString dispatchInterface, QString eventInterface,
                              std::vector<DispatchMember> members)
     : dispatchInterface_(std::move(dispatchInterface)), eventInterface_(std::move(eventInterface)),

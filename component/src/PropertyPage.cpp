@@ -47,7 +47,10 @@ bool PropertyPage::apply() {
         if (!c)
             continue;
         for (const Binding& b : bindings_) {
-            const InvokeResult r = InvokeByName(*c, b.property, kInvokePropertyPut, {b.value()});
+            const QVariant v = b.value();
+            if (!v.isValid())
+                continue; // the field holds no value: the property keeps its own
+            const InvokeResult r = InvokeByName(*c, b.property, kInvokePropertyPut, {v});
             ok = ok && r.ok();
         }
     }
@@ -77,7 +80,10 @@ void PropertyPage::bindComboIndex(QComboBox* combo, const QString& property) {
             // A value without an item shows no item.
             combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : -1);
         },
-        [combo] { return QVariant::fromValue(qint16(combo->currentIndex())); });
+        [combo] {
+            const int i = combo->currentIndex();
+            return i >= 0 ? QVariant::fromValue(qint16(i)) : QVariant();
+        });
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { setDirty(); });
 }
 

@@ -285,7 +285,7 @@ TEST(Events, ClickIsPressAndReleaseOnTheControl) {
 
 TEST(Stock, MembersExchangeAndPutsMarkModified) {
     Gadget g;
-    const auto stock = g.stockMembers();
+    const auto stock = Control::stockMembers(g.stockProperties());
     ASSERT_EQ(stock.size(), 4u); // Appearance, Enabled, Refresh, AboutBox
     PropertyBag bag;
     g.save(bag);

@@ -92,6 +92,18 @@ public:
     QSize extentHimetric() const;
     void setExtentHimetric(QSize extent);
 
+    // --- property browser ----------------------------------------------------------------
+    // The values a browser offers for a property, each with its display text (none: the
+    // browser's own editing).
+    struct PredefinedValue {
+        QString text;
+        QVariant value;
+    };
+    virtual QList<PredefinedValue> predefinedValues(int dispid) const;
+    // The text a browser shows for the property's current value: the predefined text of
+    // the value when it has one, else the value in the default form.
+    virtual QString displayString(int dispid);
+
     // --- stock members -------------------------------------------------------------------
     int stockProperties() const { return stock_; }
     QFont stockFont() const { return font(); }
@@ -112,7 +124,7 @@ public:
 
     // The dispatch members of the stock properties and methods this control offers, and
     // the stock events, for building its table.
-    std::vector<DispatchMember> stockMembers(bool withAboutBox = true) const;
+    static std::vector<DispatchMember> stockMembers(int stockMask, bool withAboutBox = true);
     static std::vector<DispatchMember> stockEvents();
     static DispatchMember aboutBoxMember();
 

@@ -54,6 +54,15 @@ struct DispatchMember {
     int requiredParams() const;
 };
 
+// Builders of table rows. A property without a put is read-only; `index` makes it indexed.
+ORBELO_COMPONENT_EXPORT DispatchMember propertyMember(int dispid, const QString& name, VarType type,
+                                                      MemberCall get, MemberPut put = {},
+                                                      QList<Param> index = {});
+ORBELO_COMPONENT_EXPORT DispatchMember methodMember(int dispid, const QString& name, VarType result,
+                                                    QList<Param> params, MemberCall call);
+ORBELO_COMPONENT_EXPORT DispatchMember eventMember(int dispid, const QString& name,
+                                                   QList<Param> params, const char* signal);
+
 class ORBELO_COMPONENT_EXPORT DispatchTable {
 public:
     DispatchTable(QString dispatchInterface, QString eventInterface,

@@ -46,7 +46,8 @@ signals:
 protected:
     // Binds an auto check box to a Boolean property.
     void bindCheckBox(QCheckBox* box, const QString& property);
-    // Binds a combo box to an integer property by the index of the chosen item.
+    // Binds a combo box to an integer property by the index of the chosen item. A value
+    // without an item shows none; with no item chosen the property keeps its value.
     void bindComboIndex(QComboBox* combo, const QString& property);
     // Marks the page changed (fields call it when the user edits them).
     void setDirty();
