@@ -42,6 +42,7 @@ public:
     const component::DispatchTable& dispatchTable() const override;
     QString classId() const override { return QString::fromLatin1(kRowluxClsid); }
     QStringList propertyPageIds() const override;
+    QPixmap toolboxPicture() const override { return rowluxPicture(); }
     void DoPropExchange(component::PropExchange& px) override;
     QDialog* createAboutBox(QWidget* parent) override;
     void createWindow() override;

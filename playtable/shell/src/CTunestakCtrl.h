@@ -38,6 +38,7 @@ public:
     const component::DispatchTable& dispatchTable() const override;
     QString classId() const override { return QString::fromLatin1(kTunestakClsid); }
     QStringList propertyPageIds() const override;
+    QPixmap toolboxPicture() const override { return picture_; }
     void DoPropExchange(component::PropExchange& px) override;
     QDialog* createAboutBox(QWidget* parent) override;
     bool invisibleAtRuntime() const override { return true; }

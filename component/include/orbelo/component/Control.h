@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
@@ -65,6 +66,8 @@ public:
     // Class identifier of the control, and of its property pages in the order offered.
     virtual QString classId() const = 0;
     virtual QStringList propertyPageIds() const { return {}; }
+    // The picture a form designer shows in its toolbox (bitmap resource 1).
+    virtual QPixmap toolboxPicture() const { return {}; }
 
     // --- persistence ---------------------------------------------------------------------
     // The exchange routine: the version stamp, the framework's block (extent and the stock
