@@ -404,12 +404,13 @@ std::vector<DispatchMember> Control::stockEvents() {
 }
 
 void Control::raiseStockEventsFrom(QWidget* source) {
+    eventSources_ << QPointer<QWidget>(source);
     source->installEventFilter(this);
 }
 
 bool Control::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w)
+    if (!w || !eventSources_.contains(QPointer<QWidget>(w)))
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

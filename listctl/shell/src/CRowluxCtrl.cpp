@@ -56,6 +56,12 @@ CRowluxCtrl::CRowluxCtrl(QWidget* parent) : Control(parent), list_(new listctl::
     connect(list_, &listctl::RowluxList::KeyUp, this, &Control::KeyUp);
     connect(list_, &listctl::RowluxList::KeyPress, this, &Control::KeyPress);
 
+    // The name the form gives the control is the one a design view shows.
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+        list_->setObjectName(name);
+        list_->update();
+    });
+
     // Modified marks and property notices of the list are the control's.
     connect(list_, &listctl::RowluxList::modifiedMarked, this, [this] {
         if (!exchanging_)

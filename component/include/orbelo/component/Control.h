@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
@@ -172,6 +173,7 @@ private:
     bool modified_ = false;
     bool designMode_ = false;
     bool mouseMoveSuppressed_ = false;
+    QList<QPointer<QWidget>> eventSources_;
     bool pressInside_ = false;
     bool dblClick_ = false;
 };
