@@ -72,14 +72,6 @@ ControlTaskMenu::ControlTaskMenu(Control* control, QObject* parent)
 void ControlTaskMenu::showProperties() {
     if (!control_)
         return;
-    const ControlFactory factory;
-    QList<PropertyPage*> pages;
-    for (const QString& id : control_->propertyPageIds()) {
-        if (PropertyPage* page = factory.createPropertyPage(id, nullptr)) {
-            page->setObjects({control_.data()});
-            pages << page;
-        }
-    }
     // The control's own properties, to tell the form which ones the pages changed.
     const QMetaObject* mo = control_->metaObject();
     const int first = Control::staticMetaObject.propertyCount();
@@ -87,9 +79,7 @@ void ControlTaskMenu::showProperties() {
     for (int i = first; i < mo->propertyCount(); ++i)
         before << mo->property(i).read(control_);
 
-    PropertySheet sheet(pages, control_->window());
-    sheet.setWindowTitle(QStringLiteral("%1 Properties").arg(control_->objectName()));
-    sheet.exec();
+    control_->showProperties(control_->window());
 
     if (QDesignerFormWindowInterface* form =
             QDesignerFormWindowInterface::findFormWindow(control_)) {

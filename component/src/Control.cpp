@@ -1,5 +1,8 @@
 #include "orbelo/component/Control.h"
 
+#include "orbelo/component/Factory.h"
+#include "orbelo/component/PropertyPage.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -219,10 +222,11 @@ QSize Control::extentHimetric() const {
     return {qRound(width() * 2540.0 / dx), qRound(height() * 2540.0 / dy)};
 }
 
-void Control::setExtentHimetric(QSize extent) {
+QSize Control::setExtentHimetric(QSize extent) {
     const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
     resize(qRound(extent.width() * dx / 2540.0), qRound(extent.height() * dy / 2540.0));
+    return extentHimetric();
 }
 
 void Control::boundPropertyChanged(int dispid) {
@@ -293,6 +297,20 @@ QString Control::displayString(int dispid) {
         if (toI4(p.value) == toI4(r.value))
             return p.text;
     return toStr(r.value);
+}
+
+void Control::showProperties(QWidget* parent) {
+    const ControlFactory factory;
+    QList<PropertyPage*> pages;
+    for (const QString& id : propertyPageIds()) {
+        if (PropertyPage* page = factory.createPropertyPage(id, nullptr)) {
+            page->setObjects({this});
+            pages << page;
+        }
+    }
+    PropertySheet sheet(pages, parent ? parent : window());
+    sheet.setWindowTitle(QStringLiteral("%1 Properties").arg(objectName()));
+    sheet.exec();
 }
 
 void Control::AboutBox() {

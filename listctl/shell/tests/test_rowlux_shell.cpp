@@ -279,6 +279,16 @@ TEST(RowluxShell, InvokeEveryMemberKind) {
     EXPECT_FALSE(c->isEnabled());
 }
 
+TEST(RowluxShell, ProposedExtentIsSnappedToWholeItems) {
+    auto c = create();
+    ASSERT_TRUE(c);
+    const QSize taken = c->setExtentHimetric({3175, 2646});
+    EXPECT_EQ(taken.width(), 3175);
+    EXPECT_EQ(c->setExtentHimetric(taken), taken); // the rule is stable
+    ASSERT_TRUE(put(*c, 9, {false}).ok());
+    EXPECT_EQ(c->setExtentHimetric({3175, 2646}), QSize(3175, 2646));
+}
+
 TEST(RowluxShell, PutOnReadOnlyPropertiesRaises383) {
     auto c = create();
     ASSERT_TRUE(c);

@@ -395,6 +395,8 @@ TEST(TunestakShell, InvisibleAtRunTimeFixedPictureSizeAtDesignTime) {
     EXPECT_TRUE(c->isVisible());
     c->resize(100, 60);
     EXPECT_EQ(c->size(), QSize(20, 20));
+    // A proposed extent is answered with the picture's.
+    EXPECT_EQ(c->setExtentHimetric({2000, 1000}), QSize(529, 529));
     const QImage shot = c->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(20, 20));
     EXPECT_EQ(shot.pixelColor(3, 1), QColor(Qt::black)); // the picture's frame

@@ -94,7 +94,9 @@ public:
     virtual bool invisibleAtRuntime() const { return false; }
     // The extent in units of 0.01 mm at the screen's resolution.
     QSize extentHimetric() const;
-    void setExtentHimetric(QSize extent);
+    // The container proposes an extent; the control takes it or another (its size rule)
+    // and answers the extent it took.
+    QSize setExtentHimetric(QSize extent);
 
     // --- property browser ----------------------------------------------------------------
     // The values a browser offers for a property, each with its display text (none: the
@@ -121,6 +123,9 @@ public:
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool e);
     virtual void Refresh();
+    // The properties verb: the control's property pages in a modal property sheet, made by
+    // the default factory. Returns once the sheet is closed.
+    void showProperties(QWidget* parent = nullptr);
     // Shows the about box modally; returns once it is closed.
     void AboutBox();
     // The about box, not shown (the caller owns it).
