@@ -36,29 +36,29 @@ QSize dluToPixels(const QFont& font, const QSize& dlu) {
     return dluToPixels(font, QRect(QPoint(0, 0), dlu)).size();
 }
 
-QDialog* makeAboutBox(const AboutBoxSpec& spec, QWidget* parent) {
+QDialog* makeAboutBox(const AboutBoxLayout& layout, QWidget* parent) {
     auto* box = new QDialog(parent);
     const QFont font = controlDialogFont();
     box->setFont(font);
-    box->setWindowTitle(spec.caption);
+    box->setWindowTitle(layout.caption);
     box->setModal(true);
-    box->setFixedSize(dluToPixels(font, spec.size));
+    box->setFixedSize(dluToPixels(font, layout.size));
 
     auto* icon = new QLabel(box);
     icon->setObjectName(QStringLiteral("icon"));
-    const QRect ir = dluToPixels(font, spec.iconRect);
+    const QRect ir = dluToPixels(font, layout.iconRect);
     icon->setGeometry(QRect(ir.topLeft(), QSize(32, 32)));
-    icon->setPixmap(spec.icon.pixmap(32, 32));
+    icon->setPixmap(layout.icon.pixmap(32, 32));
 
-    auto* text = new QLabel(spec.text, box);
+    auto* text = new QLabel(layout.text, box);
     text->setObjectName(QStringLiteral("text"));
-    const QRect tr = dluToPixels(font, spec.textRect);
+    const QRect tr = dluToPixels(font, layout.textRect);
     // At least one line of the font, whatever font the system substituted.
     text->setGeometry(tr.x(), tr.y(), tr.width(), qMax(tr.height(), QFontMetrics(font).height()));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), box);
     ok->setObjectName(QStringLiteral("ok"));
-    ok->setGeometry(dluToPixels(font, spec.okRect));
+    ok->setGeometry(dluToPixels(font, layout.okRect));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, box, &QDialog::accept);
     return box;

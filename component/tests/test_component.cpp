@@ -98,7 +98,7 @@ public:
     const DispatchTable& dispatchTable() const override;
     QString classId() const override { return QStringLiteral("{GADGET}"); }
     QDialog* createAboutBox(QWidget* parent) override {
-        AboutBoxSpec s;
+        AboutBoxLayout s;
         s.caption = QStringLiteral("About Gadget");
         s.text = QStringLiteral("Gadget, Version 1");
         return makeAboutBox(s, parent);

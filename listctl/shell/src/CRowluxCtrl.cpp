@@ -107,11 +107,11 @@ void CRowluxCtrl::DoPropExchange(component::PropExchange& px) {
 }
 
 QDialog* CRowluxCtrl::createAboutBox(QWidget* parent) {
-    component::AboutBoxSpec spec;
-    spec.caption = QStringLiteral("About Rowlux Control");
-    spec.text = QStringLiteral("Rowlux Control, Version 1.02");
-    spec.icon = QIcon(rowluxPicture());
-    return component::makeAboutBox(spec, parent);
+    component::AboutBoxLayout layout;
+    layout.caption = QStringLiteral("About Rowlux Control");
+    layout.text = QStringLiteral("Rowlux Control, Version 1.02");
+    layout.icon = QIcon(rowluxPicture());
+    return component::makeAboutBox(layout, parent);
 }
 
 void CRowluxCtrl::createWindow() {

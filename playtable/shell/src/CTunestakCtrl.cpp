@@ -76,11 +76,11 @@ void CTunestakCtrl::DoPropExchange(component::PropExchange& px) {
 }
 
 QDialog* CTunestakCtrl::createAboutBox(QWidget* parent) {
-    component::AboutBoxSpec spec;
-    spec.caption = QStringLiteral("About Tunestak Control");
-    spec.text = QStringLiteral("Tunestak Control, Version 1.0");
-    spec.icon = QIcon(picture_);
-    return component::makeAboutBox(spec, parent);
+    component::AboutBoxLayout layout;
+    layout.caption = QStringLiteral("About Tunestak Control");
+    layout.text = QStringLiteral("Tunestak Control, Version 1.0");
+    layout.icon = QIcon(picture_);
+    return component::makeAboutBox(layout, parent);
 }
 
 QString CTunestakCtrl::FileBase() const {

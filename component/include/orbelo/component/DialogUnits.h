@@ -23,7 +23,7 @@ ORBELO_COMPONENT_EXPORT QRect dluToPixels(const QFont& font, const QRect& dlu);
 ORBELO_COMPONENT_EXPORT QSize dluToPixels(const QFont& font, const QSize& dlu);
 
 // The layout of a control's about box; positions in DLUs.
-struct AboutBoxSpec {
+struct AboutBoxLayout {
     QString caption;
     QString text;
     QIcon icon;
@@ -36,6 +36,6 @@ struct AboutBoxSpec {
 // The font controls' dialogs are laid out in.
 ORBELO_COMPONENT_EXPORT QFont controlDialogFont();
 // Builds the about box (not shown): the icon, the text and a default "OK" button closing it.
-ORBELO_COMPONENT_EXPORT QDialog* makeAboutBox(const AboutBoxSpec& spec, QWidget* parent);
+ORBELO_COMPONENT_EXPORT QDialog* makeAboutBox(const AboutBoxLayout& layout, QWidget* parent);
 
 } // namespace orbelo::component
