@@ -5,6 +5,7 @@
 #include "orbelo/listctl/RowluxList.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -31,8 +32,9 @@ int main(int argc, char** argv) {
     QFont f(QStringLiteral("Noto Sans CJK JP"));
     f.setPixelSize(16);
     list->setFont(f);
+    list->SetBackColor(QColor(224, 224, 224)); // so that colour 16 (white) shows
     layout->addWidget(list);
-    window.resize(360, 420);
+    window.resize(360, 530);
     window.show();
 
     struct Item {

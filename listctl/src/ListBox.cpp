@@ -50,6 +50,14 @@ void ListBoxModel::insert(int i, const QString& text) {
     endInsertRows();
 }
 
+void ListBoxModel::replaceAll(const QList<QString>& texts) {
+    beginResetModel();
+    m_texts = texts;
+    m_data = QList<qint32>(texts.size(), 0);
+    m_announced = count();
+    endResetModel();
+}
+
 void ListBoxModel::remove(int i) {
     flush();
     beginRemoveRows({}, i, i);
@@ -131,7 +139,6 @@ int ListBox::addString(const QString& text) {
         return ErrSpace;
     if (!m_sorted) {
         m_model->append(text);
-        viewport()->update();
         return count() - 1;
     }
     const int at = sortedPlace(text);
@@ -139,7 +146,6 @@ int ListBox::addString(const QString& text) {
         m_model->append(text);
     else
         m_model->insert(at, text);
-    viewport()->update();
     return at;
 }
 
@@ -154,7 +160,6 @@ int ListBox::insertString(int index, const QString& text) {
         m_model->append(text);
     else
         m_model->insert(index, text);
-    viewport()->update();
     return index;
 }
 
@@ -212,8 +217,18 @@ int ListBox::setCurSel(int index) {
 int ListBox::getSelCount() const {
     if (m_style == SelectionStyle::Single)
         return Err;
+    const std::vector<bool> mask = selectedMask();
+    return int(std::count(mask.begin(), mask.end(), true));
+}
+
+std::vector<bool> ListBox::selectedMask() const {
     m_model->flush();
-    return int(selectionModel()->selectedRows().size());
+    std::vector<bool> mask(std::size_t(count()), false);
+    const QItemSelection sel = selectionModel()->selection();
+    for (const QItemSelectionRange& r : sel)
+        for (int row = std::max(0, r.top()); row <= r.bottom() && row < count(); ++row)
+            mask[std::size_t(row)] = true;
+    return mask;
 }
 
 int ListBox::getTopIndex() const {

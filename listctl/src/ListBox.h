@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 namespace orbelo::listctl {
 
@@ -30,6 +31,8 @@ public:
 
     void append(const QString& text);
     void insert(int i, const QString& text);
+    // Replaces every item (item data 0, nothing selected).
+    void replaceAll(const QList<QString>& texts);
     void remove(int i);
     void clear();
     // Announces pending appends to the views.
@@ -79,6 +82,8 @@ public:
     int addString(const QString& text);
     // Inserts before index without sorting; index -1 appends.
     int insertString(int index, const QString& text);
+    // Replaces the whole content in one step, as a reset followed by adding the texts.
+    void replaceContent(const QList<QString>& texts) { m_model->replaceAll(texts); }
     int deleteString(int index);
     void resetContent();
     QString text(int index) const;
@@ -92,6 +97,8 @@ public:
     int setCurSel(int index);
     // -1 in the single style.
     int getSelCount() const;
+    // Selection state of every item, from one pass over the selection's ranges.
+    std::vector<bool> selectedMask() const;
     int getTopIndex() const;
     int setTopIndex(int index);
     int getItemData(int index) const;

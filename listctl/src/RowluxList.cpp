@@ -63,6 +63,7 @@ void RowluxList::createWindow() {
 }
 
 void RowluxList::destroyWindow() {
+    settleMove();
     if (!hasWindow())
         return;
     setFocusProxy(nullptr);
@@ -148,10 +149,12 @@ void RowluxList::notify(int dispId) {
 void RowluxList::repaintList() {
     if (m_list)
         m_list->viewport()->update();
-    update();
+    else
+        update();
 }
 
 bool RowluxList::validIndex(int index) const {
+    settleMove();
     return m_list && index >= 0 && index < m_list->count();
 }
 
@@ -159,9 +162,55 @@ int RowluxList::textHeight() const {
     return QFontMetrics(font()).height();
 }
 
+const QList<QString>& RowluxList::ItemTexts() const {
+    settleMove();
+    return m_texts;
+}
+
+const QList<quint32>& RowluxList::ItemAttrs() const {
+    settleMove();
+    return m_attrs;
+}
+
+void RowluxList::settleMove() const {
+    if (!m_rebuild.active())
+        return;
+    auto* self = const_cast<RowluxList*>(this);
+    const PendingRebuild rb = std::move(self->m_rebuild);
+    self->m_rebuild = {};
+    // The staying items appended so far, with the moved items inserted so far at mpos (they
+    // are the last ones of the moved block, in their old order).
+    const auto& staying = *rb.staying;
+    const auto& moved = *rb.moved;
+    const int total = rb.appended + rb.inserted;
+    QList<QString> texts;
+    QList<quint32> attrs;
+    texts.reserve(total);
+    attrs.reserve(total);
+    auto put = [&](const MoveRecord& r) {
+        texts.append(r.text);
+        attrs.append(r.attr);
+    };
+    const int before = rb.inserted > 0 ? rb.mpos : rb.appended;
+    for (int i = 0; i < before; ++i)
+        put(staying[std::size_t(i)]);
+    for (std::size_t i = moved.size() - std::size_t(rb.inserted); i < moved.size(); ++i)
+        put(moved[i]);
+    for (int i = before; i < rb.appended; ++i)
+        put(staying[std::size_t(i)]);
+    if (m_list) {
+        m_list->setItemHeight(MeasureItem());
+        m_list->replaceContent(texts);
+    }
+    self->m_texts = std::move(texts);
+    self->m_attrs = std::move(attrs);
+    self->repaintList();
+}
+
 // ---- methods ----
 
 short RowluxList::AddItem(const QString& item, const QVariant& ftype, const QVariant& color) {
+    settleMove();
     if (!m_list)
         return -1;
     const quint16 f = quint16(OptionalToShort(ftype));
@@ -179,6 +228,7 @@ short RowluxList::AddItem(const QString& item, const QVariant& ftype, const QVar
 
 short RowluxList::InsertItem(short index, const QString& item, const QVariant& ftype,
                              const QVariant& color) {
+    settleMove();
     if (!m_list)
         return -1;
     const quint16 f = quint16(OptionalToShort(ftype));
@@ -198,6 +248,7 @@ short RowluxList::InsertItem(short index, const QString& item, const QVariant& f
 }
 
 void RowluxList::RemoveItem(short index) {
+    settleMove();
     if (!m_list || m_list->count() == 0)
         return;
     const int n = m_list->count();
@@ -212,6 +263,7 @@ void RowluxList::RemoveItem(short index) {
 void RowluxList::Clear() {
     if (!m_list)
         return;
+    m_rebuild = {};
     m_list->resetContent();
     m_texts.clear();
     m_attrs.clear();
@@ -221,6 +273,7 @@ void RowluxList::Clear() {
 void RowluxList::AddItem1(const QVariant&, QVariant&) {}
 
 void RowluxList::Refresh() {
+    settleMove();
     if (m_list)
         m_list->viewport()->repaint();
     repaint();
@@ -233,6 +286,7 @@ QString RowluxList::List(short index) const {
 }
 
 void RowluxList::SetList(short index, const QString& text) {
+    settleMove();
     if (!validIndex(index))
         return;
     const int current = ListIndex();
@@ -303,10 +357,12 @@ int RowluxList::ListCount() const {
 }
 
 int RowluxList::ListIndex() const {
+    settleMove();
     return m_list ? m_list->getCurSel() : 0;
 }
 
 void RowluxList::SetListIndex(int value) {
+    settleMove();
     if (!m_list || value < 0 || value >= m_list->count())
         return;
     m_list->setCurSel(value);
@@ -322,6 +378,7 @@ void RowluxList::SetMultiSelect(short value) {
 }
 
 int RowluxList::SelCount() const {
+    settleMove();
     return m_list ? m_list->getSelCount() : 0;
 }
 
@@ -334,10 +391,12 @@ void RowluxList::SetSorted(bool value) {
 }
 
 int RowluxList::TopIndex() const {
+    settleMove();
     return m_list ? m_list->getTopIndex() : 0;
 }
 
 void RowluxList::SetTopIndex(int value) {
+    settleMove();
     if (!m_list)
         return;
     m_list->setTopIndex(value);
@@ -509,6 +568,7 @@ QSize RowluxList::adjustExtent(const QSize& extent) const {
 }
 
 int RowluxList::CompareItem(int index1, int index2) const {
+    settleMove();
     const int n = int(m_texts.size());
     if (index1 < 0 || index1 >= n || index2 < 0 || index2 >= n)
         return -1;

@@ -12,6 +12,7 @@
 namespace orbelo::listctl {
 
 int RowluxList::ItemFromPoint(const QPoint& point, QRect* rect) const {
+    settleMove();
     QRect r;
     const int i = m_list ? m_list->itemAt(point, &r) : -1;
     if (rect)
@@ -20,6 +21,7 @@ int RowluxList::ItemFromPoint(const QPoint& point, QRect* rect) const {
 }
 
 QRect RowluxList::ItemRect(int index) const {
+    settleMove();
     QRect r;
     if (m_list)
         m_list->getItemRect(index, &r);
@@ -98,18 +100,11 @@ bool RowluxList::reserveMoveStorage(std::size_t moved, std::size_t staying) {
 }
 
 void RowluxList::MoveSelectedItems(int d) {
+    settleMove();
     if (!m_list)
         return;
     const int n = m_list->count();
-    std::vector<bool> selected(std::size_t(n), false);
-    {
-        // One pass over the selection ranges instead of one query per item.
-        m_list->listModel()->flush();
-        const QModelIndexList rows = m_list->selectionModel()->selectedRows();
-        for (const QModelIndex& idx : rows)
-            if (idx.row() < n)
-                selected[std::size_t(idx.row())] = true;
-    }
+    const std::vector<bool> selected = m_list->selectedMask();
     int k = 0;
     for (int i = 0; i < n; ++i) {
         if (selected[std::size_t(i)]) {
@@ -149,24 +144,38 @@ void RowluxList::MoveSelectedItems(int d) {
             ++m;
         }
     }
-    // Local copies: a handler may start another move.
-    std::vector<MoveRecord> moved = std::move(m_moved);
-    std::vector<MoveRecord> staying = std::move(m_staying);
+    // Shared with a pending rebuild; a handler may start another move meanwhile.
+    const auto moved = std::make_shared<const std::vector<MoveRecord>>(std::move(m_moved));
+    const auto staying = std::make_shared<const std::vector<MoveRecord>>(std::move(m_staying));
     m_moved = {};
     m_staying = {};
 
-    for (const MoveRecord& rec : moved)
+    for (const MoveRecord& rec : *moved)
         emit MoveListRemove(rec.index);
-    Clear();
-    emit MoveListStart(int(staying.size()), int(moved.size()), mpos);
-    for (const MoveRecord& rec : staying) {
-        AddItem(rec.text, QVariant(int(rec.attr)), QVariant(int(rec.attr >> 16)));
+    // An unsorted list takes the rebuilt order as it is, so the rebuild is kept pending and
+    // put in place once; a sorted list re-adds every staying item at its sorted place.
+    const bool pending = m_list && !m_list->isSorted();
+    if (pending)
+        m_rebuild = PendingRebuild{staying, moved, 0, 0, mpos};
+    else
+        Clear();
+    emit MoveListStart(int(staying->size()), k, mpos);
+    for (const MoveRecord& rec : *staying) {
+        if (pending && m_rebuild.active() && m_rebuild.moved == moved)
+            ++m_rebuild.appended;
+        else
+            AddItem(rec.text, QVariant(int(rec.attr)), QVariant(int(rec.attr >> 16)));
         emit MoveListAppend(rec.index);
     }
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        InsertItem(short(mpos), it->text, QVariant(int(it->attr)), QVariant(int(it->attr >> 16)));
+    for (auto it = moved->rbegin(); it != moved->rend(); ++it) {
+        if (pending && m_rebuild.active() && m_rebuild.moved == moved)
+            ++m_rebuild.inserted;
+        else
+            InsertItem(short(mpos), it->text, QVariant(int(it->attr)),
+                       QVariant(int(it->attr >> 16)));
         emit MoveListInsert(mpos, it->index);
     }
+    settleMove();
     SetListIndex(mpos);
     repaintList();
 }

@@ -142,6 +142,34 @@ TEST_P(MoveStyles, LastItemMovesToTheTop) {
     EXPECT_FALSE(rec.log.contains("mousemove")); // no stock move event during a drag
 }
 
+TEST_P(MoveStyles, SameResultWhenNoHandlerLooksAtTheListAndInASortedList) {
+    for (bool sorted : {false, true}) {
+        auto l = shownList(GetParam(), sorted);
+        l->SetListItemMove(true);
+        for (const char* s : {"a", "b", "c", "d", "e"})
+            l->AddItem(s, 1, 3);
+        l->SetItemColor(3, 9);
+        l->SetItemData(3, 5);
+        l->SetSelected(1, true);
+        l->SetSelected(3, true);
+        QList<int> args;
+        QObject::connect(l.get(), &RowluxList::MoveListAppend, [&](int i) { args << i; });
+        QObject::connect(l.get(), &RowluxList::MoveListInsert,
+                         [&](int p, int i) { args << p << i; });
+        l->MoveSelectedItems(4);
+        EXPECT_EQ(args, (QList<int>{0, 2, 4, 2, 3, 2, 1})) << "sorted " << sorted;
+        EXPECT_EQ(l->ListCount(), 5);
+        EXPECT_EQ(contents(*l), "[a c b d e]") << "sorted " << sorted;
+        EXPECT_EQ(l->ItemColor(3), 9);
+        EXPECT_EQ(l->ItemFont(3), 1);
+        EXPECT_EQ(l->ItemData(3), 0);
+        EXPECT_EQ(l->SelCount(), 0);
+        EXPECT_EQ(l->ItemTexts(), (QList<QString>{"a", "c", "b", "d", "e"}));
+        settle();
+        EXPECT_EQ(l->ItemFromPoint(at(*l, 2)), 2);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Move, MoveStyles, ::testing::Values(short(1), short(2)));
 
 TEST(Move, CaretFollowsThePointerOverItemsOnly) {

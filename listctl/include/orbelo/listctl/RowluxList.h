@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace orbelo::listctl {
@@ -74,8 +75,8 @@ public:
     bool hasWindow() const;
 
     // ---- item store ----
-    const QList<QString>& ItemTexts() const { return m_texts; }
-    const QList<quint32>& ItemAttrs() const { return m_attrs; }
+    const QList<QString>& ItemTexts() const;
+    const QList<quint32>& ItemAttrs() const;
 
     // ---- methods ----
     Q_INVOKABLE short AddItem(const QString& item, const QVariant& ftype = QVariant(),
@@ -256,6 +257,23 @@ private:
 
     std::vector<MoveRecord> m_moved;
     std::vector<MoveRecord> m_staying;
+
+    // A move whose rebuild nobody has looked at yet: the staying items appended and the
+    // moved items inserted so far. The list box and the store still hold the old items; the
+    // rebuilt list is put in place in one step at the end of the move, or at once when any
+    // member reads or changes the list during a move event, so every event sees the list the
+    // step-by-step rebuild would show.
+    struct PendingRebuild {
+        std::shared_ptr<const std::vector<MoveRecord>> staying;
+        std::shared_ptr<const std::vector<MoveRecord>> moved;
+        int appended = 0;
+        int inserted = 0;
+        int mpos = 0;
+        bool active() const { return staying != nullptr; }
+    };
+    PendingRebuild m_rebuild;
+    // Puts a pending rebuild in place; every member that reads or changes items calls it.
+    void settleMove() const;
 };
 
 } // namespace orbelo::listctl
