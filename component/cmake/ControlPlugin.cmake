@@ -1,0 +1,28 @@
+# Plugin folders of the control libraries and the helper that builds one. Included by
+# component/ and by each control shell (which may be configured before component/).
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+# Where the control plugins live: the build tree keeps them in one folder so that the
+# factory finds them there; `cmake --install` puts them under the library folder.
+set(ORBELO_PLUGIN_BUILD_DIR ${CMAKE_BINARY_DIR}/plugins/orbelo32 CACHE INTERNAL "")
+set(ORBELO_PLUGIN_INSTALL_SUBDIR ${CMAKE_INSTALL_LIBDIR}/orbelo32/plugins CACHE INTERNAL "")
+
+# orbelo_add_control_plugin(NAME SOURCES ... LIBS ...)
+# A control library: a Qt plugin module in the plugin folder of the build tree, installed
+# into the plugin folder of the installation (finding orbelo-component two levels up).
+function(orbelo_add_control_plugin name)
+    cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} MODULE ${P_SOURCES})
+    target_link_libraries(${name} PRIVATE orbelo_component ${P_LIBS})
+    set_target_properties(${name} PROPERTIES
+        AUTOMOC ON
+        AUTORCC ON
+        PREFIX ""
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        LIBRARY_OUTPUT_DIRECTORY ${ORBELO_PLUGIN_BUILD_DIR}
+        INSTALL_RPATH "$ORIGIN/../..")
+    install(TARGETS ${name} LIBRARY DESTINATION ${ORBELO_PLUGIN_INSTALL_SUBDIR})
+endfunction()
+

@@ -1,0 +1,494 @@
+#include "orbelo/component/Control.h"
+
+#include "orbelo/component/Factory.h"
+#include "orbelo/component/PropertyPage.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+#include <memory>
+
+namespace orbelo::component {
+
+namespace {
+
+constexpr qint32 kSystemColorFlag = qint32(0x80000000);
+
+QColor systemColor(int index) {
+    const QPalette pal = QApplication::palette();
+    switch (index) {
+    case 5:
+        return pal.color(QPalette::Base); // window background
+    case 6:
+        return pal.color(QPalette::Shadow); // window frame
+    case 8:
+        return pal.color(QPalette::Text); // window text
+    case 13:
+        return pal.color(QPalette::Highlight); // selection
+    case 14:
+        return pal.color(QPalette::HighlightedText); // selected text
+    case 15:
+        return pal.color(QPalette::Button); // button face
+    case 17:
+        return pal.color(QPalette::Disabled, QPalette::Text); // grey text
+    case 18:
+        return pal.color(QPalette::ButtonText); // button text
+    default:
+        return pal.color(QPalette::Window);
+    }
+}
+
+short mouseButton(Qt::MouseButtons b) {
+    short s = 0;
+    if (b & Qt::LeftButton)
+        s |= 1;
+    if (b & Qt::RightButton)
+        s |= 2;
+    if (b & Qt::MiddleButton)
+        s |= 4;
+    return s;
+}
+
+short shiftState(Qt::KeyboardModifiers m) {
+    short s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+// The virtual key code of a key, as containers expect in KeyDown / KeyUp.
+short keyCode(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return short(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return short(0x70 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0d;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Pause:
+        return 0x13;
+    case Qt::Key_Escape:
+        return 0x1b;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2d;
+    case Qt::Key_Delete:
+        return 0x2e;
+    default:
+        return short(key & 0xffff);
+    }
+}
+
+} // namespace
+
+QColor translateColor(qint32 oleColor) {
+    if ((quint32(oleColor) & 0xff000000u) == quint32(kSystemColorFlag))
+        return systemColor(oleColor & 0xff);
+    return QColor(oleColor & 0xff, (oleColor >> 8) & 0xff, (oleColor >> 16) & 0xff);
+}
+
+qint32 toOleColor(const QColor& c) {
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
+
+qint32 defaultBackColor() {
+    return kSystemColorFlag | 5;
+}
+qint32 defaultForeColor() {
+    return kSystemColorFlag | 8;
+}
+
+Control::Control(QWidget* parent)
+    : QWidget(parent), backColor_(defaultBackColor()), foreColor_(defaultForeColor()) {}
+
+Control::~Control() = default;
+
+void Control::exchangeFrameworkBlock(PropExchange& px) {
+    QSize ext = extentHimetric();
+    qint32 cx = ext.width();
+    qint32 cy = ext.height();
+    px.exchange(QStringLiteral("_ExtentX"), cx, cx);
+    px.exchange(QStringLiteral("_ExtentY"), cy, cy);
+    if (px.mode() == PropExchange::Mode::Load)
+        setExtentHimetric({cx, cy});
+
+    if (stock_ & kStockForeColor) {
+        qint32 c = foreColor_;
+        px.exchangeColor(QStringLiteral("ForeColor"), c, defaultForeColor());
+        if (px.isLoading())
+            foreColor_ = c;
+    }
+    if (stock_ & kStockBackColor) {
+        qint32 c = backColor_;
+        px.exchangeColor(QStringLiteral("BackColor"), c, defaultBackColor());
+        if (px.isLoading())
+            backColor_ = c;
+    }
+    if (stock_ & kStockFont) {
+        QFont f = font();
+        px.exchange(QStringLiteral("Font"), f, QApplication::font());
+        if (px.isLoading())
+            setFont(f);
+    }
+    if (stock_ & kStockEnabled) {
+        bool e = isEnabled();
+        px.exchange(QStringLiteral("Enabled"), e, true);
+        if (px.isLoading())
+            setEnabled(e);
+    }
+    if (stock_ & kStockAppearance) {
+        qint16 a = appearance_;
+        px.exchange(QStringLiteral("Appearance"), a, defaultAppearance());
+        if (px.isLoading())
+            appearance_ = a;
+    }
+    if (px.isLoading()) {
+        applyColors();
+        for (int dispid :
+             {DISPID_FORECOLOR, DISPID_BACKCOLOR, DISPID_FONT, DISPID_ENABLED, DISPID_APPEARANCE})
+            stockPropertyChanged(dispid);
+    }
+}
+
+void Control::DoPropExchange(PropExchange& px) {
+    px.exchangeVersion(1, 0);
+    exchangeFrameworkBlock(px);
+}
+
+void Control::save(PropertyBag& bag) {
+    PropExchange px(PropExchange::Mode::Save, &bag);
+    DoPropExchange(px);
+    modified_ = false;
+}
+
+void Control::load(const PropertyBag& bag) {
+    PropertyBag copy = bag;
+    PropExchange px(PropExchange::Mode::Load, &copy);
+    DoPropExchange(px);
+    modified_ = false;
+}
+
+void Control::resetState() {
+    PropExchange px(PropExchange::Mode::Reset, nullptr);
+    DoPropExchange(px);
+    modified_ = false;
+}
+
+void Control::setDesignMode(bool design) {
+    designMode_ = design;
+    if (invisibleAtRuntime())
+        setVisible(design);
+    designModeChanged();
+}
+
+QSize Control::extentHimetric() const {
+    const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    return {qRound(width() * 2540.0 / dx), qRound(height() * 2540.0 / dy)};
+}
+
+QSize Control::setExtentHimetric(QSize extent) {
+    const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    resize(qRound(extent.width() * dx / 2540.0), qRound(extent.height() * dy / 2540.0));
+    return extentHimetric();
+}
+
+void Control::boundPropertyChanged(int dispid) {
+    modified_ = true;
+    emit OnChanged(dispid);
+}
+
+void Control::applyColors() {
+    if (!(stock_ & (kStockBackColor | kStockForeColor)))
+        return;
+    QPalette pal = palette();
+    const QColor back = translateColor(backColor_);
+    const QColor fore = translateColor(foreColor_);
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::Text, fore);
+    pal.setColor(QPalette::WindowText, fore);
+    setPalette(pal);
+}
+
+void Control::setStockFont(const QFont& f) {
+    setFont(f);
+    stockPropertyChanged(DISPID_FONT);
+    boundPropertyChanged(DISPID_FONT);
+}
+
+void Control::SetBackColor(qint32 c) {
+    backColor_ = c;
+    applyColors();
+    stockPropertyChanged(DISPID_BACKCOLOR);
+    boundPropertyChanged(DISPID_BACKCOLOR);
+}
+
+void Control::SetForeColor(qint32 c) {
+    foreColor_ = c;
+    applyColors();
+    stockPropertyChanged(DISPID_FORECOLOR);
+    boundPropertyChanged(DISPID_FORECOLOR);
+}
+
+void Control::SetAppearance(qint16 a) {
+    appearance_ = a;
+    stockPropertyChanged(DISPID_APPEARANCE);
+    boundPropertyChanged(DISPID_APPEARANCE);
+}
+
+void Control::SetEnabled(bool e) {
+    setEnabled(e);
+    stockPropertyChanged(DISPID_ENABLED);
+    boundPropertyChanged(DISPID_ENABLED);
+}
+
+void Control::Refresh() {
+    repaint();
+}
+
+QList<Control::PredefinedValue> Control::predefinedValues(int) const {
+    return {};
+}
+
+QString Control::displayString(int dispid) {
+    const InvokeResult r = Invoke(*this, dispid, kInvokePropertyGet);
+    if (!r.ok())
+        return {};
+    if (r.value.metaType().id() == QMetaType::QFont)
+        return r.value.value<QFont>().family();
+    for (const PredefinedValue& p : predefinedValues(dispid))
+        if (toI4(p.value) == toI4(r.value))
+            return p.text;
+    return toStr(r.value);
+}
+
+void Control::showProperties(QWidget* parent) {
+    const ControlFactory factory;
+    QList<PropertyPage*> pages;
+    for (const QString& id : propertyPageIds()) {
+        if (PropertyPage* page = factory.createPropertyPage(id, nullptr)) {
+            page->setObjects({this});
+            pages << page;
+        }
+    }
+    PropertySheet sheet(pages, parent ? parent : window());
+    sheet.setWindowTitle(QStringLiteral("%1 Properties").arg(objectName()));
+    sheet.exec();
+}
+
+void Control::AboutBox() {
+    std::unique_ptr<QDialog> box(createAboutBox(window()));
+    if (box)
+        box->exec();
+}
+
+std::vector<DispatchMember> Control::stockMembers(int stockMask, bool withAboutBox) {
+    std::vector<DispatchMember> m;
+    auto prop = [&](int dispid, const char* name, VarType type, MemberCall get, MemberPut put) {
+        DispatchMember d;
+        d.dispid = dispid;
+        d.name = QString::fromLatin1(name);
+        d.kind = MemberKind::Property;
+        d.type = type;
+        d.stock = true;
+        d.call = std::move(get);
+        d.put = std::move(put);
+        m.push_back(std::move(d));
+    };
+    if (stockMask & kStockFont)
+        prop(
+            DISPID_FONT, "Font", VarType::Font,
+            [](Control& c, const QVariantList&) { return QVariant(c.stockFont()); },
+            [](Control& c, const QVariantList&, const QVariant& v) {
+                c.setStockFont(v.value<QFont>());
+            });
+    if (stockMask & kStockBackColor)
+        prop(
+            DISPID_BACKCOLOR, "BackColor", VarType::Color,
+            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.BackColor()); },
+            [](Control& c, const QVariantList&, const QVariant& v) {
+                c.SetBackColor(v.value<qint32>());
+            });
+    if (stockMask & kStockForeColor)
+        prop(
+            DISPID_FORECOLOR, "ForeColor", VarType::Color,
+            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.ForeColor()); },
+            [](Control& c, const QVariantList&, const QVariant& v) {
+                c.SetForeColor(v.value<qint32>());
+            });
+    if (stockMask & kStockAppearance)
+        prop(
+            DISPID_APPEARANCE, "Appearance", VarType::I2,
+            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.Appearance()); },
+            [](Control& c, const QVariantList&, const QVariant& v) {
+                c.SetAppearance(v.value<qint16>());
+            });
+    if (stockMask & kStockEnabled)
+        prop(
+            DISPID_ENABLED, "Enabled", VarType::Bool,
+            [](Control& c, const QVariantList&) { return QVariant(c.Enabled()); },
+            [](Control& c, const QVariantList&, const QVariant& v) { c.SetEnabled(v.toBool()); });
+    if (stockMask) {
+        DispatchMember r;
+        r.dispid = DISPID_REFRESH;
+        r.name = QStringLiteral("Refresh");
+        r.stock = true;
+        r.call = [](Control& c, const QVariantList&) {
+            c.Refresh();
+            return QVariant();
+        };
+        m.push_back(std::move(r));
+    }
+    if (withAboutBox)
+        m.push_back(aboutBoxMember());
+    return m;
+}
+
+DispatchMember Control::aboutBoxMember() {
+    DispatchMember a;
+    a.dispid = DISPID_ABOUTBOX;
+    a.name = QStringLiteral("AboutBox");
+    a.call = [](Control& c, const QVariantList&) {
+        c.AboutBox();
+        return QVariant();
+    };
+    return a;
+}
+
+std::vector<DispatchMember> Control::stockEvents() {
+    const QList<Param> mouse{
+        {"Button", VarType::I2}, {"Shift", VarType::I2}, {"x", VarType::I4}, {"y", VarType::I4}};
+    auto ev = [](int dispid, const char* name, QList<Param> params, const char* signal) {
+        DispatchMember d;
+        d.dispid = dispid;
+        d.name = QString::fromLatin1(name);
+        d.kind = MemberKind::Event;
+        d.params = std::move(params);
+        d.stock = true;
+        d.signal = QMetaObject::normalizedSignature(signal);
+        return d;
+    };
+    return {
+        ev(DISPID_CLICK, "Click", {}, "Click()"),
+        ev(DISPID_DBLCLICK, "DblClick", {}, "DblClick()"),
+        ev(DISPID_MOUSEDOWN, "MouseDown", mouse, "MouseDown(short,short,int,int)"),
+        ev(DISPID_MOUSEUP, "MouseUp", mouse, "MouseUp(short,short,int,int)"),
+        ev(DISPID_MOUSEMOVE, "MouseMove", mouse, "MouseMove(short,short,int,int)"),
+        ev(DISPID_KEYPRESS, "KeyPress", {{"KeyAscii", VarType::I2, false, true}},
+           "KeyPress(short&)"),
+        ev(DISPID_KEYUP, "KeyUp", {{"KeyCode", VarType::I2, false, true}, {"Shift", VarType::I2}},
+           "KeyUp(short&,short)"),
+        ev(DISPID_KEYDOWN, "KeyDown",
+           {{"KeyCode", VarType::I2, false, true}, {"Shift", VarType::I2}},
+           "KeyDown(short&,short)"),
+    };
+}
+
+void Control::raiseStockEventsFrom(QWidget* source) {
+    eventSources_ << QPointer<QWidget>(source);
+    source->installEventFilter(this);
+}
+
+bool Control::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !eventSources_.contains(QPointer<QWidget>(w)))
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = w->mapTo(this, e->position().toPoint());
+        pressInside_ = true;
+        dblClick_ = event->type() == QEvent::MouseButtonDblClick;
+        emit MouseDown(mouseButton(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = w->mapTo(this, e->position().toPoint());
+        emit MouseUp(mouseButton(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+        if (pressInside_ && rect().contains(p)) {
+            if (dblClick_)
+                emit DblClick();
+            else
+                emit Click();
+        }
+        pressInside_ = false;
+        dblClick_ = false;
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (mouseMoveSuppressed_)
+            break;
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = w->mapTo(this, e->position().toPoint());
+        emit MouseMove(mouseButton(e->buttons()), shiftState(e->modifiers()), p.x(), p.y());
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        short code = keyCode(e->key());
+        emit KeyDown(code, shiftState(e->modifiers()));
+        if (code == 0)
+            return true; // the container swallowed the key
+        const QString text = e->text();
+        if (!text.isEmpty() && text.at(0).unicode() != 0) {
+            short ascii = short(text.at(0).unicode());
+            emit KeyPress(ascii);
+            if (ascii == 0)
+                return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        short code = keyCode(e->key());
+        emit KeyUp(code, shiftState(e->modifiers()));
+        if (code == 0)
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orbelo::component

@@ -1,0 +1,185 @@
+#include "orbelo/component/Factory.h"
+
+#include "orbelo/component/Control.h"
+#include "orbelo/component/ControlPlugin.h"
+#include "orbelo/component/PropertyPage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLibrary>
+#include <QPluginLoader>
+
+namespace orbelo::component {
+
+namespace {
+
+constexpr const char* kPluginPathVar = "ORBELO_PLUGIN_PATH";
+
+bool isUnder(const QString& path, const QString& dir) {
+    const QString p = QDir::cleanPath(path) + QLatin1Char('/');
+    const QString d = QDir::cleanPath(dir) + QLatin1Char('/');
+    return p.startsWith(d);
+}
+
+} // namespace
+
+ControlFactory::ControlFactory() : folders_(defaultFolders()) {}
+
+ControlFactory::ControlFactory(QStringList folders) : folders_(std::move(folders)) {}
+
+QStringList ControlFactory::defaultFolders() {
+    QStringList out;
+    const QString env = qEnvironmentVariable(kPluginPathVar);
+    for (const QString& f : env.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        out << f;
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!appDir.isEmpty() && isUnder(appDir, QStringLiteral(ORBELO_BUILD_DIR)))
+        out << QStringLiteral(ORBELO_PLUGIN_BUILD_DIR);
+    if (!appDir.isEmpty())
+        out << QDir::cleanPath(appDir + QStringLiteral("/../") +
+                               QStringLiteral(ORBELO_PLUGIN_INSTALL_SUBDIR));
+    out << QStringLiteral(ORBELO_PLUGIN_INSTALL_DIR);
+    out.removeDuplicates();
+    return out;
+}
+
+QString ControlFactory::normalizeClsid(const QString& id) {
+    QString s = id.trimmed().toUpper();
+    if (!s.startsWith(QLatin1Char('{')))
+        s.prepend(QLatin1Char('{'));
+    if (!s.endsWith(QLatin1Char('}')))
+        s.append(QLatin1Char('}'));
+    return s;
+}
+
+QList<ClassInfo> ControlFactory::classes() const {
+    QList<ClassInfo> out;
+    QStringList seen;
+    for (const QString& folder : folders_) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo& fi : files) {
+            if (!QLibrary::isLibrary(fi.fileName()))
+                continue;
+            QPluginLoader loader(fi.absoluteFilePath());
+            const QJsonObject meta = loader.metaData();
+            if (meta.value(QLatin1String("IID")).toString() !=
+                QLatin1String(ORBELO_CONTROL_PLUGIN_IID))
+                continue;
+            const QJsonObject lib = meta.value(QLatin1String("MetaData")).toObject();
+            for (const QJsonValue& cv : lib.value(QLatin1String("Classes")).toArray()) {
+                const QJsonObject c = cv.toObject();
+                ClassInfo info;
+                info.kind = c.value(QLatin1String("Kind")).toString();
+                info.name = c.value(QLatin1String("Name")).toString();
+                info.clsid = normalizeClsid(c.value(QLatin1String("Clsid")).toString());
+                info.progId = c.value(QLatin1String("ProgId")).toString();
+                info.userTypeName = c.value(QLatin1String("UserTypeName")).toString();
+                info.miscStatus = quint32(c.value(QLatin1String("MiscStatus")).toInteger());
+                info.insertable = c.value(QLatin1String("Insertable")).toBool();
+                info.pluginFile = fi.absoluteFilePath();
+                info.library = lib;
+                info.entry = c;
+                if (seen.contains(info.clsid))
+                    continue; // an earlier folder wins
+                seen << info.clsid;
+                out << info;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<ClassInfo> ControlFactory::find(const QString& id) const {
+    const QString wanted = id.trimmed();
+    const QString clsid = normalizeClsid(wanted);
+    for (const ClassInfo& c : classes()) {
+        if (c.clsid == clsid)
+            return c;
+        if (c.progId.compare(wanted, Qt::CaseInsensitive) == 0)
+            return c;
+        // The version-independent program identifier: "TUNESTAK.TunestakCtrl".
+        const int dot = c.progId.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && c.progId.left(dot).compare(wanted, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QObject* ControlFactory::loadRoot(const ClassInfo& info, QString* error) const {
+    QPluginLoader loader(info.pluginFile);
+    // Every symbol resolved at load: a library with a missing dependency is refused here,
+    // with the loader's reason, instead of ending the program at its first call.
+    loader.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QObject* root = loader.instance();
+    if (!root) {
+        if (error)
+            *error = QStringLiteral("control library %1 (for %2) cannot be loaded: %3")
+                         .arg(info.pluginFile, info.progId, loader.errorString());
+        return nullptr;
+    }
+    return root;
+}
+
+Control* ControlFactory::createControl(const QString& id, QWidget* parent, QString* error,
+                                       const PropertyBag* saved) const {
+    const auto info = find(id);
+    if (!info || info->kind != QLatin1String("control")) {
+        if (error)
+            *error = QStringLiteral("no control class %1 in the plugin folders (%2)")
+                         .arg(id, folders_.join(QLatin1Char(':')));
+        return nullptr;
+    }
+    QObject* root = loadRoot(*info, error);
+    if (!root)
+        return nullptr;
+    auto* plugin = qobject_cast<IControlPlugin*>(root);
+    if (!plugin) {
+        if (error)
+            *error = QStringLiteral("control library %1 (for %2) is not a control library")
+                         .arg(info->pluginFile, info->progId);
+        return nullptr;
+    }
+    Control* c = plugin->createControl(info->clsid, parent);
+    if (!c) {
+        if (error)
+            *error = QStringLiteral("control library %1 did not create %2")
+                         .arg(info->pluginFile, info->progId);
+        return nullptr;
+    }
+    if (saved)
+        c->load(*saved);
+    else
+        c->resetState();
+    c->createWindow();
+    return c;
+}
+
+PropertyPage* ControlFactory::createPropertyPage(const QString& id, QWidget* parent,
+                                                 QString* error) const {
+    if (normalizeClsid(id) == QLatin1String(kStdFontPageClsid))
+        return new FontPropertyPage(parent);
+    const auto info = find(id);
+    if (!info || info->kind != QLatin1String("propertypage")) {
+        if (error)
+            *error = QStringLiteral("no property page class %1 in the plugin folders (%2)")
+                         .arg(id, folders_.join(QLatin1Char(':')));
+        return nullptr;
+    }
+    QObject* root = loadRoot(*info, error);
+    if (!root)
+        return nullptr;
+    auto* plugin = qobject_cast<IControlPlugin*>(root);
+    PropertyPage* page = plugin ? plugin->createPropertyPage(info->clsid, parent) : nullptr;
+    if (!page && error)
+        *error = QStringLiteral("control library %1 did not create %2")
+                     .arg(info->pluginFile, info->progId);
+    return page;
+}
+
+} // namespace orbelo::component

@@ -1,0 +1,12 @@
+// main() of the Qt test executables: one QApplication for the whole run, destroyed before
+// the libraries' own statics.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
