@@ -45,11 +45,10 @@ void DesignerControl::initialize(QDesignerFormEditorInterface* core) {
         return;
     initialized_ = true;
     if (core && core->extensionManager()) {
-        // One task menu factory serves every control class.
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            QExtensionManager* manager = core->extensionManager();
+        // One task menu factory per form editor serves every control class.
+        QExtensionManager* manager = core->extensionManager();
+        if (!manager->property("orbeloControlTaskMenu").toBool()) {
+            manager->setProperty("orbeloControlTaskMenu", true);
             manager->registerExtensions(new ControlTaskMenuFactory(manager),
                                         Q_TYPEID(QDesignerTaskMenuExtension));
         }

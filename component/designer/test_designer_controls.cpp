@@ -88,7 +88,8 @@ TEST(DesignerControls, PropertiesTaskOpensThePropertyPages) {
     auto* w = widget("orbelo::rowlux::CRowluxCtrl");
     ASSERT_NE(w, nullptr);
     Core core;
-    w->initialize(&core);
+    for (auto* each : widgets())
+        each->initialize(&core); // one task menu for all the controls
     QWidget form;
     QWidget* c = w->createWidget(&form);
     auto* menu = qt_extension<QDesignerTaskMenuExtension*>(core.extensionManager(), c);
