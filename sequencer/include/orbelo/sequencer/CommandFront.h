@@ -39,7 +39,8 @@ public:
     int SendString(std::string_view command, char* reply, std::size_t replyLength,
                    const NoticeFn& notice = {});
 
-    // Steps every open alias to clock time `t` (for players without their thread).
+    // Steps every open alias to clock time `t` (for players without their thread). Call it
+    // from the thread that sends the commands.
     void advanceTo(Nanos t);
 
     // The player of an open alias, or null.
