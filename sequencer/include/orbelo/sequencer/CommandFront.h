@@ -25,7 +25,8 @@ struct FrontOptions {
 
 class CommandFront {
 public:
-    // `devices` and `clock` must outlive the front.
+    // `devices` and `clock` must outlive the front. Destroying it closes every alias: a
+    // pending play notice gets 4 then.
     CommandFront(DeviceList& devices, const Clock& clock, FrontOptions options = {});
     ~CommandFront();
     CommandFront(const CommandFront&) = delete;
