@@ -7,7 +7,8 @@
 //    lateness of each message's send time behind its due time, p50 / p99 / max;
 //  - the reference in the same run: the wake-up lateness of a bare clock_nanosleep loop
 //    (TIMER_ABSTIME on CLOCK_MONOTONIC) over the same deadlines, for R seconds (default S),
-//    idle and busy, with the default timer slack and with a 1 ns slack;
+//    idle and busy, with the default timer slack and with a 1 ns slack, scheduled as the
+//    engine's thread is (--fifo P: SCHED_FIFO priority P for both);
 //  - through the null output: CPU time of the whole process over wall time.
 
 #include "DenseSong.h"
@@ -28,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -95,12 +98,18 @@ std::vector<Nanos> deadlines(const Song& song, double limitSeconds) {
     return out;
 }
 
-Stats referenceLoop(const std::vector<Nanos>& schedule, bool oneNanoSlack) {
+// The bare loop runs with the scheduling the engine gets (`fifo` > 0: SCHED_FIFO).
+Stats referenceLoop(const std::vector<Nanos>& schedule, bool oneNanoSlack, int fifo) {
     std::vector<Nanos> late;
     late.reserve(schedule.size());
     std::thread t([&] {
         if (oneNanoSlack)
             prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+        if (fifo > 0) {
+            sched_param param{};
+            param.sched_priority = fifo;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+        }
         const Nanos start = monotonicNow() + 10'000'000;
         for (Nanos d : schedule) {
             const Nanos deadline = start + d;
@@ -195,18 +204,18 @@ int main(int argc, char** argv) {
     const std::vector<Nanos> schedule = deadlines(*song, referenceSeconds);
     MonotonicClock clock;
 
-    const Stats refIdle = referenceLoop(schedule, false);
+    const Stats refIdle = referenceLoop(schedule, false, fifo);
     print("reference clock_nanosleep, idle", refIdle);
-    const Stats refIdle1 = referenceLoop(schedule, true);
+    const Stats refIdle1 = referenceLoop(schedule, true, fifo);
     print("reference clock_nanosleep slack 1ns, idle", refIdle1);
     const Stats playIdle = capturePlay(clock, song, fifo);
     print("engine -> capture, idle", playIdle);
     Stats refBusy, refBusy1, playBusy;
     {
         Spinner spinner;
-        refBusy = referenceLoop(schedule, false);
+        refBusy = referenceLoop(schedule, false, fifo);
         print("reference clock_nanosleep, other core busy", refBusy);
-        refBusy1 = referenceLoop(schedule, true);
+        refBusy1 = referenceLoop(schedule, true, fifo);
         print("reference clock_nanosleep slack 1ns, busy", refBusy1);
         playBusy = capturePlay(clock, song, fifo);
         print("engine -> capture, other core busy", playBusy);
@@ -234,7 +243,7 @@ int main(int argc, char** argv) {
     };
     const double engineCpu =
         cpuShare([&] { playToEnd(clock, song, std::make_unique<NullSink>(), fifo); });
-    const double sleepCpu = cpuShare([&] { referenceLoop(schedule, false); });
+    const double sleepCpu = cpuShare([&] { referenceLoop(schedule, false, fifo); });
     std::printf("cpu, %% of a core: engine -> null output %.3f %%, reference sleep loop %.3f %% "
                 "(ratio %.2f)\n",
                 engineCpu, sleepCpu, engineCpu / sleepCpu);

@@ -234,6 +234,7 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
     if (const int failure = sink_->failure()) {
         (void)failure;
         holdLocked(t);
+        silenceLocked(t); // whatever part of the output still works falls silent
         mode_ = PlayerMode::Stopped;
         out.add(std::move(playNotice_), kNoticeFailure);
         playNotice_ = nullptr;

@@ -25,7 +25,8 @@ struct FrontOptions {
 
 class CommandFront {
 public:
-    // `devices` and `clock` must outlive the front.
+    // `devices` and `clock` must outlive the front. Destroying it closes every alias: a
+    // pending play notice gets 4 then.
     CommandFront(DeviceList& devices, const Clock& clock, FrontOptions options = {});
     ~CommandFront();
     CommandFront(const CommandFront&) = delete;
@@ -39,7 +40,8 @@ public:
     int SendString(std::string_view command, char* reply, std::size_t replyLength,
                    const NoticeFn& notice = {});
 
-    // Steps every open alias to clock time `t` (for players without their thread).
+    // Steps every open alias to clock time `t` (for players without their thread). Call it
+    // from the thread that sends the commands.
     void advanceTo(Nanos t);
 
     // The player of an open alias, or null.
