@@ -90,6 +90,14 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     if (fluid_settings_getnum(s, "synth.sample-rate", &rate) == FLUID_OK) {
         core->setSampleRate(rate);
     }
+    // The messages of a whole buffer must be queued when its callback runs, and a server
+    // may ask for two buffers back to back.
+    int period = options.periodFrames;
+    int periods = options.periods;
+    fluid_settings_getint(s, "audio.period-size", &period);
+    fluid_settings_getint(s, "audio.periods", &periods);
+    sink->lookahead_ =
+        std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods));
     sink->core_ = std::move(core);
     return sink;
 }
@@ -101,13 +109,7 @@ SynthSink::~SynthSink() {
 }
 
 Nanos SynthSink::lookahead() const {
-    // The messages of a whole buffer must be queued when its callback runs, and a server
-    // may ask for two periods back to back.
-    int period = 256;
-    int periods = 3;
-    fluid_settings_getint(core_->settings(), "audio.period-size", &period);
-    fluid_settings_getint(core_->settings(), "audio.periods", &periods);
-    return std::max<Nanos>(30'000'000, 2 * core_->framesToNanos(std::int64_t{period} * periods));
+    return lookahead_;
 }
 
 void SynthSink::send(std::span<const std::uint8_t> bytes, Nanos due) {
