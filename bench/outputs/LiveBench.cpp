@@ -4,9 +4,12 @@
 //                        vs `fluidsynth -ni -a pulseaudio` playing the same piece
 //   render SECONDS       offline render of the dense piece to WAV vs `fluidsynth -F`
 //   write-dense SECONDS FILE.mid   writes the dense piece as a MIDI file
+//   stop-latency [DRIVER]  from a stop to the silence of the held notes, measured on the JACK
+//                        graph (the synthesizer through FluidSynth's JACK driver)
 // Needs the services of scripts/services (JACK, PulseAudio); run through run-live.sh.
 
 #include "DenseSong.h"
+#include "JackAudioCapture.h"
 #include "JackCapture.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/RtMidiSink.h"
@@ -308,6 +311,74 @@ int render(int seconds) {
     return 0;
 }
 
+// The synthesizer holds an organ chord; at a known time the engine's stop arrives. The audio
+// is recorded on the JACK graph with each period's time: the latency is from the stop to
+// the first period whose level fell by 20 dB.
+int stopLatency(int rounds) {
+    orbelo::out::test::JackAudioCapture rec("orbelo-bench-audio");
+    SynthOptions o;
+    o.drivers = {"jack"};
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    if (!rec.ok() || !synth || !rec.connectFrom("orbelo-synth")) {
+        std::fprintf(stderr, "needs a JACK server: %s\n", e.message.c_str());
+        return 1;
+    }
+    std::vector<double> latencies;
+    for (int r = 0; r < rounds; ++r) {
+        const Nanos t0 = monotonic() + 100 * kMs;
+        // No reverb or chorus send: the measure is the dry sound, which a stop cuts.
+        for (std::uint8_t c : {91, 93}) {
+            const std::uint8_t m[] = {0xB0, c, 0};
+            synth->send(m, t0);
+        }
+        for (std::uint8_t note : {60, 64, 67}) {
+            const std::uint8_t pc[] = {0xC0, 19};
+            const std::uint8_t on[] = {0x90, note, 110};
+            synth->send(pc, t0);
+            synth->send(on, t0);
+        }
+        // Stops at a time unrelated to the period.
+        sleepUntil(t0 + 600 * kMs + (r * 1'234'567) % (6 * kMs));
+        const Nanos stopped = monotonic();
+        synth->discardPending();
+        for (std::uint8_t ch = 0; ch < 16; ++ch) {
+            const auto cc = static_cast<std::uint8_t>(0xB0 | ch);
+            for (std::uint8_t c : {64, 120, 123, 121}) {
+                const std::uint8_t m[] = {cc, c, 0};
+                synth->send(m, stopped);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Nanos toRaw = monotonicToRawOffset();
+        float level = 0;
+        double latency = -1;
+        for (const auto& p : rec.periods()) {
+            const Nanos t = p.timeNs - toRaw;
+            if (t > t0 + 300 * kMs && t < stopped) {
+                level = std::max(level, p.peak);
+            } else if (t >= stopped && level > 0 && p.peak < level / 10) {
+                latency = static_cast<double>(t - stopped) / 1e6;
+                break;
+            }
+        }
+        if (latency >= 0) {
+            latencies.push_back(latency);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the reverb dies away
+    }
+    if (latencies.empty()) {
+        std::fprintf(stderr, "no stop seen\n");
+        return 1;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("synth via JACK at %d Hz, %d rounds: stop -> -20 dB in median %.1f ms, max %.1f ms"
+                " (goal ~50 ms)\n",
+                synth->sampleRate(), static_cast<int>(latencies.size()),
+                latencies[latencies.size() / 2], latencies.back());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -318,6 +389,9 @@ int main(int argc, char** argv) {
     }
     if (what == "cpu") {
         return cpu(n > 0 ? n : 20, argc > 3 ? std::atoi(argv[3]) : 9);
+    }
+    if (what == "stop-latency") {
+        return stopLatency(n > 0 ? n : 10);
     }
     if (what == "write-dense" && argc > 3) {
         return orbelo::bench::writeMidiFile(argv[3], orbelo::bench::denseSong(n > 0 ? n : 20)) ? 0

@@ -18,6 +18,8 @@ echo "== synthesizer onsets and offline render ($bin/orbelo_bench_synth_onsets)"
 "$bin"/orbelo_bench_synth_onsets
 echo "== JACK MIDI timing ($bin/orbelo_bench_outputs_live jack-midi 1500)"
 "$bin"/orbelo_bench_outputs_live jack-midi 1500
+echo "== stop latency of the synthesizer on the JACK graph ($bin/orbelo_bench_outputs_live stop-latency 10)"
+"$bin"/orbelo_bench_outputs_live stop-latency 10
 echo "== render speed ($bin/orbelo_bench_outputs_live render 60)"
 "$bin"/orbelo_bench_outputs_live render 60
 echo "== real-time CPU ($bin/orbelo_bench_outputs_live cpu 20 9)"

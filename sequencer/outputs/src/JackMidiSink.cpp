@@ -153,14 +153,19 @@ int JackMidiSink::process(std::uint32_t frames) {
     const Nanos start = static_cast<Nanos>(cycleUsecs) * 1000;
     const Nanos end = static_cast<Nanos>(nextUsecs) * 1000;
     const Nanos toRaw = monotonicToRawOffset();
-    const std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
+    std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
 
     int floor = 0;
     EventQueue::Header h;
     while (queue_.peek(h)) {
         if (h.discardEpoch != discard) {
-            queue_.drop();
-            continue;
+            // Newer than the epoch read above: a discard happened meanwhile and this message
+            // came after it. Older: handed over before a discard.
+            if (!epochAfter(h.discardEpoch, discard)) {
+                queue_.drop();
+                continue;
+            }
+            discard = h.discardEpoch;
         }
         const int offset = frameOffset(h.due + toRaw, start, end, static_cast<int>(frames), floor);
         if (offset >= static_cast<int>(frames)) {

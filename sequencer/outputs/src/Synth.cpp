@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <jack/jack.h>
+#include <optional>
 #include <thread>
 
 namespace orbelo::out {
@@ -49,6 +51,21 @@ struct SynthSink::Driver {
     }
 };
 
+namespace {
+
+std::optional<int> jackServerRate() {
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("orbelo-probe", JackNoStartServer, &status);
+    if (!client) {
+        return std::nullopt;
+    }
+    const auto rate = static_cast<int>(jack_get_sample_rate(client));
+    jack_client_close(client);
+    return rate;
+}
+
+} // namespace
+
 std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthError& error) {
     prepareAudioLibraries();
     auto core = SynthCore::create(options, options.sampleRate, error);
@@ -67,6 +84,10 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
         if (fluid_settings_setstr(s, "audio.driver", name.c_str()) != FLUID_OK) {
             continue; // not built into this FluidSynth
         }
+        // A JACK server runs at its own rate, and FluidSynth's JACK driver does not tell a
+        // synthesizer it was not given: ask the server first.
+        core->setSampleRate(name == "jack" ? jackServerRate().value_or(options.sampleRate)
+                                           : options.sampleRate);
         sink->audio_->lastCallback.store(monotonicNow());
         sink->audio_->driver = new_fluid_audio_driver2(s, &Driver::callback, sink->audio_.get());
         if (sink->audio_->driver) {
@@ -85,11 +106,14 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     for (int i = 0; i < 300 && sink->audio_->callbacks.load() < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // A JACK server imposes its own rate; the driver writes it back into the settings.
-    double rate = 0;
-    if (fluid_settings_getnum(s, "synth.sample-rate", &rate) == FLUID_OK) {
-        core->setSampleRate(rate);
-    }
+    // The messages of a whole buffer must be queued when its callback runs, and a server
+    // may ask for two buffers back to back.
+    int period = options.periodFrames;
+    int periods = options.periods;
+    fluid_settings_getint(s, "audio.period-size", &period);
+    fluid_settings_getint(s, "audio.periods", &periods);
+    sink->lookahead_ =
+        std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods));
     sink->core_ = std::move(core);
     return sink;
 }
@@ -101,13 +125,7 @@ SynthSink::~SynthSink() {
 }
 
 Nanos SynthSink::lookahead() const {
-    // The messages of a whole buffer must be queued when its callback runs, and a server
-    // may ask for two periods back to back.
-    int period = 256;
-    int periods = 3;
-    fluid_settings_getint(core_->settings(), "audio.period-size", &period);
-    fluid_settings_getint(core_->settings(), "audio.periods", &periods);
-    return std::max<Nanos>(30'000'000, 2 * core_->framesToNanos(std::int64_t{period} * periods));
+    return lookahead_;
 }
 
 void SynthSink::send(std::span<const std::uint8_t> bytes, Nanos due) {

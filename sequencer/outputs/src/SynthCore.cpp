@@ -169,13 +169,18 @@ void SynthCore::applyReset() {
 }
 
 void SynthCore::dispatchBefore(Nanos limit) {
-    const std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
+    std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
     const std::uint16_t reset = resetEpoch_.load(std::memory_order_acquire);
     EventQueue::Header h;
     while (queue_.peek(h)) {
         if (h.discardEpoch != discard) {
-            queue_.drop(); // handed over before a discard
-            continue;
+            // Newer than the epoch read above: a discard happened meanwhile and this message
+            // came after it. Older: handed over before a discard.
+            if (!epochAfter(h.discardEpoch, discard)) {
+                queue_.drop();
+                continue;
+            }
+            discard = h.discardEpoch;
         }
         if (epochAfter(h.resetEpoch, appliedReset_)) {
             applyReset();
@@ -212,13 +217,21 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
     const int ch = status & 0x0F;
     const int d1 = n > 1 ? b[1] & 0x7F : 0;
     const int d2 = n > 2 ? b[2] & 0x7F : 0;
+    // FluidSynth queues All Sound Off for its voices; a note-off or All Notes Off reaching
+    // the same voices before the next block turns the cut back into a slow release. Within
+    // the block of an All Sound Off they have nothing left to end.
+    const bool cut = (cutChannels_ >> ch) & 1;
     switch (status & 0xF0) {
     case 0x80:
-        fluid_synth_noteoff(synth_, ch, d1);
+        if (!cut) {
+            fluid_synth_noteoff(synth_, ch, d1);
+        }
         break;
     case 0x90:
         if (d2 == 0) {
-            fluid_synth_noteoff(synth_, ch, d1);
+            if (!cut) {
+                fluid_synth_noteoff(synth_, ch, d1);
+            }
         } else {
             fluid_synth_noteon(synth_, ch, d1, d2);
         }
@@ -227,6 +240,11 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
         fluid_synth_key_pressure(synth_, ch, d1, d2);
         break;
     case 0xB0:
+        if (d1 == 120) {
+            cutChannels_ |= static_cast<std::uint16_t>(1u << ch);
+        } else if (d1 == 123 && cut) {
+            break;
+        }
         fluid_synth_cc(synth_, ch, d1, d2);
         break;
     case 0xC0:
@@ -247,6 +265,7 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     const double nsPerFrame = 1e9 / sampleRate_;
     // Idle (paused, between songs): once no voice sounds and the reverb has died away, the
     // synthesizer would only compute silence. Skip it until a message falls due.
+    cutChannels_ = 0;
     dispatchBefore(start + static_cast<Nanos>(kBlock / 2 * nsPerFrame));
     if (quietFrames_ >= sampleRate_ && fluid_synth_get_active_voice_count(synth_) == 0) {
         EventQueue::Header next;
@@ -261,6 +280,7 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     for (int done = 0; done < frames;) {
         // Messages due before a block's middle start with that block: the error is at most
         // half a block either way.
+        cutChannels_ = 0;
         dispatchBefore(start + static_cast<Nanos>((done + kBlock / 2) * nsPerFrame));
         // Blocks before the next message's block go in one call.
         int n = std::min(kBlock, frames - done);

@@ -56,6 +56,7 @@ private:
     std::atomic<std::uint16_t> resetEpoch_{0};
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
+    std::uint16_t cutChannels_ = 0;  // audio thread only: All Sound Off in the current block
     std::array<std::uint8_t, EventQueue::kMaxMessage> scratch_{};
 };
 

@@ -180,3 +180,29 @@ TEST(OfflineSynth, TheEnvironmentNamesTheDefaultSoundFont) {
     ::unsetenv("ORBELO_SOUNDFONT");
     EXPECT_EQ(defaultSoundFont(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
 }
+
+// The engine silences with sustain off, All Sound Off, Reset All Controllers and All Notes Off
+// in one go: the sound must stop at once, not fade out as after a note-off.
+class AllSoundOff : public testing::TestWithParam<std::vector<std::uint8_t>> {};
+
+TEST_P(AllSoundOff, CutsAtOnceWhateverFollowsIt) {
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    msg(*s, 0, {0xB0, 91, 0}); // no reverb or chorus: the dry sound is measured
+    msg(*s, 0, {0xB0, 93, 0});
+    msg(*s, 0, {0xC0, 19}); // organ: full level until it is ended
+    msg(*s, 0, {0x90, 60, 110});
+    for (std::uint8_t cc : GetParam()) {
+        msg(*s, 500 * kMs, {0xB0, cc, 0});
+    }
+    s->renderUntil(800 * kMs, out);
+    const int playing = peak(out, frameAt(300 * kMs), frameAt(500 * kMs));
+    ASSERT_GT(playing, 1000);
+    EXPECT_LT(peak(out, frameAt(510 * kMs), frameAt(800 * kMs)), playing / 10);
+}
+INSTANTIATE_TEST_SUITE_P(Orders, AllSoundOff,
+                         testing::Values(std::vector<std::uint8_t>{120},
+                                         std::vector<std::uint8_t>{120, 123},
+                                         std::vector<std::uint8_t>{64, 120, 121, 123},
+                                         std::vector<std::uint8_t>{64, 66, 67, 120, 121, 123}));

@@ -1,5 +1,7 @@
+#include "JackAudioCapture.h"
 #include "LiveServices.h"
 #include "TestAudio.h"
+#include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/Synth.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Errors.h"
@@ -179,6 +181,58 @@ TEST(RealtimeSynth, PlaysIntoTheSoundServerAndStops) {
     const std::int64_t quietFrom = onset + kRate * 13 / 10 + kRate * 12 / 10;
     ASSERT_GT(static_cast<std::int64_t>(audio.size() / 2), quietFrom + kRate * 3 / 2);
     EXPECT_LT(peak(audio, quietFrom, static_cast<std::int64_t>(audio.size() / 2)), 8);
+}
+
+bool jackRuns() {
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
+    if (!c) {
+        return false;
+    }
+    jack_client_close(c);
+    return true;
+}
+
+// The same through a JACK server, which runs at its own rate (48 kHz here): the notes sound
+// while they should, the stop silences them, and nothing sounds before the first note.
+TEST(RealtimeSynth, PlaysIntoJackAndStops) {
+    ORBELO_NEED_SERVICE(jackRuns(), "a JACK server");
+    orbelo::out::test::JackAudioCapture rec("orbelo-test-audio");
+    ASSERT_TRUE(rec.ok());
+    SynthOptions o;
+    o.drivers = {"jack"};
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    ASSERT_TRUE(synth) << e.message;
+    EXPECT_EQ(synth->sampleRate(), rec.sampleRate());
+    ASSERT_TRUE(rec.connectFrom("orbelo-synth"));
+    std::this_thread::sleep_for(200ms);
+
+    const Nanos t0 = monotonic() + 300 * kMs;
+    msg(*synth, t0, {0xC0, 19}); // church organ: holds its level until the note ends
+    msg(*synth, t0 + 200 * kMs, {0x90, 60, 110});
+    msg(*synth, t0 + 3500 * kMs, {0x90, 72, 127}); // pending at the stop: never heard
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 1200 * kMs - monotonic()));
+    const Nanos stopped = monotonic();
+    stop(*synth, stopped);
+    std::this_thread::sleep_for(3000ms);
+    EXPECT_EQ(synth->failure(), 0);
+
+    const Nanos toRaw = orbelo::out::monotonicToRawOffset();
+    float before = 0, playing = 0, after = 0;
+    for (const auto& p : rec.periods()) {
+        const Nanos t = p.timeNs - toRaw;
+        if (t < t0 + 150 * kMs) {
+            before = std::max(before, p.peak);
+        } else if (t > t0 + 300 * kMs && t < t0 + 900 * kMs) {
+            playing = std::max(playing, p.peak);
+        } else if (t > stopped + 1200 * kMs) {
+            after = std::max(after, p.peak);
+        }
+    }
+    EXPECT_LT(before, 1.0f / 32768);
+    EXPECT_GT(playing, 0.05f);
+    EXPECT_LT(after, 8.0f / 32768);
 }
 
 // The shared synthesizer of device 0 outlives its sinks: the next piece opens at once, on the

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<SynthCore> core_;
     std::unique_ptr<Driver> audio_;
     std::string driver_;
+    Nanos lookahead_ = 0;
 };
 
 // Offline synthesizer on its own sample clock: due times are nanoseconds of that clock

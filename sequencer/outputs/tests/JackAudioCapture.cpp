@@ -1,0 +1,77 @@
+#include "JackAudioCapture.h"
+
+#include <cmath>
+
+namespace orbelo::out::test {
+
+JackAudioCapture::JackAudioCapture(const std::string& name) {
+    jack_status_t status{};
+    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (!client_) {
+        return;
+    }
+    jack_port_t* left =
+        jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_port_t* right =
+        jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    if (!left || !right) {
+        return;
+    }
+    ports_[0] = left;
+    ports_[1] = right;
+    jack_set_process_callback(client_, &JackAudioCapture::process, this);
+    if (jack_activate(client_) != 0) {
+        ports_[0] = ports_[1] = nullptr;
+    }
+}
+
+JackAudioCapture::~JackAudioCapture() {
+    if (client_) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+}
+
+bool JackAudioCapture::connectFrom(const std::string& client) {
+    const char** ports =
+        jack_get_ports(client_, (client + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    if (!ports) {
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < 2 && ports[i]; ++i) {
+        ok = jack_connect(client_, ports[i], jack_port_name(ports_[i])) == 0 && ok;
+    }
+    const bool any = ports[0] != nullptr;
+    jack_free(ports);
+    return ok && any;
+}
+
+int JackAudioCapture::process(jack_nframes_t frames, void* data) {
+    auto* self = static_cast<JackAudioCapture*>(data);
+    jack_nframes_t start = 0;
+    jack_time_t usecs = 0, next = 0;
+    float period = 0;
+    jack_get_cycle_times(self->client_, &start, &usecs, &next, &period);
+    float peak = 0;
+    for (jack_port_t* port : self->ports_) {
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(port, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i) {
+            peak = std::max(peak, std::fabs(in[i]));
+        }
+    }
+    const std::size_t at = self->count_.load(std::memory_order_relaxed);
+    if (at < self->periods_.size()) {
+        self->periods_[at] = {static_cast<std::int64_t>(start),
+                              static_cast<std::int64_t>(usecs) * 1000, peak};
+        self->count_.store(at + 1, std::memory_order_release);
+    }
+    return 0;
+}
+
+std::vector<JackAudioCapture::Period> JackAudioCapture::periods() const {
+    const std::size_t n = count_.load(std::memory_order_acquire);
+    return {periods_.begin(), periods_.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+} // namespace orbelo::out::test
