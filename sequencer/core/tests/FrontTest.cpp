@@ -60,11 +60,11 @@ protected:
         write("x type Foo alias Bar.mid", song);
         write("broken.mid", {'n', 'o', 'p', 'e'});
         // Two huge deltas at 1 tick a quarter and the slowest tempo: about 17 years.
-        write("long.mid", smf(0, 1,
-                              {cat({{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                     0x7F, 0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C,
-                                     0x40},
-                                    kEnd})}));
+        write("long.mid",
+              smf(0, 1,
+                  {cat({{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F,
+                         0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x40},
+                        kEnd})}));
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -12,16 +12,16 @@ enum Error : int {
     kErrHardware = 262,            // the output failed while in use
     kErrInvalidDeviceName = 263,   // device type other than "sequencer"
     kErrOutOfMemory = 264,
-    kErrDeviceOpen = 265,          // the alias is already open
-    kErrCannotLoadDriver = 266,    // the built-in synthesizer (or its SoundFont) cannot load
+    kErrDeviceOpen = 265,       // the alias is already open
+    kErrCannotLoadDriver = 266, // the built-in synthesizer (or its SoundFont) cannot load
     kErrMissingParameter = 271,
     kErrUnsupportedFunction = 274, // action not possible in this state or on this device
     kErrFileNotFound = 275,
-    kErrDeviceNotReady = 276,      // no file open
-    kErrBadInteger = 280,          // a number is missing or out of range
-    kErrInvalidFile = 296,         // not a Standard MIDI File, or nothing usable in it
-    kErrCannotOpenDevice = 320,    // the output device cannot be opened (no sound server...)
-    kErrOutputDeviceId = 322,      // port number outside the device list
+    kErrDeviceNotReady = 276,   // no file open
+    kErrBadInteger = 280,       // a number is missing or out of range
+    kErrInvalidFile = 296,      // not a Standard MIDI File, or nothing usable in it
+    kErrCannotOpenDevice = 320, // the output device cannot be opened (no sound server...)
+    kErrOutputDeviceId = 322,   // port number outside the device list
 };
 
 // Which of the program's six sequencer failure texts an error number selects.
@@ -31,7 +31,7 @@ enum class ErrorText {
     InvalidDeviceId,
     InvalidFileName,
     ActionNotPossible,
-    Other,            // "unknown error (N)."
+    Other, // "unknown error (N)."
 };
 
 } // namespace orbelo::seq
