@@ -129,17 +129,7 @@ int playToEnd(const Clock& clock, std::shared_ptr<const Song> song, std::unique_
     Player player(clock, PlayerOptions{true, fifo});
     player.setOutput(std::move(sink));
     player.load(std::move(song));
-    std::mutex m;
-    std::condition_variable cv;
-    int code = 0;
-    player.play([&](int c) {
-        std::lock_guard lock(m);
-        code = c;
-        cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return code != 0; });
-    return code;
+    return player.playToNotice();
 }
 
 Stats capturePlay(const MonotonicClock& clock, std::shared_ptr<const Song> song, int fifo) {
@@ -154,18 +144,7 @@ Stats capturePlay(const MonotonicClock& clock, std::shared_ptr<const Song> song,
         Player player(clock, PlayerOptions{true, fifo});
         player.setOutput(std::move(sink));
         player.load(song);
-        std::mutex m;
-        std::condition_variable cv;
-        int code = 0;
-        player.play([&](int c) {
-            std::lock_guard lock(m);
-            code = c;
-            cv.notify_all();
-        });
-        {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return code != 0; });
-        }
+        player.playToNotice();
         player.pause(); // nothing plays any more; the records are safe to read
         // The first message after play() also pays for starting the thread; it is kept.
         for (const CapturedMessage& msg : capture->messages()) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <limits>
 #include <system_error>
 
@@ -557,6 +558,20 @@ std::uint32_t Player::fileTempo() const {
     if (!song_)
         return TempoMap::kDefaultTempo;
     return song_->tempo.tempoAt(positionAt(clock_.now()));
+}
+
+int Player::playToNotice() {
+    std::mutex m;
+    std::condition_variable cv;
+    int code = 0;
+    play([&](int c) {
+        std::lock_guard lock(m);
+        code = c;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return code != 0; });
+    return code;
 }
 
 } // namespace orbelo::seq

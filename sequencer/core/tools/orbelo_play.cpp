@@ -18,12 +18,10 @@
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,16 +70,7 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.setOutput(std::move(sink));
     player.load(std::move(song));
     player.setSpeed(speed);
-    std::mutex m;
-    std::condition_variable cv;
-    int code = 0;
-    player.play([&](int c) {
-        std::lock_guard lock(m);
-        code = c;
-        cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return code != 0; });
+    player.playToNotice();
 }
 
 std::string jsonString(const std::string& text) {

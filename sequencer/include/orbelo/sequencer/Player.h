@@ -57,6 +57,9 @@ public:
     // to its end, 4 when pause/stop/seek/close interrupt it, 2 when a later notify command
     // supersedes it, 8 when the output fails. Returns 0 or an error number.
     int play(NoticeFn notice = {});
+    // Plays and waits on the caller's thread for the play notice, which it returns. For
+    // tools and benchmarks only: a program must never wait on playback.
+    int playToNotice();
     int pause();
     int stop();
     int seekToStart();
