@@ -36,7 +36,7 @@ expected=(
     bin/orbelo-play
     bin/orbelo-obx
     bin/orbelo-controls
-    "$libdir"/liborbelo-component.so
+    "$libdir"/orbelo32/liborbelo-component.so
     "$libdir"/orbelo32/plugins/tunestak.so
     "$libdir"/orbelo32/plugins/rowlux.so
     share/applications/orbelo32.desktop

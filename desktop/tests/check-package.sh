@@ -35,7 +35,8 @@ for f in usr/bin/orbelo-play usr/bin/orbelo-obx usr/share/applications/orbelo32.
     usr/share/metainfo/org.orbelo.orbelo32.metainfo.xml usr/share/mime/packages/orbelo32.xml \
     usr/share/icons/hicolor/16x16/apps/orbelo32.png usr/share/icons/hicolor/scalable/apps/orbelo32.svg \
     usr/share/man/man1/orbelo32.1.gz usr/share/doc/orbelo32/copyright \
-    usr/lib/orbelo32/plugins/tunestak.so usr/lib/orbelo32/plugins/rowlux.so \
+    usr/lib/orbelo32/liborbelo-component.so usr/lib/orbelo32/plugins/tunestak.so \
+    usr/lib/orbelo32/plugins/rowlux.so \
     qt6/plugins/designer/orbelo-designer-controls.so; do
     grep -q "$f\$" "$scratch/contents.txt" || fail "the package has no $f"
 done
@@ -66,7 +67,7 @@ grep -q "$root/usr/lib/orbelo32/plugins/tunestak.so" "$scratch/controls.txt" ||
 # it through the designer plugin) finds the plugins beside that library.
 mkdir -p "$scratch/elsewhere"
 cp "$root"/usr/bin/orbelo-controls "$scratch/elsewhere/"
-LD_LIBRARY_PATH=$root/usr/lib "$scratch"/elsewhere/orbelo-controls --create \
+LD_LIBRARY_PATH=$root/usr/lib/orbelo32 "$scratch"/elsewhere/orbelo-controls --create \
     >"$scratch/elsewhere.txt" 2>&1 || { cat "$scratch/elsewhere.txt" >&2; fail "controls from elsewhere"; }
 grep -q "$root/usr/lib/orbelo32/plugins/rowlux.so" "$scratch/elsewhere.txt" ||
     fail "a program from elsewhere did not find the plugins beside the library"
