@@ -1,9 +1,9 @@
 #include "orbelo/base/AtomicSave.h"
 
+#include "orbelo/base/MonotonicTime.h"
 #include "orbelo/base/Utf8.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -68,8 +68,7 @@ std::string randomSuffix() {
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6];
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        auto seed =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        auto seed = static_cast<std::uint64_t>(monotonicNs());
         seed ^= static_cast<std::uint64_t>(::getpid()) << 32;
         for (auto& b : bytes) {
             seed = seed * 6364136223846793005u + 1442695040888963407u;
