@@ -10,6 +10,7 @@
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
 
+#include "orbelo/base/Json.h"
 #include "orbelo/outputs/Render.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 
 using namespace orbelo::seq;
+using orbelo::base::jsonString;
 
 namespace {
 
@@ -71,23 +73,6 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.load(std::move(song));
     player.setSpeed(speed);
     player.playToNotice();
-}
-
-std::string jsonString(const std::string& text) {
-    std::string s = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            s += esc;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
 }
 
 } // namespace

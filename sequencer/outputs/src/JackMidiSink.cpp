@@ -1,6 +1,7 @@
 #include "orbelo/outputs/JackMidiSink.h"
 
 #include "SynthCore.h"
+#include "orbelo/base/MonotonicTime.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <jack/jack.h>
@@ -11,21 +12,11 @@
 
 namespace orbelo::out {
 
-namespace {
-
-Nanos clockNs(clockid_t id) {
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
-} // namespace
-
 Nanos monotonicToRawOffset() {
     // Read RAW between two MONOTONIC readings and take the middle: good to well under 1 us.
-    const Nanos a = clockNs(CLOCK_MONOTONIC);
-    const Nanos raw = clockNs(CLOCK_MONOTONIC_RAW);
-    const Nanos b = clockNs(CLOCK_MONOTONIC);
+    const Nanos a = base::clockNs(CLOCK_MONOTONIC);
+    const Nanos raw = base::clockNs(CLOCK_MONOTONIC_RAW);
+    const Nanos b = base::clockNs(CLOCK_MONOTONIC);
     return raw - (a + (b - a) / 2);
 }
 

@@ -49,12 +49,6 @@ void prepareAudioLibraries() {
     });
 }
 
-Nanos monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
 std::string defaultSoundFont() {
     if (const char* env = std::getenv("ORBELO_SOUNDFONT"); env && *env) {
         return env;

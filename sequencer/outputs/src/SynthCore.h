@@ -65,7 +65,4 @@ private:
 // waiting for it; and quiet library logs (failures reach the user as error numbers).
 void prepareAudioLibraries();
 
-// Nanoseconds of CLOCK_MONOTONIC, the engine's clock.
-Nanos monotonicNow();
-
 } // namespace orbelo::out
