@@ -298,7 +298,10 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
 
 // "open PATH [type sequencer] [alias NAME] [notify]". The path is unquoted and may hold
 // blanks and even these keywords, so the keywords are taken from the end of the command:
-// whatever precedes them is the path.
+// whatever lies between the verb and them is the path, blanks at its ends included ("c.mid "
+// is another file than "c.mid"); one blank after the verb and one before the first keyword
+// only separate. A path in double quotes is taken without them, and the blanks around it
+// only separate.
 int CommandFront::open(std::string_view args, bool& notify) {
     std::vector<Token> tokens = tokenize(args);
     std::size_t n = tokens.size();
@@ -323,9 +326,14 @@ int CommandFront::open(std::string_view args, bool& notify) {
     }
     if (n == 0)
         return kErrMissingParameter;
-    std::string path(args.substr(tokens[0].begin, tokens[n - 1].end - tokens[0].begin));
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-        path = path.substr(1, path.size() - 2);
+    // `args` starts with the blank that ends the verb.
+    const std::size_t from = 1;
+    const std::size_t to = n < tokens.size() ? tokens[n].begin - 1 : args.size();
+    std::string path(args.substr(from, to - from));
+    const std::string_view quoted =
+        args.substr(tokens[0].begin, tokens[n - 1].end - tokens[0].begin);
+    if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+        path = quoted.substr(1, quoted.size() - 2);
     if (haveType && !same(type, "sequencer"))
         return kErrInvalidDeviceName;
     const std::string key = lower(haveAlias ? alias : std::string_view(path));
