@@ -21,6 +21,9 @@ struct CommandFront::Device {
     explicit Device(const Clock& clock, PlayerOptions options) : player(clock, options) {}
     Player player;
     int deviceId = 0;
+    // What "set tempo" takes its factor against: the tempo the last "status tempo"
+    // reported, the file's tempo at the start until one is asked.
+    int tempoBase = 120;
 };
 
 namespace {
@@ -237,9 +240,10 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
             reply = msText(player.position());
         else if (item == "mode")
             reply = modeText(player.mode());
-        else if (item == "tempo")
-            reply = std::to_string(tempoBpm(player.fileTempo()));
-        else
+        else if (item == "tempo") {
+            device.tempoBase = tempoBpm(player.fileTempo());
+            reply = std::to_string(device.tempoBase);
+        } else
             return kErrUnrecognizedKeyword;
         if (wantsNotify)
             player.supersedeNotice();
@@ -264,10 +268,10 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
         long bpm = 0;
         if (!parseNumber(words[1], 65535, bpm))
             return kErrBadInteger;
-        // The factor is taken against the tempo "status tempo" reports, so setting back
-        // the value just read changes nothing.
-        const int base = std::max(1, tempoBpm(player.fileTempo()));
-        result = player.setSpeed(static_cast<double>(bpm) / base);
+        // Against the tempo last reported, not the one at the current position: a caller
+        // that scales the reported tempo keeps its meaning after the piece changes tempo,
+        // setting back the value just read changes nothing, and nothing compounds.
+        result = player.setSpeed(static_cast<double>(bpm) / std::max(1, device.tempoBase));
     } else if (words[0] == "port") {
         if (words.size() < 2)
             return kErrMissingParameter;
@@ -354,6 +358,7 @@ int CommandFront::open(std::string_view args, bool& notify) {
         return error != kOk ? error : kErrCannotOpenDevice;
     auto device = std::make_unique<Device>(clock_, options_.player);
     device->deviceId = id;
+    device->tempoBase = tempoBpm(song->tempo.tempoAt(0));
     device->player.setOutput(std::move(sink));
     device->player.load(std::move(song));
     aliases_.emplace(key, std::move(device));

@@ -356,6 +356,100 @@ INSTANTIATE_TEST_SUITE_P(
                              1000}),
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.label); });
 
+struct TempoStep {
+    int advanceMs; // the clock moves first
+    std::string command;
+    const char* reply; // null: not checked
+    double speed;      // after the command; below 0: not checked
+};
+
+struct TempoCase {
+    const char* label;
+    std::vector<TempoStep> steps;
+};
+
+void PrintTo(const TempoCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class TempoSlider : public Front, public testing::WithParamInterface<TempoCase> {};
+
+// The slider sends the last reported tempo scaled by 1 + step/10 ("set tempo" 180 for +5
+// of 120), and the factor must be that wherever the piece is: before and after its change
+// from 120 to 240 bpm, without a new query in between.
+TEST_P(TempoSlider, FactorHoldsAcrossTheFilesTempoChanges) {
+    // 1000 ms at 120 bpm, then 1000 ms at 240 bpm.
+    write("change.mid",
+          smf(0, 96,
+              {cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40},
+                    {0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90},
+                    {0x83, 0x00, 0x80, 0x3C, 0x40},
+                    kEnd})}));
+    ASSERT_EQ(send("Open " + path("change.mid") + " type Sequencer alias Orbelo"), kOk);
+    for (const TempoStep& s : GetParam().steps) {
+        clock_.advance(s.advanceMs * kMs);
+        front_.advanceTo(clock_.now());
+        if (s.command == "reopen") {
+            ASSERT_EQ(send("close Orbelo"), kOk);
+            ASSERT_EQ(send("Open " + path("change.mid") + " type Sequencer alias Orbelo"), kOk);
+            continue;
+        }
+        std::string reply;
+        EXPECT_EQ(send(s.command, &reply), kOk) << s.command;
+        if (s.reply) {
+            EXPECT_EQ(reply, s.reply) << s.command;
+        }
+        if (s.speed >= 0) {
+            EXPECT_EQ(front_.player("Orbelo")->speed(), s.speed) << s.command;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, TempoSlider,
+    testing::Values(TempoCase{"QueriedAtLoadAndPlay",
+                              {
+                                  {0, "status Orbelo tempo", "120", 1.0},
+                                  {0, "set Orbelo tempo 120", nullptr, 1.0},
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5}, // slider at +5
+                                  {0, "play Orbelo notify", nullptr, 1.5},
+                                  {0, "status Orbelo tempo", "120", 1.5},
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                                  {400, "status Orbelo position", "600", 1.5},
+                                  // Into the 240 bpm part: the factor holds.
+                                  {400, "status Orbelo position", "1200", 1.5},
+                                  // Slider moves there, against the tempo read at play.
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                                  {0, "set Orbelo tempo 60", nullptr, 0.5},
+                                  {0, "set Orbelo tempo 120", nullptr, 1.0},
+                                  {200, "status Orbelo position", "1400", 1.0},
+                                  // A new query there: the base is what it reported.
+                                  {0, "status Orbelo tempo", "240", 1.0},
+                                  {0, "set Orbelo tempo 240", nullptr, 1.0},
+                                  {0, "set Orbelo tempo 360", nullptr, 1.5},
+                                  {0, "status Orbelo tempo", "240", 1.5},
+                                  {0, "set Orbelo tempo 360", nullptr, 1.5},
+                                  {0, "set Orbelo tempo 240", nullptr, 1.0},
+                                  {0, "Stop Orbelo", nullptr, 1.0},
+                                  {0, "Seek Orbelo to Start", nullptr, 1.0},
+                                  {0, "status Orbelo tempo", "120", 1.0},
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                              }},
+                    TempoCase{"NeverQueried",
+                              {
+                                  {0, "play Orbelo", nullptr, 1.0},
+                                  {1500, "status Orbelo position", "1500", 1.0},
+                                  // The file's tempo at the start is the base.
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                                  {0, "set Orbelo tempo 240", nullptr, 2.0},
+                                  {0, "status Orbelo tempo", "240", 2.0},
+                                  {0, "set Orbelo tempo 120", nullptr, 0.5},
+                                  // Close forgets the reported tempo.
+                                  {0, "reopen", nullptr, -1},
+                                  {0, "set Orbelo tempo 240", nullptr, 2.0},
+                              }}),
+    [](const testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.label); });
+
 TEST_F(Front, ReplyIsCutToTheBufferAndNulTerminated) {
     ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);
     char small[4] = {'a', 'b', 'c', 'd'};
