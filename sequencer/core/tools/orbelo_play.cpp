@@ -5,11 +5,13 @@
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
 //   orbelo-play --devices                     the output devices as a JSON list
 //   --soundfont PATH                          the built-in synthesizer's SoundFont
+//   --verbose                                 also the audio libraries' own messages
 //   orbelo-play FILE.mid --info               one JSON object about the file
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
 
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/Render.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
@@ -35,6 +37,7 @@ int usage(const char* message) {
     std::cerr << "orbelo-play: " << message << "\n"
               << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
                  "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
+                 "       [--verbose]\n"
                  "       orbelo-play --devices\n";
     return 1;
 }
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--capture needs a file name");
             capturePath = argv[i];
+        } else if (a == "--verbose") {
+            orbelo::out::showAudioLibraryMessages(true);
         } else if (a == "--devices") {
             listDevices = true;
         } else if (a == "--render") {
@@ -252,6 +257,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<MidiSink> sink = devices->open(device, error);
     if (!sink) {
         const std::string why = devices->lastMessage();
+        if (device == 0 && error == kErrCannotOpenDevice) {
+            // The built-in synthesizer found no sound server: say what would play instead.
+            std::cerr << "orbelo-play: " << why
+                      << ": start a sound server (PulseAudio, PipeWire or JACK), or write the "
+                         "piece to a file with --render OUT.wav, or play it to a MIDI port "
+                         "with --port N (--devices lists them)\n";
+            return 1;
+        }
         std::cerr << "orbelo-play: cannot open output " << device << " ("
                   << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
         return 1;

@@ -1,6 +1,6 @@
 #include "orbelo/outputs/JackMidiSink.h"
 
-#include "SynthCore.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <jack/jack.h>

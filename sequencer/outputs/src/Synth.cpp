@@ -1,6 +1,7 @@
 #include "orbelo/outputs/Synth.h"
 
 #include "SynthCore.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>

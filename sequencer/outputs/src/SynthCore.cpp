@@ -1,5 +1,6 @@
 #include "SynthCore.h"
 
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
@@ -32,28 +33,6 @@ bool looksLikeSoundFont(const std::string& path, std::string& why) {
 }
 
 } // namespace
-
-void prepareAudioLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        // libjack prints every failed connection attempt; a desktop without JACK would see
-        // five lines on each start. Failures reach the user as error numbers instead.
-        jack_set_error_function([](const char*) {});
-        jack_set_info_function([](const char*) {});
-        // FluidSynth warns on stderr for every voice it steals in a dense piece; keep only
-        // its errors.
-        for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, nullptr, nullptr);
-        }
-    });
-}
-
-Nanos monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 std::string defaultSoundFont() {
     if (const char* env = std::getenv("ORBELO_SOUNDFONT"); env && *env) {

@@ -60,12 +60,4 @@ private:
     std::array<std::uint8_t, EventQueue::kMaxMessage> scratch_{};
 };
 
-// Process-wide settings of the audio libraries, made once: JACK_NO_START_SERVER, so that no
-// JACK client of this process (ours, FluidSynth's or RtMidi's) ever starts a server and hangs
-// waiting for it; and quiet library logs (failures reach the user as error numbers).
-void prepareAudioLibraries();
-
-// Nanoseconds of CLOCK_MONOTONIC, the engine's clock.
-Nanos monotonicNow();
-
 } // namespace orbelo::out

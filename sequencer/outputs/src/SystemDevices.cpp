@@ -1,6 +1,7 @@
 #include "orbelo/outputs/SystemDevices.h"
 
 #include "SynthCore.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/sequencer/Errors.h"
