@@ -111,13 +111,12 @@ void SynthCore::send(std::span<const std::uint8_t> bytes, Nanos due) {
     }
     EventQueue::Header h;
     h.due = due;
-    h.discardEpoch = discardEpoch_.load(std::memory_order_relaxed);
     h.resetEpoch = resetEpoch_.load(std::memory_order_relaxed);
     queue_.push(h, bytes); // a full queue drops the message rather than block the engine
 }
 
 void SynthCore::discardPending() {
-    discardEpoch_.fetch_add(1, std::memory_order_release);
+    queue_.discardQueued();
 }
 
 void SynthCore::songChanged() {
@@ -148,19 +147,9 @@ void SynthCore::applyReset() {
 }
 
 void SynthCore::dispatchBefore(Nanos limit) {
-    std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
     const std::uint16_t reset = resetEpoch_.load(std::memory_order_acquire);
     EventQueue::Header h;
     while (queue_.peek(h)) {
-        if (h.discardEpoch != discard) {
-            // Newer than the epoch read above: a discard happened meanwhile and this message
-            // came after it. Older: handed over before a discard.
-            if (!epochAfter(h.discardEpoch, discard)) {
-                queue_.drop();
-                continue;
-            }
-            discard = h.discardEpoch;
-        }
         if (epochAfter(h.resetEpoch, appliedReset_)) {
             applyReset();
             appliedReset_ = h.resetEpoch;

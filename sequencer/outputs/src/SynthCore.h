@@ -52,7 +52,6 @@ private:
     double sampleRate_ = 44100;
     SynthReset reset_ = SynthReset::GM;
     EventQueue queue_;
-    std::atomic<std::uint16_t> discardEpoch_{0};
     std::atomic<std::uint16_t> resetEpoch_{0};
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
