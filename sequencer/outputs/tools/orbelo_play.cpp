@@ -5,11 +5,11 @@
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
 //   orbelo-play --devices                     the output devices as a JSON list
 //   --soundfont PATH                          the built-in synthesizer's SoundFont
-//   --verbose                                 also the audio libraries' own messages
 //   orbelo-play FILE.mid --info               one JSON object about the file
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
+//   --verbose                                 also the audio libraries' own messages
 
 #include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/Render.h"
@@ -37,8 +37,8 @@ int usage(const char* message) {
     std::cerr << "orbelo-play: " << message << "\n"
               << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
                  "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
-                 "       [--verbose]\n"
                  "       orbelo-play --devices\n";
+    std::cerr << "       --verbose with either: also the audio libraries' own messages\n";
     return 1;
 }
 
