@@ -243,8 +243,9 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
         else if (item == "tempo") {
             device.tempoBase = tempoBpm(player.fileTempo());
             reply = std::to_string(device.tempoBase);
-        } else
+        } else {
             return kErrUnrecognizedKeyword;
+        }
         if (wantsNotify)
             player.supersedeNotice();
         return kOk;
