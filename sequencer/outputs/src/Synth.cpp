@@ -2,6 +2,7 @@
 
 #include "SynthCore.h"
 #include "orbelo/base/MonotonicTime.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>

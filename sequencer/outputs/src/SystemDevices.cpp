@@ -3,6 +3,7 @@
 #include "SynthCore.h"
 #include "orbelo/base/MonotonicTime.h"
 #include "orbelo/base/Utf8.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/sequencer/Errors.h"
