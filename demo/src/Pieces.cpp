@@ -13,7 +13,7 @@ namespace {
 // J. S. Bach, Invention No. 1 in C major, BWV 772 (1723), complete, ornaments left out.
 Piece invention() {
     Piece p;
-    p.file = "01-bach-invention-1.mid";
+    p.file = "bach-invention-1.mid";
     p.title = "インヴェンション第1番";
     p.trackTitle = "Invention No. 1 in C major, BWV 772";
     p.composer = "Johann Sebastian Bach (1685-1750)";
@@ -76,7 +76,7 @@ Piece invention() {
 // E. Satie, Gymnopedie No. 1 (1888), the first part (bars 1-39).
 Piece gymnopedie() {
     Piece p;
-    p.file = "02-satie-gymnopedie-1.mid";
+    p.file = "satie-gymnopedie-1.mid";
     p.title = "ジムノペディ第1番";
     p.trackTitle = "Gymnopedie No. 1 (first part)";
     p.composer = "Erik Satie (1866-1925)";
@@ -123,7 +123,7 @@ Piece gymnopedie() {
 // koto and soft strings beneath.
 Piece sakura() {
     Piece p;
-    p.file = "03-sakura-sakura.mid";
+    p.file = "sakura-sakura.mid";
     p.title = "さくらさくら";
     p.trackTitle = "Sakura Sakura (Japanese traditional)";
     p.composer = "Traditional";
@@ -184,7 +184,7 @@ std::string waltz(std::string_view chordsByBar, std::string_view finalChord) {
 // "Greensleeves", English traditional (16th century), flute over a nylon-string guitar.
 Piece greensleeves() {
     Piece p;
-    p.file = "04-greensleeves.mid";
+    p.file = "greensleeves.mid";
     p.title = "グリーンスリーヴス";
     p.trackTitle = "Greensleeves (English traditional)";
     p.composer = "Traditional";
@@ -217,7 +217,7 @@ Piece greensleeves() {
 // strain and the theme again.
 Piece furElise() {
     Piece p;
-    p.file = "05-beethoven-fur-elise.mid";
+    p.file = "beethoven-fur-elise.mid";
     p.title = "エリーゼのために";
     p.trackTitle = "Fuer Elise, WoO 59 (opening)";
     p.composer = "Ludwig van Beethoven (1770-1827)";
