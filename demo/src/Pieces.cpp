@@ -100,7 +100,7 @@ Piece gymnopedie() {
         r4 <b d' fis'>2 | r4 <a cis' fis'>2 | r4 <b d' fis'>2 | r4 <a cis' fis'>2 |
         r4 <b d' fis'>2 | r4 <a cis' fis'>2 | r4 <b d' fis'>2 | r4 <a cis' fis'>2 |
         r4 <b d' fis'>2 | r4 <a cis' fis'>2 | r4 <b d' fis'>2 | r4 <a cis' fis'>2 |
-        r4 <a cis' fis'>2 | r4 <b d' fis'>2 | r4 <g b e'>2 | r4 <b d' g'>2 | r4 <f a d'>2 |
+        r4 <a cis' fis'>2 | r4 <b d' fis'>2 | r4 <g b>2 | r4 <b d' g'>2 | r4 <f a d'>2 |
         r4 <a c' e'>2 | r4 <g b e'>2 | r4 <d g b e'>2 | r4 <c e a d'>2 | r4 <c fis a d'>2 |
         r4 <a c' f'>2 | r4 <a c' e'>2 | r4 <d g b e'>2 | r4 <c e a d'>2 | r4 <c fis a d'>2 |
         r4 <b e' g'>2 | r4 <a cis' fis'>2 | r4 <b d' fis'>2 | r4 <cis' e' a'>2 |
