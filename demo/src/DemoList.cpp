@@ -1,56 +1,14 @@
 #include "DemoList.h"
 
+#include "orbelo/base/AtomicSave.h"
 #include "orbelo/playtable/PlayTable.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <span>
 
 namespace orbelo::demo {
 
 namespace fs = std::filesystem;
-
-std::string writeFileSafely(const std::string& path, const Bytes& data) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return path + ": " + std::strerror(errno);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            const int e = w < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return path + ": " + std::strerror(e);
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return path + ": " + std::strerror(e);
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return path + ": " + std::strerror(e);
-    }
-    const std::string dir = fs::path(path).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return {};
-}
 
 WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& pieces) {
     WriteResult out;
@@ -74,8 +32,9 @@ WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& piece
             return out;
         }
         const std::string path = (dir / piece.file).string();
-        if (std::string e = writeFileSafely(path, r.midi); !e.empty()) {
-            out.error = e;
+        if (const auto saved = base::saveFile(path, std::span<const unsigned char>(r.midi));
+            !saved) {
+            out.error = path + ": " + base::describe(saved);
             return out;
         }
         out.midiPaths.push_back(path);

@@ -23,8 +23,4 @@ struct WriteResult {
 // contents are completely on disk.
 WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& pieces);
 
-// Writes bytes to `path` through a temporary file in the same folder, renamed over the
-// target after a checked write and fsync. Returns an empty string or the error.
-std::string writeFileSafely(const std::string& path, const Bytes& data);
-
 } // namespace orbelo::demo
