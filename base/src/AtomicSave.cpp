@@ -1,9 +1,9 @@
 #include "orbelo/base/AtomicSave.h"
 
+#include "orbelo/base/MonotonicTime.h"
 #include "orbelo/base/Utf8.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -68,8 +68,7 @@ std::string randomSuffix() {
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6];
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        auto seed =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        auto seed = static_cast<std::uint64_t>(monotonicNs());
         seed ^= static_cast<std::uint64_t>(::getpid()) << 32;
         for (auto& b : bytes) {
             seed = seed * 6364136223846793005u + 1442695040888963407u;
@@ -282,38 +281,17 @@ SaveResult saveFile(const std::string& path, std::string_view bytes, const SaveO
 
 SaveResult saveFile(const std::string& path, std::span<const unsigned char> bytes,
                     const SaveOps& ops) {
-    AtomicFile file(path, ops);
-    file.write(bytes.data(), bytes.size());
-    return file.commit();
+    return saveFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ops);
 }
 
 std::string describe(const SaveResult& result) {
     if (result.ok())
         return "saved";
-    const char* step = "save";
-    switch (result.step) {
-    case SaveStep::None:
-        break;
-    case SaveStep::Open:
-        step = "open";
-        break;
-    case SaveStep::Write:
-        step = "write";
-        break;
-    case SaveStep::Sync:
-        step = "sync";
-        break;
-    case SaveStep::Close:
-        step = "close";
-        break;
-    case SaveStep::Rename:
-        step = "rename";
-        break;
-    case SaveStep::SyncFolder:
-        step = "sync of the folder";
-        break;
-    }
-    return std::string(step) + ": " + std::strerror(result.error);
+    // In the order of SaveStep.
+    static constexpr const char* kSteps[] = {
+        "save", "open", "write", "sync", "close", "rename", "sync of the folder"};
+    return std::string(kSteps[static_cast<int>(result.step)]) + ": " + std::strerror(result.error);
 }
 
 } // namespace orbelo::base

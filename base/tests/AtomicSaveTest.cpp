@@ -62,34 +62,34 @@ mode_t modeOf(const std::string& path) {
 
 const std::string kOld = "the old contents\n";
 
-// A tmpfs of `size` mounted on a folder of its own, unmounted at the end; mounted() is false
-// where this process may not mount.
-class SmallDisk {
-public:
-    explicit SmallDisk(const char* options) {
-        fs::create_directory(dir_.file("mnt"));
-        mounted_ = ::mount("tmpfs", path().c_str(), "tmpfs", 0, options) == 0;
-        why_ = mounted_ ? "" : std::strerror(errno);
+// A 64 KiB tmpfs on a folder of its own, holding the old file; the test is skipped where
+// this process may not mount (chmod proves nothing to root, a mount does).
+class OnASmallDisk : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(mnt_);
+        if (::mount("tmpfs", mnt_.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        mounted_ = true;
+        writeFile(target_, kOld);
     }
-    ~SmallDisk() {
+    void TearDown() override {
         if (mounted_)
-            ::umount2(path().c_str(), MNT_DETACH);
+            ::umount2(mnt_.c_str(), MNT_DETACH);
     }
-    std::string path() const { return dir_.file("mnt"); }
-    std::string file(const std::string& name) const { return path() + "/" + name; }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
     bool remountReadOnly() const {
-        return ::mount("tmpfs", path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        return ::mount("tmpfs", mnt_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
-    std::size_t count() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path()), {}));
+    // The old file is all there is: byte for byte, and no temporary file beside it.
+    void expectOldFileAlone() const {
+        EXPECT_EQ(readFile(target_), kOld);
+        EXPECT_EQ(std::distance(fs::directory_iterator(mnt_), {}), 1);
     }
 
-private:
     TempDir dir_;
+    const std::string mnt_ = dir_.file("mnt");
+    const std::string target_ = mnt_ + "/data.bin";
     bool mounted_ = false;
-    std::string why_;
 };
 
 } // namespace
@@ -304,34 +304,22 @@ TEST(AtomicSave, FileSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"big.bin"});
 }
 
-TEST(AtomicSave, FullDiskKeepsTheOldFile) {
-    SmallDisk disk("size=64k");
-    if (!disk.mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
-    const std::string target = disk.file("data.bin");
-    writeFile(target, kOld);
-    const SaveResult r = saveFile(target, std::string(256 * 1024, 'x'));
+TEST_F(OnASmallDisk, FullDiskKeepsTheOldFile) {
+    const SaveResult r = saveFile(target_, std::string(256 * 1024, 'x'));
     EXPECT_EQ(r.step, SaveStep::Write);
     EXPECT_EQ(r.error, ENOSPC);
-    EXPECT_EQ(readFile(target), kOld);
-    EXPECT_EQ(disk.count(), 1u);
+    expectOldFileAlone();
     // Once there is room again, the same save goes through.
-    EXPECT_TRUE(saveFile(target, std::string(16 * 1024, 'y')));
-    EXPECT_EQ(readFile(target), std::string(16 * 1024, 'y'));
+    EXPECT_TRUE(saveFile(target_, std::string(16 * 1024, 'y')));
+    EXPECT_EQ(readFile(target_), std::string(16 * 1024, 'y'));
 }
 
-TEST(AtomicSave, ReadOnlyFolderKeepsTheOldFile) {
-    SmallDisk disk("size=64k");
-    if (!disk.mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
-    const std::string target = disk.file("data.bin");
-    writeFile(target, kOld);
-    ASSERT_TRUE(disk.remountReadOnly()) << std::strerror(errno);
-    const SaveResult r = saveFile(target, std::string_view("new"));
+TEST_F(OnASmallDisk, ReadOnlyFolderKeepsTheOldFile) {
+    ASSERT_TRUE(remountReadOnly()) << std::strerror(errno);
+    const SaveResult r = saveFile(target_, std::string_view("new"));
     EXPECT_EQ(r.step, SaveStep::Open);
     EXPECT_EQ(r.error, EROFS);
-    EXPECT_EQ(readFile(target), kOld);
-    EXPECT_EQ(disk.count(), 1u);
+    expectOldFileAlone();
 }
 
 TEST(AtomicSave, DescribeNamesTheStep) {
