@@ -48,6 +48,7 @@ expected=(
     share/man/man1/orbelo-play.1.gz
     share/man/man1/orbelo-obx.1.gz
     share/doc/orbelo32/copyright
+    share/orbelo32/help/index.html
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/orbelo32.png")
@@ -73,6 +74,7 @@ while IFS= read -r -d '' f; do
 done < <(find "$prefix" -type f \( -name '*.so*' -o -path '*/bin/*' \) -print0)
 
 # The installed tools, run from the prefix.
+"$prefix"/bin/orbelo-play --help | grep -q '^usage: orbelo-play' || fail "orbelo-play --help"
 "$prefix"/bin/orbelo-play "$testdata"/test-c-major-scale.mid --info | grep -q '"format": 0' ||
     fail "orbelo-play --info"
 "$prefix"/bin/orbelo-obx --help | grep -q '^usage: orbelo-obx' || fail "orbelo-obx --help"

@@ -35,6 +35,7 @@ for f in usr/bin/orbelo-play usr/bin/orbelo-obx usr/share/applications/orbelo32.
     usr/share/metainfo/org.orbelo.orbelo32.metainfo.xml usr/share/mime/packages/orbelo32.xml \
     usr/share/icons/hicolor/16x16/apps/orbelo32.png usr/share/icons/hicolor/scalable/apps/orbelo32.svg \
     usr/share/man/man1/orbelo32.1.gz usr/share/doc/orbelo32/copyright \
+    usr/share/orbelo32/help/index.html \
     usr/lib/orbelo32/liborbelo-component.so usr/lib/orbelo32/plugins/tunestak.so \
     usr/lib/orbelo32/plugins/rowlux.so \
     qt6/plugins/designer/orbelo-designer-controls.so; do

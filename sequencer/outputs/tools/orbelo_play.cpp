@@ -10,6 +10,7 @@
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
 //   --verbose                                 also the audio libraries' own messages
+//   --help                                    the usage text
 
 #include "orbelo/base/Json.h"
 #include "orbelo/outputs/AudioLibraries.h"
@@ -35,12 +36,27 @@ using orbelo::base::jsonString;
 
 namespace {
 
+const char* const kUsage = "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
+                           "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
+                           "       orbelo-play --devices\n"
+                           "       --verbose with either: also the audio libraries' own messages\n";
+
+const char* const kHelp =
+    "Plays a Standard MIDI File through the built-in synthesizer (or the output --port N of\n"
+    "--devices), renders it to a WAV file, or prints what it holds.\n"
+    "  --info             one JSON object: format, tracks, division, length, tempo, events\n"
+    "  --events           due time (us) and bytes of every message\n"
+    "  --capture OUT.tsv  play through the capture output; due us, sent us and bytes\n"
+    "  --render OUT.wav   44.1 kHz 16-bit stereo WAV, faster than real time\n"
+    "  --port N           play to output device N\n"
+    "  --speed F          F times the written tempo (above 0, at most 1000)\n"
+    "  --soundfont PATH   the SoundFont (default: $ORBELO_SOUNDFONT, then TimGM6mb)\n"
+    "  --devices          the output devices as a JSON list\n"
+    "  --help             this text\n"
+    "Exits 0 when done, 1 on a bad option, an unreadable file or an output that fails.\n";
+
 int usage(const char* message) {
-    std::cerr << "orbelo-play: " << message << "\n"
-              << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
-                 "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
-                 "       orbelo-play --devices\n";
-    std::cerr << "       --verbose with either: also the audio libraries' own messages\n";
+    std::cerr << "orbelo-play: " << message << "\n" << kUsage;
     return 1;
 }
 
@@ -96,6 +112,9 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--capture needs a file name");
             capturePath = argv[i];
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage << kHelp;
+            return std::cout.good() ? 0 : 1;
         } else if (a == "--verbose") {
             orbelo::out::showAudioLibraryMessages(true);
         } else if (a == "--devices") {
