@@ -47,6 +47,9 @@ expected=(
     share/man/man1/orbelo32.1.gz
     share/man/man1/orbelo-play.1.gz
     share/man/man1/orbelo-obx.1.gz
+    share/man/man1/orbelo-demo.1.gz
+    share/man/man1/orbelo-controls.1.gz
+    bin/orbelo-demo
     share/doc/orbelo32/copyright
     share/orbelo32/help/index.html
 )
