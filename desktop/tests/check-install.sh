@@ -123,6 +123,15 @@ cp "$files/list.obx" "$files/renamed"
 cp "$files/list.obx" "$files/LOUD.OBX"
 cp "$testdata"/test-c-major-scale.mid "$files/tune.mid"
 printf 'ORBELO Binary is only a text here\n' >"$files/lookalike"
+# A RIFF MIDI file: the Standard MIDI File in the "data" chunk of a "RMID" form.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+smf=$testdata/test-c-major-scale.mid
+smf_size=$(stat -c %s "$smf")
+{
+    printf "RIFF$(le32 $((smf_size + 12)))RMIDdata$(le32 "$smf_size")"
+    cat "$smf"
+} >"$files/riff-tune"
+cp "$files/riff-tune" "$files/tune.rmi"
 check_type() {
     local got
     got=$(XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share \
@@ -134,5 +143,7 @@ check_type list.obx application/x-orbelo-playlist
 check_type renamed application/x-orbelo-playlist
 check_type LOUD.OBX application/x-orbelo-playlist
 check_type tune.mid audio/midi
+check_type riff-tune audio/midi
+check_type tune.rmi audio/midi
 check_type lookalike text/plain
 echo "install check passed"
