@@ -128,6 +128,7 @@ le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) 
 smf=$testdata/test-c-major-scale.mid
 smf_size=$(stat -c %s "$smf")
 {
+    # shellcheck disable=SC2059 # the format is the escaped bytes themselves
     printf "RIFF$(le32 $((smf_size + 12)))RMIDdata$(le32 "$smf_size")"
     cat "$smf"
 } >"$files/riff-tune"
