@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <random>
 
@@ -414,6 +415,38 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"StoppedPastTheEnd", Before::Stopped, 0, 900000000, 2000, kChaseAtEnd, false},
         SeekCase{"PlayingPastTheEnd", Before::Playing, 300, 2001, 2000, {}, true}),
     [](const testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.label); });
+
+TEST(Player, SeekWhileItsOwnThreadPlaysGoesOnFromThere) {
+    ManualClock clock(0);
+    Player player(clock);
+    auto sink = std::make_unique<CaptureSink>(clock);
+    CaptureSink* capture = sink.get();
+    player.setOutput(std::move(sink));
+    player.load(changingSong());
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<int> codes;
+    player.play([&](int c) {
+        std::lock_guard lock(m);
+        codes.push_back(c);
+        cv.notify_all();
+    });
+    clock.set(300 * kMs);
+    ASSERT_EQ(player.seekTo(1500'000), kOk);
+    EXPECT_EQ(player.position(), 1500'000);
+    EXPECT_EQ(player.mode(), PlayerMode::Playing);
+    clock.set(800 * kMs); // song time 2000 ms: the end
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int>{kNoticeSuccessful});
+    lock.unlock();
+    player.close();
+    const auto sent = capture->messages();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const CapturedMessage& c) { return hex(c.bytes) == "903e40"; });
+    ASSERT_NE(at, sent.end());
+    EXPECT_EQ(at->due, 300 * kMs); // the note that starts at the new place starts at the seek
+}
 
 TEST(Player, SeekWithoutAPieceIsRefused) {
     ManualClock clock;
