@@ -111,6 +111,25 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
     zcat "$page" | grep -q "$version" || fail "$(basename "$page") does not name version $version"
 done
 
+# Every option a tool's --help names is in its manual page.
+man_text() { zcat "$prefix/share/man/man1/$1.1.gz" | sed 's/\\-/-/g'; }
+check_options() { # page, help text
+    local option
+    while IFS= read -r option; do
+        man_text "$1" | grep -q -- "$option" || fail "$1.1 does not describe $option"
+    done < <(grep -o -- '--[a-z][a-z0-9-]*' <<<"$2" | sort -u)
+}
+check_options orbelo-play "$("$prefix"/bin/orbelo-play --help)"
+obx_help=$("$prefix"/bin/orbelo-obx --help)
+while IFS= read -r command; do
+    man_text orbelo-obx | grep -q "^\.B[IR]* $command\b" || fail "orbelo-obx.1 does not describe $command"
+    obx_help+=$'\n'$("$prefix"/bin/orbelo-obx "$command" --help)
+done < <(sed -n 's/^  \([a-z][a-z0-9-]*\) .*/\1/p' <<<"$obx_help")
+check_options orbelo-obx "$obx_help"
+if [[ -x $prefix/bin/orbelo32 ]]; then
+    check_options orbelo32 "$("$prefix"/bin/orbelo32 --help)"
+fi
+
 # MIME: the installed type, compiled into the scratch prefix's database, names a play
 # list by its extension in any case and by its header under any name; other content
 # under another name stays unclaimed.
