@@ -166,4 +166,18 @@ check_type tune.mid audio/midi
 check_type riff-tune audio/midi
 check_type tune.rmi audio/midi
 check_type lookalike text/plain
+# "Open with": the desktop entry is the handler of play lists and MIDI files (its TryExec
+# needs the installed program on the path).
+if [[ -x $prefix/bin/orbelo32 ]]; then
+    need update-desktop-database desktop-file-utils
+    update-desktop-database "$prefix"/share/applications
+    for type in application/x-orbelo-playlist audio/midi audio/x-midi; do
+        handlers=$(PATH=$prefix/bin:$PATH XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share \
+            gio mime "$type" 2>/dev/null)
+        grep -q 'orbelo32.desktop' <<<"$handlers" || fail "orbelo32.desktop does not open $type"
+    done
+    echo "orbelo32.desktop opens play lists and MIDI files"
+else
+    echo "SKIPPED: the handler check (no installed orbelo32 for the entry's TryExec)"
+fi
 echo "install check passed"
