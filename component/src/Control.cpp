@@ -2,6 +2,7 @@
 
 #include "orbelo/component/DRowlux.h"
 #include "orbelo/component/DTunestak.h"
+#include "orbelo/component/DispatchRows.h"
 
 #include "orbelo/component/Factory.h"
 #include "orbelo/component/PropertyPage.h"
@@ -337,105 +338,56 @@ void Control::AboutBox() {
         box->exec();
 }
 
+namespace {
+
+DispatchMember stockRow(DispatchMember m) {
+    m.stock = true;
+    return m;
+}
+
+} // namespace
+
 std::vector<DispatchMember> Control::stockMembers(int stockMask, bool withAboutBox) {
     std::vector<DispatchMember> m;
-    auto prop = [&](int dispid, const char* name, VarType type, MemberCall get, MemberPut put) {
-        DispatchMember d;
-        d.dispid = dispid;
-        d.name = QString::fromLatin1(name);
-        d.kind = MemberKind::Property;
-        d.type = type;
-        d.stock = true;
-        d.call = std::move(get);
-        d.put = std::move(put);
-        m.push_back(std::move(d));
-    };
     if (stockMask & kStockFont)
-        prop(
-            DISPID_FONT, "Font", VarType::Font,
-            [](Control& c, const QVariantList&) { return QVariant(c.stockFont()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.setStockFont(v.value<QFont>());
-            });
+        m.push_back(stockRow(
+            propertyRow(DISPID_FONT, "Font", &Control::stockFont, &Control::setStockFont)));
     if (stockMask & kStockBackColor)
-        prop(
-            DISPID_BACKCOLOR, "BackColor", VarType::Color,
-            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.BackColor()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.SetBackColor(v.value<qint32>());
-            });
+        m.push_back(stockRow(withType(
+            propertyRow(DISPID_BACKCOLOR, "BackColor", &Control::BackColor, &Control::SetBackColor),
+            VarType::Color)));
     if (stockMask & kStockForeColor)
-        prop(
-            DISPID_FORECOLOR, "ForeColor", VarType::Color,
-            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.ForeColor()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.SetForeColor(v.value<qint32>());
-            });
+        m.push_back(stockRow(withType(
+            propertyRow(DISPID_FORECOLOR, "ForeColor", &Control::ForeColor, &Control::SetForeColor),
+            VarType::Color)));
     if (stockMask & kStockAppearance)
-        prop(
-            DISPID_APPEARANCE, "Appearance", VarType::I2,
-            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.Appearance()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.SetAppearance(v.value<qint16>());
-            });
+        m.push_back(stockRow(propertyRow(DISPID_APPEARANCE, "Appearance", &Control::Appearance,
+                                         &Control::SetAppearance)));
     if (stockMask & kStockEnabled)
-        prop(
-            DISPID_ENABLED, "Enabled", VarType::Bool,
-            [](Control& c, const QVariantList&) { return QVariant(c.Enabled()); },
-            [](Control& c, const QVariantList&, const QVariant& v) { c.SetEnabled(v.toBool()); });
-    if (stockMask) {
-        DispatchMember r;
-        r.dispid = DISPID_REFRESH;
-        r.name = QStringLiteral("Refresh");
-        r.stock = true;
-        r.call = [](Control& c, const QVariantList&) {
-            c.Refresh();
-            return QVariant();
-        };
-        m.push_back(std::move(r));
-    }
+        m.push_back(stockRow(
+            propertyRow(DISPID_ENABLED, "Enabled", &Control::Enabled, &Control::SetEnabled)));
+    if (stockMask)
+        m.push_back(stockRow(methodRow(DISPID_REFRESH, "Refresh", &Control::Refresh)));
     if (withAboutBox)
         m.push_back(aboutBoxMember());
     return m;
 }
 
 DispatchMember Control::aboutBoxMember() {
-    DispatchMember a;
-    a.dispid = DISPID_ABOUTBOX;
-    a.name = QStringLiteral("AboutBox");
-    a.call = [](Control& c, const QVariantList&) {
-        c.AboutBox();
-        return QVariant();
-    };
-    return a;
+    return methodRow(DISPID_ABOUTBOX, "AboutBox", &Control::AboutBox);
 }
 
 std::vector<DispatchMember> Control::stockEvents() {
-    const QList<Param> mouse{
-        {"Button", VarType::I2}, {"Shift", VarType::I2}, {"x", VarType::I4}, {"y", VarType::I4}};
-    auto ev = [](int dispid, const char* name, QList<Param> params, const char* signal) {
-        DispatchMember d;
-        d.dispid = dispid;
-        d.name = QString::fromLatin1(name);
-        d.kind = MemberKind::Event;
-        d.params = std::move(params);
-        d.stock = true;
-        d.signal = QMetaObject::normalizedSignature(signal);
-        return d;
-    };
+    const std::initializer_list<ParamName> mouse{"Button", "Shift", "x", "y"};
     return {
-        ev(DISPID_CLICK, "Click", {}, "Click()"),
-        ev(DISPID_DBLCLICK, "DblClick", {}, "DblClick()"),
-        ev(DISPID_MOUSEDOWN, "MouseDown", mouse, "MouseDown(short,short,int,int)"),
-        ev(DISPID_MOUSEUP, "MouseUp", mouse, "MouseUp(short,short,int,int)"),
-        ev(DISPID_MOUSEMOVE, "MouseMove", mouse, "MouseMove(short,short,int,int)"),
-        ev(DISPID_KEYPRESS, "KeyPress", {{"KeyAscii", VarType::I2, false, true}},
-           "KeyPress(short&)"),
-        ev(DISPID_KEYUP, "KeyUp", {{"KeyCode", VarType::I2, false, true}, {"Shift", VarType::I2}},
-           "KeyUp(short&,short)"),
-        ev(DISPID_KEYDOWN, "KeyDown",
-           {{"KeyCode", VarType::I2, false, true}, {"Shift", VarType::I2}},
-           "KeyDown(short&,short)"),
+        stockRow(eventRow(DISPID_CLICK, "Click", &Control::Click)),
+        stockRow(eventRow(DISPID_DBLCLICK, "DblClick", &Control::DblClick)),
+        stockRow(eventRow(DISPID_MOUSEDOWN, "MouseDown", &Control::MouseDown, mouse)),
+        stockRow(eventRow(DISPID_MOUSEUP, "MouseUp", &Control::MouseUp, mouse)),
+        stockRow(eventRow(DISPID_MOUSEMOVE, "MouseMove", &Control::MouseMove, mouse)),
+        stockRow(eventRow(DISPID_KEYPRESS, "KeyPress", &Control::KeyPress, {"KeyAscii"})),
+        stockRow(eventRow(DISPID_KEYUP, "KeyUp", &Control::KeyUp, {"KeyCode", "Shift"})),
+        stockRow(eventRow(DISPID_KEYDOWN, "KeyDown", &Control::KeyDown, {"KeyCode", "Shift"})),
     };
 }
 
