@@ -6,6 +6,7 @@
 
 #include "orbelo/component/Factory.h"
 #include "orbelo/component/PropertyPage.h"
+#include "orbelo/keys/StockInput.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -57,79 +58,6 @@ QColor systemColor(int index) {
         return pal.color(QPalette::ButtonText); // button text
     default:
         return pal.color(QPalette::Window);
-    }
-}
-
-short mouseButton(Qt::MouseButtons b) {
-    short s = 0;
-    if (b & Qt::LeftButton)
-        s |= 1;
-    if (b & Qt::RightButton)
-        s |= 2;
-    if (b & Qt::MiddleButton)
-        s |= 4;
-    return s;
-}
-
-short shiftState(Qt::KeyboardModifiers m) {
-    short s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= 1;
-    if (m & Qt::ControlModifier)
-        s |= 2;
-    if (m & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
-
-// The virtual key code of a key, as containers expect in KeyDown / KeyUp.
-short keyCode(int key) {
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return short(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return short(0x70 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-        return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0d;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    case Qt::Key_Pause:
-        return 0x13;
-    case Qt::Key_Escape:
-        return 0x1b;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Insert:
-        return 0x2d;
-    case Qt::Key_Delete:
-        return 0x2e;
-    default:
-        return short(key & 0xffff);
     }
 }
 
@@ -407,13 +335,14 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         const QPoint p = w->mapTo(this, e->position().toPoint());
         pressInside_ = true;
         dblClick_ = event->type() == QEvent::MouseButtonDblClick;
-        emit MouseDown(mouseButton(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+        emit MouseDown(keys::buttonCode(e->button()), keys::shiftCode(e->modifiers()), p.x(),
+                       p.y());
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint p = w->mapTo(this, e->position().toPoint());
-        emit MouseUp(mouseButton(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+        emit MouseUp(keys::buttonCode(e->button()), keys::shiftCode(e->modifiers()), p.x(), p.y());
         if (pressInside_ && rect().contains(p)) {
             if (dblClick_)
                 emit DblClick();
@@ -429,14 +358,16 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
             break;
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint p = w->mapTo(this, e->position().toPoint());
-        emit MouseMove(mouseButton(e->buttons()), shiftState(e->modifiers()), p.x(), p.y());
+        emit MouseMove(keys::buttonCode(e->buttons()), keys::shiftCode(e->modifiers()), p.x(),
+                       p.y());
         break;
     }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        short code = keyCode(e->key());
-        emit KeyDown(code, shiftState(e->modifiers()));
-        if (code == 0)
+        const short before = keys::virtualKey(e->key(), e->modifiers());
+        short code = before;
+        emit KeyDown(code, keys::shiftCode(e->modifiers()));
+        if (before != 0 && code == 0)
             return true; // the container swallowed the key
         const QString text = e->text();
         if (!text.isEmpty() && text.at(0).unicode() != 0) {
@@ -449,9 +380,10 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);
-        short code = keyCode(e->key());
-        emit KeyUp(code, shiftState(e->modifiers()));
-        if (code == 0)
+        const short before = keys::virtualKey(e->key(), e->modifiers());
+        short code = before;
+        emit KeyUp(code, keys::shiftCode(e->modifiers()));
+        if (before != 0 && code == 0)
             return true;
         break;
     }
