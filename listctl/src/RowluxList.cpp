@@ -294,6 +294,8 @@ void RowluxList::SetList(short index, const QString& text) {
     m_list->deleteString(index);
     m_list->insertString(index, text);
     m_texts[index] = text;
+    if (current == index)
+        m_list->setCaretIndex(index);
     SetListIndex(current);
     repaintList();
     markModified();
