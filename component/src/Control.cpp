@@ -172,7 +172,8 @@ QSize Control::extentHimetric() const {
 QSize Control::setExtentHimetric(QSize extent) {
     const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    resize(qRound(extent.width() * dx / 2540.0), qRound(extent.height() * dy / 2540.0));
+    takeProposedSize(
+        QSize(qRound(extent.width() * dx / 2540.0), qRound(extent.height() * dy / 2540.0)));
     return extentHimetric();
 }
 

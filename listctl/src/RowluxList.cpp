@@ -125,8 +125,10 @@ void RowluxList::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         // Items keep the height they were measured with; only the control's height follows.
-        if (m_integralHeight)
+        if (m_integralHeight) {
             resize(width(), adjustHeight(height()));
+            emit heightRuleApplied();
+        }
         repaintList();
     }
 }
@@ -417,8 +419,10 @@ void RowluxList::SetIntegralHeight(bool value) {
     if (value == m_integralHeight)
         return;
     m_integralHeight = value;
-    if (m_integralHeight)
+    if (m_integralHeight) {
         resize(width(), adjustHeight(height()));
+        emit heightRuleApplied();
+    }
     markModified();
     notify("IntegralHeight");
 }
