@@ -10,15 +10,9 @@
 using namespace orbelo::listctl;
 using orbelo::listctl::testing::settle;
 using orbelo::listctl::testing::shownList;
+using orbelo::listctl::testing::texts;
 
 namespace {
-
-QStringList texts(const RowluxList& l) {
-    QStringList out;
-    for (int i = 0; i < l.ListCount(); ++i)
-        out << l.List(short(i));
-    return out;
-}
 
 QStringList selectedTexts(const RowluxList& l) {
     QStringList out;
