@@ -1,6 +1,8 @@
 // orbelo-play: plays a Standard MIDI File, prints its facts or the messages it would send.
 //
 //   orbelo-play FILE.mid [--speed F]          plays to the default output ("Mapper")
+//   --seek MS                                 playing or --capture: start MS milliseconds
+//                                             into the piece (its own timeline)
 //   orbelo-play FILE.mid --port N             plays to output device N
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
 //   orbelo-play --devices                     the output devices as a JSON list
@@ -9,7 +11,10 @@
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
+//   --verbose                                 also the audio libraries' own messages
 
+#include "orbelo/base/Json.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/Render.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
@@ -28,14 +33,16 @@
 #include <sys/stat.h>
 
 using namespace orbelo::seq;
+using orbelo::base::jsonString;
 
 namespace {
 
 int usage(const char* message) {
     std::cerr << "orbelo-play: " << message << "\n"
               << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
-                 "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
+                 "--render OUT.wav | --port N] [--speed F] [--seek MS] [--soundfont PATH]\n"
                  "       orbelo-play --devices\n";
+    std::cerr << "       --verbose with either: also the audio libraries' own messages\n";
     return 1;
 }
 
@@ -62,7 +69,7 @@ bool readAll(const std::string& path, std::vector<std::uint8_t>& out) {
 
 // Plays the song on the real clock until it ends.
 void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
-               std::unique_ptr<MidiSink> sink, double speed, Player*& playerOut,
+               std::unique_ptr<MidiSink> sink, double speed, SongMicros from, Player*& playerOut,
                std::unique_ptr<Player>& holder) {
     holder = std::make_unique<Player>(clock, PlayerOptions{true, 10});
     Player& player = *holder;
@@ -70,24 +77,9 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.setOutput(std::move(sink));
     player.load(std::move(song));
     player.setSpeed(speed);
+    if (from > 0)
+        player.seekTo(from);
     player.playToNotice();
-}
-
-std::string jsonString(const std::string& text) {
-    std::string s = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            s += esc;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
 }
 
 } // namespace
@@ -96,6 +88,7 @@ int main(int argc, char** argv) {
     std::string file, capturePath, renderPath;
     bool info = false, events = false, listDevices = false;
     double speed = 1.0;
+    long long seekMs = -1;
     int port = -1;
     orbelo::out::DeviceOptions deviceOptions;
     for (int i = 1; i < argc; ++i) {
@@ -108,6 +101,8 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--capture needs a file name");
             capturePath = argv[i];
+        } else if (a == "--verbose") {
+            orbelo::out::showAudioLibraryMessages(true);
         } else if (a == "--devices") {
             listDevices = true;
         } else if (a == "--render") {
@@ -133,6 +128,14 @@ int main(int argc, char** argv) {
             speed = std::strtod(argv[i], &end);
             if (end == argv[i] || *end != '\0' || !(speed > 0) || speed > 1000)
                 return usage("--speed takes a factor above 0 and at most 1000");
+        } else if (a == "--seek") {
+            if (++i >= argc)
+                return usage("--seek needs a position in milliseconds");
+            const std::string ms = argv[i];
+            if (ms.empty() || ms.size() > 15 ||
+                ms.find_first_not_of("0123456789") != std::string::npos)
+                return usage("--seek takes a position in milliseconds from 0");
+            seekMs = std::stoll(ms);
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return usage(("unknown option " + a).c_str());
         } else if (file.empty()) {
@@ -160,6 +163,9 @@ int main(int argc, char** argv) {
             int(port >= 0) >
         1)
         return usage("--info, --events, --capture, --render and --port exclude each other");
+    if (seekMs >= 0 && (info || events || !renderPath.empty()))
+        return usage("--seek goes with playing or --capture only");
+    const SongMicros startTime = seekMs > 0 ? static_cast<SongMicros>(seekMs) * 1000 : 0;
 
     std::vector<std::uint8_t> bytes;
     if (!readAll(file, bytes)) {
@@ -227,7 +233,7 @@ int main(int argc, char** argv) {
         auto capture = std::make_unique<CaptureSink>(clock, count + 4096, totalBytes + 65536);
         CaptureSink* cap = capture.get();
         const Nanos start = clock.now();
-        playToEnd(clock, song, std::move(capture), speed, raw, player);
+        playToEnd(clock, song, std::move(capture), speed, startTime, raw, player);
         std::string text;
         for (const CapturedMessage& m : cap->messages()) {
             text += std::to_string((m.due - start) / 1000);
@@ -252,10 +258,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<MidiSink> sink = devices->open(device, error);
     if (!sink) {
         const std::string why = devices->lastMessage();
+        if (device == 0 && error == kErrCannotOpenDevice) {
+            // The built-in synthesizer found no sound server: say what would play instead.
+            std::cerr << "orbelo-play: " << why
+                      << ": start a sound server (PulseAudio, PipeWire or JACK), or write the "
+                         "piece to a file with --render OUT.wav, or play it to a MIDI port "
+                         "with --port N (--devices lists them)\n";
+            return 1;
+        }
         std::cerr << "orbelo-play: cannot open output " << device << " ("
                   << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
         return 1;
     }
-    playToEnd(clock, song, std::move(sink), speed, raw, player);
+    playToEnd(clock, song, std::move(sink), speed, startTime, raw, player);
     return 0;
 }
