@@ -5,6 +5,7 @@
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
 //   orbelo-play --devices                     the output devices as a JSON list
 //   --soundfont PATH                          the built-in synthesizer's SoundFont
+//   --gain G                                  its gain, 0 to 10 (default $ORBELO_GAIN or 0.5)
 //   orbelo-play FILE.mid --info               one JSON object about the file
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
@@ -34,7 +35,7 @@ namespace {
 int usage(const char* message) {
     std::cerr << "orbelo-play: " << message << "\n"
               << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
-                 "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
+                 "--render OUT.wav | --port N] [--speed F] [--soundfont PATH] [--gain G]\n"
                  "       orbelo-play --devices\n";
     return 1;
 }
@@ -118,6 +119,14 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--soundfont needs a file name");
             deviceOptions.synth.soundFont = argv[i];
+        } else if (a == "--gain") {
+            if (++i >= argc)
+                return usage("--gain needs a number");
+            char* end = nullptr;
+            const double gain = std::strtod(argv[i], &end);
+            if (end == argv[i] || *end != '\0' || !(gain >= 0) || gain > orbelo::out::kMaxGain)
+                return usage("--gain takes a number from 0 to 10");
+            deviceOptions.synth.gain = gain;
         } else if (a == "--port") {
             if (++i >= argc)
                 return usage("--port needs a device number");
