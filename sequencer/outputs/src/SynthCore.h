@@ -43,8 +43,6 @@ public:
     void render(float* left, float* right, int frames, Nanos start);
     // How far ahead of its sound a message must be queued: the limiter's delay.
     Nanos latency() const { return framesToNanos(kLimiterLookahead); }
-    // Smallest limiter gain since the last call (1: never limited).
-    float takeLowestGain() { return limiter_.takeLowestGain(); }
 
     fluid_settings_t* settings() const { return settings_; }
     fluid_synth_t* synth() const { return synth_; }
