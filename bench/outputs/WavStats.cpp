@@ -1,8 +1,10 @@
-// orbelo_wav_stats: level figures of 16-bit PCM WAV files, one tab-separated line a file:
+// orbelo_wav_stats: level figures of 16-bit PCM or 32-bit float WAV files, one
+// tab-separated line a file:
 //   file  frames  clipped  clipped_%  peak_dBFS  rms_dBFS  loudness_LUFS
-// clipped: samples at full scale (|s| >= 32767), where a renderer clamps what it cannot
-// represent. Loudness is the integrated loudness of ITU-R BS.1770 (K-weighting, 400 ms blocks
-// with 75 % overlap, absolute gate at -70 LUFS, relative gate 10 LU below).
+// clipped: 16-bit samples at full scale (|s| >= 32767), where a renderer clamps what it cannot
+// represent; float samples that 16 bits could not hold (|x| > 32767/32768). Loudness is the
+// integrated loudness of ITU-R BS.1770 (K-weighting, 400 ms blocks with 75 % overlap, absolute gate
+// at -70 LUFS, relative gate 10 LU below).
 //   orbelo_wav_stats FILE.wav...
 
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace {
 struct Wav {
     int rate = 0;
     int channels = 0;
-    std::vector<std::int16_t> samples; // interleaved
+    std::vector<double> samples; // interleaved, full scale 1
 };
 
 std::uint32_t le32(const char* p) {
@@ -37,6 +39,8 @@ bool readWav(const std::string& path, Wav& wav) {
         return false;
     }
     int bits = 0;
+    int format = 0; // 1 PCM, 3 IEEE float
+    std::size_t data = 0, dataSize = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const char* chunk = bytes.data() + at;
         const std::size_t size = le32(chunk + 4);
@@ -46,14 +50,38 @@ bool readWav(const std::string& path, Wav& wav) {
             wav.channels =
                 static_cast<std::uint8_t>(chunk[10]) | static_cast<std::uint8_t>(chunk[11]) << 8;
             wav.rate = static_cast<int>(le32(chunk + 12));
+            format = static_cast<std::uint8_t>(chunk[8]) | static_cast<std::uint8_t>(chunk[9]) << 8;
+            if (format == 0xFFFE && available >= 40) { // extensible: the sub-format's tag
+                format = static_cast<std::uint8_t>(chunk[32]) | static_cast<std::uint8_t>(chunk[33])
+                                                                    << 8;
+            }
             bits = static_cast<std::uint8_t>(chunk[22]) | static_cast<std::uint8_t>(chunk[23]) << 8;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            wav.samples.resize(available / 2);
-            std::memcpy(wav.samples.data(), bytes.data() + body, wav.samples.size() * 2);
+            data = body;
+            dataSize = available;
         }
         at = body + size + (size & 1);
     }
-    return bits == 16 && wav.channels > 0 && wav.rate > 0;
+    if (wav.channels <= 0 || wav.rate <= 0) {
+        return false;
+    }
+    if (format == 1 && bits == 16) {
+        for (std::size_t i = 0; i + 2 <= dataSize; i += 2) {
+            std::int16_t s;
+            std::memcpy(&s, bytes.data() + data + i, 2);
+            wav.samples.push_back(s / 32768.0);
+        }
+        return true;
+    }
+    if (format == 3 && bits == 32) {
+        for (std::size_t i = 0; i + 4 <= dataSize; i += 4) {
+            float f;
+            std::memcpy(&f, bytes.data() + data + i, 4);
+            wav.samples.push_back(f);
+        }
+        return true;
+    }
+    return false;
 }
 
 // One biquad section, direct form I.
@@ -109,7 +137,7 @@ double integratedLoudness(const Wav& wav) {
     for (std::size_t c = 0; c < channels; ++c) {
         auto [shelf, highPass] = kWeighting(wav.rate);
         for (std::size_t i = 0; i < steps.size() * step; ++i) {
-            const double y = highPass.step(shelf.step(wav.samples[i * channels + c] / 32768.0));
+            const double y = highPass.step(shelf.step(wav.samples[i * channels + c]));
             steps[i / step] += y * y / static_cast<double>(step);
         }
     }
@@ -144,26 +172,27 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         Wav wav;
         if (!readWav(argv[i], wav)) {
-            std::fprintf(stderr, "orbelo_wav_stats: %s is not a 16-bit PCM WAV file\n", argv[i]);
+            std::fprintf(stderr, "orbelo_wav_stats: %s is not a 16-bit or float WAV file\n",
+                         argv[i]);
             ++failed;
             continue;
         }
         std::int64_t clipped = 0;
-        int peak = 0;
+        double peak = 0;
         double squares = 0;
-        for (std::int16_t s : wav.samples) {
-            const int a = std::abs(static_cast<int>(s));
-            clipped += a >= 32767;
+        for (double x : wav.samples) {
+            const double a = std::fabs(x);
+            clipped += a >= 32767.0 / 32768.0;
             peak = std::max(peak, a);
-            squares += static_cast<double>(s) * s;
+            squares += x * x;
         }
         const auto n = static_cast<double>(wav.samples.size());
-        const double rms = n > 0 ? std::sqrt(squares / n) / 32768.0 : 0.0;
+        const double rms = n > 0 ? std::sqrt(squares / n) : 0.0;
         std::printf("%s\t%zu\t%lld\t%.4f\t%.2f\t%.2f\t%.2f\n", argv[i],
                     wav.samples.size() / static_cast<std::size_t>(wav.channels),
                     static_cast<long long>(clipped),
                     n > 0 ? 100.0 * static_cast<double>(clipped) / n : 0.0,
-                    peak > 0 ? 20 * std::log10(peak / 32768.0) : -INFINITY,
+                    peak > 0 ? 20 * std::log10(peak) : -INFINITY,
                     rms > 0 ? 20 * std::log10(rms) : -INFINITY, integratedLoudness(wav));
     }
     return failed ? 1 : 0;

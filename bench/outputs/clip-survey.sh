@@ -6,7 +6,8 @@
 #   openmsx    the OpenMSX music set of Debian's openttd-openmsx package (GPL-2.0)
 #   blupi      the game music of Debian's planetblupi-music-midi package (GPL-3+)
 #   (both listed in scripts/deps/outputs.txt; a corpus not installed is left out)
-#   worst      all 16 channels fortissimo (orbelo_write_fortissimo, 8 s)
+#   worst      all 16 channels fortissimo (orbelo_write_fortissimo, 8 s); here fluidsynth
+#              also renders to float (fluidsynth_float: what its mix would be unclipped)
 # A second orbelo-play (e.g. a build of an older commit) can be surveyed beside it.
 #   bench/outputs/clip-survey.sh [BUILD_DIR] [OTHER_ORBELO_PLAY] [extra orbelo-play options]
 #   bench/outputs/clip-survey.sh --summary FILES.tsv...   summary of earlier tables
@@ -29,13 +30,13 @@ summarise() {
     if ($9 != "-inf") { lufs[key] += $9; lufsn[key]++ }
 }
 END {
-    printf "%-9s %-10s %5s %8s %12s %9s %9s %10s\n", "corpus", "renderer", "files", "clipping", "clipped", "worst_%", "max_peak", "mean_LUFS"
+    printf "%-9s %-16s %5s %8s %12s %9s %9s %10s\n", "corpus", "renderer", "files", "clipping", "clipped", "worst_%", "max_peak", "mean_LUFS"
     n = split("testdata openmsx blupi worst", order, " ")
-    m = split("fluidsynth orbelo other", rs, " ")
+    m = split("fluidsynth fluidsynth_float orbelo other", rs, " ")
     for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) {
         key = order[i] "\t" rs[j]
         if (!(key in files)) continue
-        printf "%-9s %-10s %5d %8d %12d %9.4f %9.2f %10.2f\n", order[i], rs[j], files[key], clipping[key] + 0, clipped[key], worst[key], peak[key], lufsn[key] ? lufs[key] / lufsn[key] : -99
+        printf "%-9s %-16s %5d %8d %12d %9.4f %9.2f %10.2f\n", order[i], rs[j], files[key], clipping[key] + 0, clipped[key], worst[key], peak[key], lufsn[key] ? lufs[key] / lufsn[key] : -99
     }
 }' "$@"
     # Loudness against fluidsynth file by file: how much louder (LU) each renderer is.
@@ -54,7 +55,7 @@ END {
             if (!(k in hi) || d > hi[k]) hi[k] = d
         }
     }
-    for (k in cnt) { split(k, p, "\t"); printf "  %-9s %-8s %+6.2f / %+6.2f / %+6.2f  (%d files)\n", p[1], p[2], lo[k], sum[k] / cnt[k], hi[k], cnt[k] }
+    for (k in cnt) { split(k, p, "\t"); printf "  %-9s %-16s %+6.2f / %+6.2f / %+6.2f  (%d files)\n", p[1], p[2], lo[k], sum[k] / cnt[k], hi[k], cnt[k] }
 }' "$@" | sort
 }
 
@@ -105,6 +106,8 @@ done
 render() {
     case $1 in
     fluidsynth) fluidsynth -ni -F "$3" -r 44100 "$sf" "$2" >/dev/null 2>&1 ;;
+    fluidsynth_float)
+        fluidsynth -ni -F "$3" -r 44100 -o audio.file.format=float "$sf" "$2" >/dev/null 2>&1 ;;
     orbelo) "$play" "$2" --render "$3" --soundfont "$sf" "${@:4}" >/dev/null 2>&1 ;;
     other) "$other" "$2" --render "$3" --soundfont "$sf" >/dev/null 2>&1 ;;
     esac
@@ -117,7 +120,9 @@ n=0
 for f in "${files[@]}"; do
     n=$((n + 1))
     rows=()
-    for r in "${renderers[@]}"; do
+    these=("${renderers[@]}")
+    [[ ${corpus_of[$f]} == worst ]] && these+=(fluidsynth_float)
+    for r in "${these[@]}"; do
         wav=$out/wav/$n-$r.wav
         rm -f "$wav"
         if ! render "$r" "$f" "$wav" "$@"; then
