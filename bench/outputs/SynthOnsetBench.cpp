@@ -2,12 +2,15 @@
 // synthesizer's own sample clock (no sound server).
 
 #include "DenseSong.h"
+#include "orbelo/outputs/Limiter.h"
 #include "orbelo/outputs/Synth.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 
 using namespace orbelo::out;
 
@@ -98,6 +101,30 @@ void BM_OfflineRenderDenseSong(benchmark::State& state) {
         20.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OfflineRenderDenseSong)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The limiter alone on 20 s of loud noise (limiting all the time), in the audio callback's
+// buffer size: its x_realtime against BM_OfflineRenderDenseSong's is its share of the render.
+void BM_LimiterLoudNoise(benchmark::State& state) {
+    constexpr int kFrames = 20 * OfflineSynth::kSampleRate;
+    constexpr int kPeriod = 512;
+    std::vector<float> left(kFrames), right(kFrames);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> noise(-3, 3);
+    for (int i = 0; i < kFrames; ++i) {
+        left[i] = noise(random);
+        right[i] = noise(random) * 0.5f;
+    }
+    Limiter limiter(128, 0.891251f, 0.08, OfflineSynth::kSampleRate);
+    for (auto _ : state) {
+        for (int at = 0; at + kPeriod <= kFrames; at += kPeriod) {
+            limiter.process(left.data() + at, right.data() + at, kPeriod);
+        }
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(
+        20.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LimiterLoudNoise)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -115,7 +115,8 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     fluid_settings_getint(s, "audio.period-size", &period);
     fluid_settings_getint(s, "audio.periods", &periods);
     sink->lookahead_ =
-        std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods));
+        std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods)) +
+        core->latency();
     sink->core_ = std::move(core);
     return sink;
 }
@@ -177,7 +178,7 @@ std::unique_ptr<OfflineSynth> OfflineSynth::open(const SynthOptions& options, Sy
 OfflineSynth::~OfflineSynth() = default;
 
 Nanos OfflineSynth::lookahead() const {
-    return core_->framesToNanos(SynthCore::kBlock);
+    return core_->framesToNanos(SynthCore::kBlock) + core_->latency();
 }
 void OfflineSynth::send(std::span<const std::uint8_t> bytes, Nanos due) {
     core_->send(bytes, due);

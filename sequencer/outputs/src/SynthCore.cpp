@@ -41,6 +41,17 @@ std::string defaultSoundFont() {
     return "/usr/share/sounds/sf2/TimGM6mb.sf2";
 }
 
+double defaultGain() {
+    if (const char* env = std::getenv("ORBELO_GAIN"); env && *env) {
+        char* end = nullptr;
+        const double gain = std::strtod(env, &end);
+        if (end != env && *end == '\0' && gain >= 0 && gain <= kMaxGain) {
+            return gain;
+        }
+    }
+    return kDefaultGain;
+}
+
 std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sampleRate,
                                              SynthError& error) {
     prepareAudioLibraries();
@@ -54,6 +65,7 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
     std::unique_ptr<SynthCore> core(new SynthCore);
     core->reset_ = options.reset;
     core->sampleRate_ = sampleRate;
+    core->limiter_.setSampleRate(sampleRate);
     core->settings_ = new_fluid_settings();
     if (!core->settings_) {
         error = {seq::kErrOutOfMemory, "out of memory"};
@@ -61,7 +73,8 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
     }
     fluid_settings_t* s = core->settings_;
     fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(s, "synth.gain", options.gain);
+    fluid_settings_setnum(s, "synth.gain",
+                          std::clamp(options.gain.value_or(defaultGain()), 0.0, kMaxGain));
     // Every synth call happens on the one thread that renders, so FluidSynth's own lock
     // would only cost time.
     fluid_settings_setint(s, "synth.threadsafe-api", 0);
@@ -95,6 +108,7 @@ SynthCore::~SynthCore() {
 void SynthCore::setSampleRate(double rate) {
     if (rate > 0 && rate != sampleRate_) {
         sampleRate_ = rate;
+        limiter_.setSampleRate(rate);
         fluid_settings_setnum(settings_, "synth.sample-rate", rate);
         // Deprecated as a real-time call, but this runs once, before the first sound, when a
         // JACK server turns out to run at another rate.
@@ -231,13 +245,15 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
 
 void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     const double nsPerFrame = 1e9 / sampleRate_;
+    // What the synthesizer makes now sounds after the limiter's delay.
+    const int ahead = limiter_.latency();
     // Idle (paused, between songs): once no voice sounds and the reverb has died away, the
     // synthesizer would only compute silence. Skip it until a message falls due.
     cutChannels_ = 0;
-    dispatchBefore(start + static_cast<Nanos>(kBlock / 2 * nsPerFrame));
+    dispatchBefore(start + static_cast<Nanos>((ahead + kBlock / 2) * nsPerFrame));
     if (quietFrames_ >= sampleRate_ && fluid_synth_get_active_voice_count(synth_) == 0) {
         EventQueue::Header next;
-        const Nanos end = start + static_cast<Nanos>((frames + kBlock / 2) * nsPerFrame);
+        const Nanos end = start + static_cast<Nanos>((ahead + frames + kBlock / 2) * nsPerFrame);
         if (!queue_.peek(next) || next.due >= end) {
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
@@ -249,13 +265,14 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
         // Messages due before a block's middle start with that block: the error is at most
         // half a block either way.
         cutChannels_ = 0;
-        dispatchBefore(start + static_cast<Nanos>((done + kBlock / 2) * nsPerFrame));
+        dispatchBefore(start + static_cast<Nanos>((ahead + done + kBlock / 2) * nsPerFrame));
         // Blocks before the next message's block go in one call.
         int n = std::min(kBlock, frames - done);
         EventQueue::Header next;
         const bool pending = queue_.peek(next);
         while (done + n < frames) {
-            const Nanos middle = start + static_cast<Nanos>((done + n + kBlock / 2) * nsPerFrame);
+            const Nanos middle =
+                start + static_cast<Nanos>((ahead + done + n + kBlock / 2) * nsPerFrame);
             if (pending && next.due < middle) {
                 break;
             }
@@ -269,6 +286,7 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     }
     // Below -100 dBFS counts as quiet.
     quietFrames_ = peak < 1e-5f ? quietFrames_ + frames : 0;
+    limiter_.process(left, right, frames);
 }
 
 } // namespace orbelo::out

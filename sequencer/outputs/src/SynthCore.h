@@ -1,8 +1,10 @@
 #pragma once
 // The part the real-time and the offline synthesizer share: the FluidSynth instance, the
-// queue of timed messages and the dispatch of due messages before each 64-frame block.
+// queue of timed messages, the dispatch of due messages before each 64-frame block and the
+// limiter on the output.
 
 #include "orbelo/outputs/EventQueue.h"
+#include "orbelo/outputs/Limiter.h"
 #include "orbelo/outputs/Synth.h"
 
 #include <fluidsynth.h>
@@ -16,6 +18,12 @@ namespace orbelo::out {
 class SynthCore {
 public:
     static constexpr int kBlock = 64;
+    // The limiter's look-ahead: two blocks (2.9 ms at 44.1 kHz), so that onsets, dispatched
+    // that much earlier, still fall on block boundaries of the output.
+    static constexpr int kLimiterLookahead = 2 * kBlock;
+    // -1 dBFS: room for the peaks between samples that a converter or a resampler restores.
+    static constexpr float kCeiling = 0.891251f;
+    static constexpr double kLimiterRelease = 0.08; // seconds
 
     static std::unique_ptr<SynthCore> create(const SynthOptions& options, int sampleRate,
                                              SynthError& error);
@@ -30,8 +38,11 @@ public:
 
     // Consumer side (the audio thread). Renders `frames` frames whose first frame sounds at
     // `start`; before each 64-frame block, dispatches the messages due before the middle of
-    // that block, so each starts on the block nearest its due time.
+    // that block, so each starts on the block nearest its due time. The output is limited
+    // to kCeiling; the limiter's delay is accounted for, so due times stay right.
     void render(float* left, float* right, int frames, Nanos start);
+    // How far ahead of its sound a message must be queued: the limiter's delay.
+    Nanos latency() const { return framesToNanos(kLimiterLookahead); }
 
     fluid_settings_t* settings() const { return settings_; }
     fluid_synth_t* synth() const { return synth_; }
@@ -57,6 +68,7 @@ private:
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
     std::uint16_t cutChannels_ = 0;  // audio thread only: All Sound Off in the current block
     std::array<std::uint8_t, EventQueue::kMaxMessage> scratch_{};
+    Limiter limiter_{kLimiterLookahead, kCeiling, kLimiterRelease, 44100};
 };
 
 } // namespace orbelo::out

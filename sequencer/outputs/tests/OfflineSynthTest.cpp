@@ -181,6 +181,29 @@ TEST(OfflineSynth, TheEnvironmentNamesTheDefaultSoundFont) {
     EXPECT_EQ(defaultSoundFont(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
 }
 
+struct GainEnvironment {
+    const char* value; // null: not set
+    double gain;
+};
+class DefaultGain : public testing::TestWithParam<GainEnvironment> {};
+
+TEST_P(DefaultGain, ComesFromTheEnvironmentWhenItIsANumberInRange) {
+    if (GetParam().value) {
+        ::setenv("ORBELO_GAIN", GetParam().value, 1);
+    } else {
+        ::unsetenv("ORBELO_GAIN");
+    }
+    EXPECT_DOUBLE_EQ(defaultGain(), GetParam().gain);
+    ::unsetenv("ORBELO_GAIN");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Values, DefaultGain,
+    testing::Values(GainEnvironment{nullptr, kDefaultGain}, GainEnvironment{"", kDefaultGain},
+                    GainEnvironment{"0.3", 0.3}, GainEnvironment{"0", 0.0},
+                    GainEnvironment{"10", 10.0}, GainEnvironment{"10.5", kDefaultGain},
+                    GainEnvironment{"-1", kDefaultGain}, GainEnvironment{"0.3x", kDefaultGain},
+                    GainEnvironment{"loud", kDefaultGain}));
+
 // The engine silences with sustain off, All Sound Off, Reset All Controllers and All Notes Off
 // in one go: the sound must stop at once, not fade out as after a note-off.
 class AllSoundOff : public testing::TestWithParam<std::vector<std::uint8_t>> {};

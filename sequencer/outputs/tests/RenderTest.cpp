@@ -1,9 +1,11 @@
 #include "orbelo/outputs/Render.h"
+#include "FortissimoSong.h"
 #include "TestAudio.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,33 @@ std::shared_ptr<orbelo::seq::Song> loadSong(const std::string& name) {
         return nullptr;
     }
     return song;
+}
+
+std::shared_ptr<orbelo::seq::Song> songOf(const std::vector<std::uint8_t>& bytes) {
+    auto song = std::make_shared<orbelo::seq::Song>();
+    if (orbelo::seq::readSong(bytes, *song) != orbelo::seq::kOk) {
+        return nullptr;
+    }
+    return song;
+}
+
+struct Level {
+    std::int64_t clipped = 0; // samples at full scale
+    int peak = 0;
+    double rms = 0; // of full scale
+};
+
+Level levelOf(const std::vector<std::int16_t>& audio) {
+    Level level;
+    double squares = 0;
+    for (std::int16_t s : audio) {
+        const int a = std::abs(static_cast<int>(s));
+        level.clipped += a >= 32767;
+        level.peak = std::max(level.peak, a);
+        squares += static_cast<double>(s) * s;
+    }
+    level.rms = audio.empty() ? 0 : std::sqrt(squares / static_cast<double>(audio.size())) / 32768;
+    return level;
 }
 
 struct TempDir {
@@ -71,6 +100,44 @@ TEST(Render, TwiceTheSpeedIsHalfAsLong) {
     const std::int64_t half = song->length * 44100 / 2'000'000;
     EXPECT_LT(fast.frames, normal.frames - half + 44100);
     EXPECT_GE(fast.frames, half);
+}
+
+Level renderLevel(const std::shared_ptr<const orbelo::seq::Song>& song, std::optional<double> gain,
+                  const fs::path& wav) {
+    SynthOptions o;
+    o.gain = gain;
+    const auto result = renderSong(song, wav.string(), o);
+    EXPECT_EQ(result.error, 0) << result.message;
+    return levelOf(readWav(wav.string()));
+}
+
+// All 16 channels fortissimo: the synthesizer alone goes far over full scale. Nothing may
+// clip, and the limiter must not buy that with a quieter result than the quieter gain
+// FluidSynth itself starts with (0.2) gives.
+TEST(Render, AllChannelsFortissimoNeverClip) {
+    auto song = songOf(orbelo::out::test::fortissimoSong());
+    ASSERT_TRUE(song);
+    TempDir dir;
+    const Level level = renderLevel(song, std::nullopt, dir.path / "loud.wav");
+    EXPECT_EQ(level.clipped, 0);
+    EXPECT_LE(level.peak, 29205); // -1 dBFS
+    const Level reference = renderLevel(song, 0.2, dir.path / "reference.wav");
+    EXPECT_EQ(reference.clipped, 0);
+    EXPECT_GE(level.rms, reference.rms);
+    EXPECT_GT(level.rms, 0.1); // above -20 dBFS: loud, as asked for
+}
+
+// Under the ceiling the gain acts as a plain factor: a quiet piece is as much louder as asked.
+TEST(Render, TheGainScalesAQuietPiece) {
+    auto song = loadSong("test-c-major-scale.mid");
+    ASSERT_TRUE(song);
+    TempDir dir;
+    const Level soft = renderLevel(song, 0.2, dir.path / "soft.wav");
+    const Level loud = renderLevel(song, 0.5, dir.path / "loud.wav");
+    ASSERT_GT(soft.peak, 1000);
+    EXPECT_LT(loud.peak, 29205);
+    EXPECT_NEAR(static_cast<double>(loud.peak) / soft.peak, 2.5, 0.05);
+    EXPECT_NEAR(loud.rms / soft.rms, 2.5, 0.05);
 }
 
 struct RenderFailure {

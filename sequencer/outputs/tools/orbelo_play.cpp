@@ -7,6 +7,7 @@
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
 //   orbelo-play --devices                     the output devices as a JSON list
 //   --soundfont PATH                          the built-in synthesizer's SoundFont
+//   --gain G                                  its gain, 0 to 10 (default $ORBELO_GAIN or 0.5)
 //   orbelo-play FILE.mid --info               one JSON object about the file
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
@@ -40,7 +41,7 @@ namespace {
 
 const char* const kUsage =
     "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
-    "--render OUT.wav | --port N] [--speed F] [--seek MS] [--soundfont PATH]\n"
+    "--render OUT.wav | --port N] [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
     "       orbelo-play --devices\n"
     "       --verbose with either: also the audio libraries' own messages\n";
 
@@ -55,6 +56,8 @@ const char* const kHelp =
     "  --speed F          F times the written tempo (above 0, at most 1000)\n"
     "  --seek MS          start playing or capturing MS milliseconds into the piece\n"
     "  --soundfont PATH   the SoundFont (default: $ORBELO_SOUNDFONT, then TimGM6mb)\n"
+    "  --gain G           synthesizer gain, 0 to 10 (default: $ORBELO_GAIN, then 0.5); peaks\n"
+    "                     above -1 dBFS are limited, not clipped\n"
     "  --devices          the output devices as a JSON list\n"
     "  --help             this text\n"
     "Exits 0 when done, 1 on a bad option, an unreadable file or an output that fails.\n";
@@ -134,6 +137,14 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--soundfont needs a file name");
             deviceOptions.synth.soundFont = argv[i];
+        } else if (a == "--gain") {
+            if (++i >= argc)
+                return usage("--gain needs a number");
+            char* end = nullptr;
+            const double gain = std::strtod(argv[i], &end);
+            if (end == argv[i] || *end != '\0' || !(gain >= 0) || gain > orbelo::out::kMaxGain)
+                return usage("--gain takes a number from 0 to 10");
+            deviceOptions.synth.gain = gain;
         } else if (a == "--port") {
             if (++i >= argc)
                 return usage("--port needs a device number");

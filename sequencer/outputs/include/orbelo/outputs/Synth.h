@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,19 @@ struct SynthOptions {
     int periodFrames = 512;
     int periods = 2;
     int sampleRate = 44100;
-    double gain = 0.5;
+    // FluidSynth's master gain, 0 to kMaxGain. Empty: defaultGain(). Peaks above -1 dBFS
+    // are limited, never clipped, so a higher gain makes dense pieces denser, not distorted.
+    std::optional<double> gain;
 };
 
 // The SoundFont used when none is named: $ORBELO_SOUNDFONT, else Debian's TimGM6mb.
 std::string defaultSoundFont();
+
+inline constexpr double kDefaultGain = 0.5;
+inline constexpr double kMaxGain = 10.0;
+// The gain used when none is given: $ORBELO_GAIN when it is a number from 0 to kMaxGain,
+// else kDefaultGain.
+double defaultGain();
 
 // Why opening the synthesizer failed, for the user: names the SoundFont or the drivers tried.
 struct SynthError {
