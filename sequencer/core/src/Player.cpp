@@ -227,6 +227,7 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
         if (e.isMessage()) {
             const auto bytes = song.data(e);
             sink_->send(bytes, due);
+            handedAhead_ = true;
             if (e.kind == EventKind::Channel)
                 sounded_ |= static_cast<std::uint16_t>(1u << (bytes[0] & 0x0F));
         }
@@ -263,7 +264,13 @@ void Player::holdLocked(Nanos now) {
 void Player::silenceLocked(Nanos now) {
     if (!sink_)
         return;
-    sink_->discardPending();
+    // Take back only what the piece handed over ahead of its time. A second silencing (a pause
+    // and then a change of output) must not take back the first one's messages before the
+    // output has sent them.
+    if (handedAhead_) {
+        sink_->discardPending();
+        handedAhead_ = false;
+    }
     for (int ch = 0; ch < 16; ++ch) {
         if (!(sounded_ & (1u << ch)))
             continue;

@@ -263,6 +263,22 @@ TEST(Player, OutputChangeMovesPlaybackToTheNewSink) {
     EXPECT_TRUE(rig.notices.empty());
 }
 
+// A pause silences the output; a change of output right after must not take that silence
+// back before the output has sent it (a queued output would drop it, and notes would hang).
+TEST(Player, OutputChangeAfterAPauseKeepsThePausesSilence) {
+    Rig rig;
+    rig.player.play(rig.recorder());
+    rig.runTo(rig.clock.now() + 600 * kMs);
+    rig.player.pause();
+    const int discards = rig.capture->discardCount();
+    const std::size_t silenced = rig.capture->size();
+    CaptureSink other(rig.clock);
+    rig.player.setOutput(std::make_unique<Forward>(other));
+    EXPECT_EQ(rig.capture->discardCount(), discards);
+    EXPECT_EQ(rig.capture->size(), silenced); // nothing more to silence either
+    rig.player.setOutput(std::make_unique<Forward>(*rig.owned));
+}
+
 TEST(Player, NoticesForSupersededAndFailedPlays) {
     Rig rig;
     std::vector<int> first, second;
@@ -347,7 +363,12 @@ TEST_P(Seek, ChasesTheStateThereAndPlaysOnFromThere) {
 
     ASSERT_EQ(rig.player.seekTo(c.targetMs * 1000), kOk);
     EXPECT_EQ(rig.player.position(), c.positionMs * SongMicros{1000});
-    EXPECT_GT(rig.capture->discardCount(), discards);
+    // What a playing piece handed over ahead of its time is taken back; a stopped or paused
+    // one has nothing ahead (its pause took it back), and its silence must stand.
+    if (c.before == Before::Playing)
+        EXPECT_GT(rig.capture->discardCount(), discards);
+    else
+        EXPECT_EQ(rig.capture->discardCount(), discards);
     if (c.endsAtSeek) {
         EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
         EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);

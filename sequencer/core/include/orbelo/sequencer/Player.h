@@ -119,7 +119,9 @@ private:
     SongMicros held_ = 0;       // position while not moving
     std::size_t next_ = 0;      // next event to hand over
     std::uint16_t sounded_ = 0; // channels that got a message since the last silencing
-    bool chaseSysex_ = false;   // the next chase also repeats the system exclusives before it
+    bool chaseSysex_ = false;
+    bool handedAhead_ = false; // the piece's messages reached the sink since its last discard   //
+                               // the next chase also repeats the system exclusives before it
     NoticeFn playNotice_;
 };
 
