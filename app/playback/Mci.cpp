@@ -8,8 +8,6 @@
 
 #include "orbelo/sequencer/CommandFront.h"
 
-#include <QPointer>
-
 #include <cmath>
 #include <limits>
 
@@ -23,6 +21,8 @@ Mci::~Mci() = default;
 
 int Mci::Send(const QString& command, bool notify) {
     program_.MciCommand = command;
+    if (log_)
+        log_->append(command);
     char reply[kReplyLength + 1] = {};
     seq::NoticeFn notice;
     if (notify && bar_) {
@@ -101,7 +101,7 @@ void Mci::MciSetPort() {
     if (program_.MidiPort == -1)
         Send(QStringLiteral("set Orbelo port Mapper notify"), true);
     else
-        Send(QStringLiteral("set Orbelo port") + JoinNumber(program_.MidiPort) +
+        Send(QStringLiteral("set Orbelo port ") + JoinNumber(program_.MidiPort) +
                  QStringLiteral(" notify"),
              true);
 }

@@ -5,8 +5,8 @@
 // receives the notice on the GUI thread as Done(code). Sequencer failures are never shown:
 // each command's code goes to LastResult and the next step runs.
 
-#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,9 +55,13 @@ public:
 
     seq::CommandFront& front() { return *front_; }
 
+    // Every command sent, in order (for tests and diagnostics); null: not recorded.
+    void setCommandLog(QStringList* log) { log_ = log; }
+
 private:
     Program& program_;
     TransportBar* bar_ = nullptr;
+    QStringList* log_ = nullptr;
     std::unique_ptr<seq::CommandFront> front_;
 };
 

@@ -78,6 +78,7 @@ void AppFixture::start(const QString& commandLine) {
     env.configFolder = path(QStringLiteral("config"));
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);
+    program_->mci().setCommandLog(&commands_);
     program_->StartUp(commandLine, false);
 }
 

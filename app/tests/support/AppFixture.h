@@ -11,6 +11,7 @@
 #include "orbelo/sequencer/Clock.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,8 @@ protected:
     TestToolkit ui_;
     std::unique_ptr<Program> program_;
     int ends_ = 0;
+    // Every sequencer command the program sent.
+    QStringList commands_;
 };
 
 } // namespace orbelo::app::test
