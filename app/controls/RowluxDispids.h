@@ -1,8 +1,11 @@
 #pragma once
-// DISPIDs of the extended list's dispatch and event interfaces, under their member names.
-// The interface header carries the same constants once it has them; this file then goes.
+// The named DISPIDs of the extended list's dispatch and event interfaces. The interface
+// header carries them; until it does, the same names are given here.
 
 #include "orbelo/component/Control.h"
+#include "orbelo/component/DRowlux.h"
+
+#if !defined(ORBELO_HAVE_NAMED_DISPIDS)
 
 namespace orbelo::component::dispid::rowlux {
 inline constexpr int SortMode = 1;
@@ -47,3 +50,4 @@ inline constexpr int MouseDown = DISPID_MOUSEDOWN;
 inline constexpr int MouseMove = DISPID_MOUSEMOVE;
 inline constexpr int MouseUp = DISPID_MOUSEUP;
 } // namespace orbelo::component::dispid::rowlux_events
+#endif

@@ -1,15 +1,15 @@
 #include "FileApp.h"
 
-#include "app/controls/TunestakCalls.h"
-#include "app/dialogs/FilePicker.h"
-#include "app/dialogs/Propaty.h"
-#include "app/dialogs/WorkProgress.h"
-#include "app/state/Logging.h"
-#include "app/state/Program.h"
-#include "app/toolkit/Twips.h"
-#include "app/windows/OBMain.h"
+#include "controls/TunestakCalls.h"
+#include "dialogs/FilePicker.h"
+#include "dialogs/Propaty.h"
+#include "dialogs/WorkProgress.h"
+#include "state/Logging.h"
+#include "state/Program.h"
+#include "toolkit/Twips.h"
+#include "windows/OBMain.h"
 
-#include "app/controls/RowluxDispids.h"
+#include "controls/RowluxDispids.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Dispatch.h"
@@ -167,8 +167,9 @@ void FileApp::Form_Load() {
     file1_->setPattern(path_->currentText());
 
     setDeleteButtons(false);
-    prog_.ShowTitles = prog_.DispTitleChecked() ? -1 : 0;
-    dispTitle_->setChecked(prog_.DispTitleChecked()); // runs the Click steps on a change
+    const bool checked = prog_.obMain().DispTitle->isChecked();
+    prog_.ShowTitles = checked ? -1 : 0;
+    dispTitle_->setChecked(checked); // runs the Click steps on a change
     RedispList(prog_.ShowTitles);
 }
 
@@ -205,7 +206,23 @@ void FileApp::Path_Click(int index) {
 
 // ---- the entry list ---------------------------------------------------------------------
 
-void FileApp::RedispList(qint16 flag) {
+void FileApp::SelListClear() {
+    selList_.Clear();
+}
+
+void FileApp::SelListAddItem(const QString& text, qint16 ftype, qint16 color) {
+    selList_.AddItem(text, ftype, color);
+}
+
+void FileApp::SelectEntry(qint16 index) {
+    selList_.SetListIndex(index);
+}
+
+void FileApp::SetDispTitleBox(int value) {
+    dispTitle_->setChecked(value != 0);
+}
+
+void FileApp::RedispList(int flag) {
     const qint16 n = prog_.Stak().GetSize();
     for (qint16 i = 0; i < n; ++i)
         selList_.SetList(i, prog_.EntryDisplayName(flag, i));
@@ -213,8 +230,8 @@ void FileApp::RedispList(qint16 flag) {
 
 void FileApp::DispTitle_Click() {
     const bool on = dispTitle_->isChecked();
-    prog_.SetDispTitleChecked(on);
-    prog_.ShowTitles = prog_.DispTitleChecked() ? -1 : 0;
+    prog_.obMain().DispTitle->setChecked(on);
+    prog_.ShowTitles = prog_.obMain().DispTitle->isChecked() ? -1 : 0;
     RedispList(prog_.ShowTitles);
 }
 
@@ -278,8 +295,7 @@ void FileApp::removeSelected(bool cut) {
         if (prog_.LastResult != 0)
             prog_.ShowTableError(prog_.LastResult);
         prog_.EntryCount -= 1;
-        if (Propaty* entry = prog_.propaty())
-            entry->entryRemoved(i);
+        prog_.propaty().entryRemoved(i);
     }
     if (prog_.EntryCount == 0)
         setDeleteButtons(false);
@@ -297,9 +313,8 @@ void FileApp::DelAll_Click() {
             prog_.ShowTableError(prog_.LastResult);
     }
     prog_.EntryCount = 0;
-    Propaty* entry = prog_.propaty();
-    if (entry && n > 0)
-        entry->entriesCleared();
+    if (n > 0)
+        prog_.propaty().entriesCleared();
     setDeleteButtons(false);
 }
 
@@ -335,20 +350,17 @@ void FileApp::paste() {
         return;
     }
     prog_.EntryCount += 1;
-    if (Propaty* entry = prog_.propaty())
-        entry->entryInserted(c);
+    prog_.propaty().entryInserted(c);
 }
 
 void FileApp::SelList_DblClick() {
     const qint16 i = qint16(selList_.ListIndex());
-    Propaty* entry = prog_.propaty();
-    if (!entry)
-        return;
-    const qint16 r = entry->FillEntryDialog(i);
+    Propaty& entry = prog_.propaty();
+    const qint16 r = entry.FillEntryDialog(i);
     prog_.LastResult = r;
     if (r != 0) {
-        entry->show();
-        entry->raise();
+        entry.show();
+        entry.raise();
     }
 }
 
@@ -362,8 +374,7 @@ void FileApp::EndButt_Click() {
     }
     hide();
     prog_.LoadNextSong(1);
-    if (Propaty* entry = prog_.propaty())
-        entry->hide();
+    prog_.propaty().hide();
 }
 
 void FileApp::finishEditing() {
@@ -373,8 +384,7 @@ void FileApp::finishEditing() {
             prog_.ShowTableError(prog_.LastResult);
     }
     prog_.LoadNextSong(1);
-    if (Propaty* entry = prog_.propaty())
-        entry->hide();
+    prog_.propaty().hide();
 }
 
 } // namespace orbelo::app

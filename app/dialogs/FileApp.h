@@ -5,7 +5,7 @@
 // made to both sides at the same index, and a change that one side refuses is not left
 // half-made on the other.
 
-#include "app/controls/RowluxCalls.h"
+#include "controls/RowluxCalls.h"
 
 #include <QWidget>
 
@@ -33,10 +33,20 @@ public:
     explicit FileApp(Program& program, QWidget* parent = nullptr);
     ~FileApp() override;
 
-    // Rewrites the text of every item from the play table: titles (flag -1) or file names.
-    void RedispList(qint16 flag);
-    // Opens the entry data dialog for SelList's current item.
+    // --- public operations (the main window and the other dialogs call them) -------------
+    // SelList.Clear: the list emptied.
+    void SelListClear();
+    // SelList.AddItem: an item appended with its text, font type and colour number.
+    void SelListAddItem(const QString& text, qint16 ftype, qint16 color);
+    // SelList.ListIndex = index: entry `index` made the current item.
+    void SelectEntry(qint16 index);
+    // Double click on the list (or the main window's title label): the entry data dialog
+    // for the current item.
     void SelList_DblClick();
+    // Every item's text rewritten from the play table: titles (flag on) or file names.
+    void RedispList(int flag);
+    // The check box DispTitle set to 1 (checked) or 0; a change runs its Click steps.
+    void SetDispTitleBox(int value);
 
     RowluxCalls& SelList() { return selList_; }
     component::Control* selListControl() const { return selList_.control(); }

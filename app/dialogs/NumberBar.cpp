@@ -1,6 +1,6 @@
 #include "NumberBar.h"
 
-#include "app/toolkit/Numbers.h"
+#include "toolkit/Numbers.h"
 
 #include <QApplication>
 #include <QFocusEvent>

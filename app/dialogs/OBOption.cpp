@@ -1,10 +1,10 @@
 #include "OBOption.h"
 
-#include "app/controls/TunestakCalls.h"
-#include "app/dialogs/NumberBar.h"
-#include "app/state/Program.h"
-#include "app/toolkit/Twips.h"
-#include "app/windows/OBMain.h"
+#include "controls/TunestakCalls.h"
+#include "dialogs/NumberBar.h"
+#include "state/Program.h"
+#include "toolkit/Twips.h"
+#include "windows/OBMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -99,7 +99,7 @@ void OBOption::Form_Activate() {
 void OBOption::PlayRandam_Click() {
     prog_.MarkChanged();
     prog_.RandomMode = sw(playRandam_->isChecked());
-    prog_.SetRandamChecked(playRandam_->isChecked());
+    prog_.obMain().RANDAM->setChecked(playRandam_->isChecked());
     // The priority box follows the priority switch.
     priNum_->setEnabled(prog_.PriorityMode != 0);
 }
@@ -107,7 +107,7 @@ void OBOption::PlayRandam_Click() {
 void OBOption::PlayRepeat_Click() {
     prog_.MarkChanged();
     prog_.RepeatMode = sw(playRepeat_->isChecked());
-    prog_.SetRepeatChecked(playRepeat_->isChecked());
+    prog_.obMain().REPEAT->setChecked(playRepeat_->isChecked());
 }
 
 void OBOption::PlayGroup_Click() {
@@ -160,14 +160,14 @@ void OBOption::Command1_Click() {
         prog_.GroupNumber = v;
     if (ReadBoxNumber(priNum_, v))
         prog_.PriorityNumber = v;
-    prog_.GroupMode = sw(groupNum_->isEnabled());
-    prog_.PriorityMode = sw(priNum_->isEnabled());
+    prog_.GroupMode = sw(groupNum_->isEnabledTo(this));
+    prog_.PriorityMode = sw(priNum_->isEnabledTo(this));
     const qint16 mode = prog_.PlayModeFlags();
     prog_.LastResult = prog_.Stak().SetPlayMode(mode, prog_.PriorityNumber, prog_.GroupNumber);
     if (prog_.LastResult != 0) {
         prog_.ShowTableError(prog_.LastResult);
-    } else if (OBMain* main = prog_.obMain()) {
-        main->Reset_Click();
+    } else {
+        prog_.obMain().Reset_Click();
     }
     hide();
 }

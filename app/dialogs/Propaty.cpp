@@ -1,13 +1,13 @@
 #include "Propaty.h"
 
-#include "app/controls/RowluxCalls.h"
-#include "app/controls/TunestakCalls.h"
-#include "app/dialogs/FileApp.h"
-#include "app/dialogs/NumberBar.h"
-#include "app/state/Program.h"
-#include "app/toolkit/Numbers.h"
-#include "app/toolkit/Twips.h"
-#include "app/windows/OBMain.h"
+#include "controls/RowluxCalls.h"
+#include "controls/TunestakCalls.h"
+#include "dialogs/FileApp.h"
+#include "dialogs/NumberBar.h"
+#include "state/Program.h"
+#include "toolkit/Numbers.h"
+#include "toolkit/Twips.h"
+#include "windows/OBMain.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -141,8 +141,7 @@ void Propaty::TitleText_Change() {
     if (prog_.PropIndex < 0)
         return;
     prog_.LastResult = prog_.Stak().SetTitle(prog_.PropIndex, titleText_->text());
-    if (FileApp* editor = prog_.fileApp())
-        editor->SelList().SetItemFont(prog_.PropIndex, 1);
+    prog_.fileApp().SelList().SetItemFont(prog_.PropIndex, 1);
     if (prog_.LastResult != 0)
         prog_.ShowTableError(prog_.LastResult);
 }
@@ -166,8 +165,7 @@ void Propaty::GrpSlider_Change() {
     const qint16 pri = stak.FilePriority();
     const qint16 grp = grpSlider_->number();
     prog_.LastResult = stak.SetInfo(prog_.PropIndex, flag, pri, grp);
-    if (FileApp* editor = prog_.fileApp())
-        editor->SelList().SetItemColor(prog_.PropIndex, grp);
+    prog_.fileApp().SelList().SetItemColor(prog_.PropIndex, grp);
     if (prog_.LastResult != 0)
         prog_.ShowTableError(prog_.LastResult);
     grpText_->setText(BoxText(grp));
@@ -200,13 +198,11 @@ void Propaty::PriSlider_Change() {
 }
 
 void Propaty::Command1_Click() {
-    if (OBMain* main = prog_.obMain())
-        main->MMControl1_BackClick(0);
+    prog_.obMain().MMControl1_BackClick(0);
 }
 
 void Propaty::Command2_Click() {
-    if (OBMain* main = prog_.obMain())
-        main->MMControl1_StepClick(0);
+    prog_.obMain().MMControl1_StepClick(0);
 }
 
 void Propaty::Command3_Click() {
