@@ -373,7 +373,7 @@ void FileApp::EndButt_Click() {
             prog_.ShowTableError(prog_.LastResult);
     }
     hide();
-    prog_.LoadNextSong(1);
+    prog_.obMain().LoadNextSong(1);
     prog_.propaty().hide();
 }
 
@@ -383,7 +383,7 @@ void FileApp::finishEditing() {
         if (prog_.LastResult != 0)
             prog_.ShowTableError(prog_.LastResult);
     }
-    prog_.LoadNextSong(1);
+    prog_.obMain().LoadNextSong(1);
     prog_.propaty().hide();
 }
 

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -32,6 +33,8 @@ protected:
         settle();
     }
 
+public:
+    // Also used by the rows of table-driven tests.
     FileApp& editor() { return program().fileApp(); }
     Propaty& entryDialog() { return program().propaty(); }
     OBOption& options() { return program().obOption(); }
