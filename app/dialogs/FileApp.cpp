@@ -30,6 +30,7 @@ namespace {
 constexpr const char* kRowluxProgId = "ROWLUX.RowluxCtrl.1";
 constexpr qint32 kSystemButtonText = qint32(0x80000012); // system colour 18
 constexpr qint32 kWhite = 0x00FFFFFF;
+constexpr int kMaxPathBytes = 255;
 
 // The form's stored properties of SelList: single selection, not sorted, no item moves,
 // whole items, 3-D edge, button-text colour on white, the dialog's font.
@@ -143,8 +144,10 @@ bool FileApp::event(QEvent* e) {
 }
 
 void FileApp::closeEvent(QCloseEvent* e) {
-    // Closing by the frame hides the dialog (it is never destroyed) after the steps of OK.
-    finishEditing();
+    // Closing by the frame hides the dialog (it is never destroyed) after the steps of OK; a
+    // close of the hidden dialog (the desktop closing every window) does nothing.
+    if (isVisible())
+        finishEditing();
     e->accept();
 }
 
@@ -256,7 +259,11 @@ void FileApp::addFiles(bool all) {
         if (!all && !file1_->selected(i))
             continue;
         const QString name = file1_->list(i);
-        prog_.LastResult = stak.AddFile(joinPath(dir, name), 0, 0, 0);
+        const QString path = joinPath(dir, name);
+        // The play table keeps 255 bytes of a path and would cut a longer one into the name
+        // of another file: such a file is refused as a bad parameter instead.
+        prog_.LastResult =
+            path.toUtf8().size() > kMaxPathBytes ? qint16(-20) : stak.AddFile(path, 0, 0, 0);
         if (prog_.LastResult != 0) {
             prog_.ShowTableError(prog_.LastResult);
             continue; // no item; the file stays selected

@@ -81,7 +81,8 @@ bool OBOption::event(QEvent* e) {
 
 void OBOption::closeEvent(QCloseEvent* e) {
     // The frame close sends the switches and numbers as they stand; no restart of the order.
-    prog_.ApplyPlayMode();
+    if (isVisible())
+        prog_.ApplyPlayMode();
     e->accept();
 }
 

@@ -298,6 +298,24 @@ TEST_F(FileAppTest, AddingIsCancelledBetweenFilesAndKeepsWhatWasAdded) {
     EXPECT_TRUE(editor().DelAll()->isEnabled());
 }
 
+TEST_F(FileAppTest, AFileWhosePathTheTableCannotHoldIsRefusedAndStaysSelected) {
+    const QString deep = QStringLiteral("songs/") + QString(80, QChar(0x9577)); // 240 bytes
+    writeMidi(deep + QStringLiteral("/x.mid"), 500);
+    writeMidi(deep + QStringLiteral("/y.mid"), 500);
+    editor().Dir1()->setPath(path(deep));
+    ASSERT_EQ(editor().File1()->listCount(), 2);
+    ui_.clear();
+    clickFile(editor().File1(), 0);
+    clickFile(editor().File1(), 1, Qt::ControlModifier);
+    click(editor().AppOne());
+    EXPECT_EQ(ui_.texts(), (QStringList{QStringLiteral("パラメータに誤りがあります"),
+                                        QStringLiteral("パラメータに誤りがあります")}));
+    EXPECT_EQ(stak().GetSize(), 0);
+    EXPECT_TRUE(listItems().isEmpty());
+    EXPECT_TRUE(editor().File1()->selected(0));
+    EXPECT_TRUE(editor().File1()->selected(1));
+}
+
 TEST_F(FileAppTest, AnUnreadableDriveTakesTheDriveListBackToTheFolderShown) {
     const QString songs = QDir(path(QStringLiteral("songs"))).absolutePath();
     editor().Drive1()->setDrives({{QStringLiteral("songs"), songs},
