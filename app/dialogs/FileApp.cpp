@@ -2,6 +2,7 @@
 
 #include "controls/TunestakCalls.h"
 #include "dialogs/FilePicker.h"
+#include "dialogs/FormLook.h"
 #include "dialogs/Propaty.h"
 #include "dialogs/WorkProgress.h"
 #include "state/Logging.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <vector>
 
 namespace orbelo::app {
 
@@ -53,6 +56,7 @@ component::PropertyBag selListProperties(const QFont& font) {
 
 FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window), prog_(program) {
     setWindowTitle(QStringLiteral("ﾌｧｲﾙ追加"));
+    setFont(FormFont());
 
     drive1_ = new DriveList(this);
     dir1_ = new DirList(this);
@@ -87,8 +91,8 @@ FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window
     PlaceInTwips(appAll_, 2160, 2460, 1092, 372);
     PlaceInTwips(appOne_, 2160, 2940, 1092, 372);
     PlaceInTwips(endButt_, 2160, 3960, 1092, 372);
-    if (list)
-        PlaceInTwips(list, 3480, 240, 1752, 4212);
+    FitCaption(dispTitle_);
+    placeSelList();
     resize(SizeInTwips(5376, 4680, this));
     move(SizeInTwips(1836, 2892, this).width(), SizeInTwips(1836, 2892, this).height());
 
@@ -141,6 +145,18 @@ bool FileApp::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(e);
+}
+
+void FileApp::placeSelList() {
+    if (component::Control* list = selList_.control())
+        PlaceInTwips(list, 3480, 240, 1752, 4212);
+}
+
+void FileApp::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The list control takes its window's size when it is first shown; give it its place
+    // again, now that it is shown (its height rule snaps it to whole items).
+    placeSelList();
 }
 
 void FileApp::closeEvent(QCloseEvent* e) {
@@ -294,9 +310,16 @@ void FileApp::DelOne_Click() {
 
 void FileApp::removeSelected(bool cut) {
     TunestakCalls& stak = prog_.Stak();
+    // The items selected when the button was pressed, from the highest index down, so that
+    // the indexes not yet visited stay valid. Taken before the first removal: a list that
+    // hands its selection on to a neighbour of a removed item must not make that neighbour
+    // go too.
+    std::vector<qint16> selected;
     for (qint16 i = qint16(prog_.EntryCount - 1); i >= 0; --i) {
-        if (!selList_.Selected(i))
-            continue;
+        if (selList_.Selected(i))
+            selected.push_back(i);
+    }
+    for (const qint16 i : selected) {
         selList_.RemoveItem(i);
         prog_.LastResult = cut ? stak.Cut(i) : stak.Delete(i);
         if (prog_.LastResult != 0)

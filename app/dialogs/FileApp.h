@@ -69,6 +69,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Load();
@@ -91,6 +92,7 @@ private:
     // Steps 1, 3 and 4 of OK: what both OK and the frame close do besides hiding.
     void finishEditing();
     void setDeleteButtons(bool enabled);
+    void placeSelList();
 
     Program& prog_;
     RowluxCalls selList_;

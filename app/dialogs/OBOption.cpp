@@ -1,6 +1,7 @@
 #include "OBOption.h"
 
 #include "controls/TunestakCalls.h"
+#include "dialogs/FormLook.h"
 #include "dialogs/NumberBar.h"
 #include "state/Program.h"
 #include "toolkit/Twips.h"
@@ -22,6 +23,7 @@ qint16 sw(bool on) {
 OBOption::OBOption(Program& program, QWidget* parent)
     : QWidget(parent, Qt::Window), prog_(program) {
     setWindowTitle(QStringLiteral("オプション"));
+    setFont(FormFont());
 
     playRandam_ = new QCheckBox(QStringLiteral("ランダム"), this);
     playRepeat_ = new QCheckBox(QStringLiteral("オートリピート"), this);
@@ -46,6 +48,8 @@ OBOption::OBOption(Program& program, QWidget* parent)
     PlaceInTwips(priSlider_, 3840, 1080, 492, 312);
     PlaceInTwips(command1_, 840, 1560, 972, 372);
     PlaceInTwips(command2_, 2400, 1560, 972, 372);
+    for (QCheckBox* box : {playRandam_, playRepeat_, playGroup_, playPriority_})
+        FitCaption(box);
     resize(SizeInTwips(4452, 2004, this));
     const QSize at = SizeInTwips(1968, 1116, this);
     move(at.width(), at.height());

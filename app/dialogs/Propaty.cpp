@@ -3,6 +3,7 @@
 #include "controls/RowluxCalls.h"
 #include "controls/TunestakCalls.h"
 #include "dialogs/FileApp.h"
+#include "dialogs/FormLook.h"
 #include "dialogs/NumberBar.h"
 #include "state/Program.h"
 #include "toolkit/Numbers.h"
@@ -39,6 +40,7 @@ Propaty::Propaty(Program& program, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       prog_(program) {
     setWindowTitle(QStringLiteral("データ設定"));
+    setFont(FormFont());
 
     QLabel* label5 = caption(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ"), this);
     dirname_ = caption(QString(), this);
@@ -77,6 +79,8 @@ Propaty::Propaty(Program& program, QWidget* parent)
     PlaceInTwips(command1_, 300, 1920, 852, 312);
     PlaceInTwips(command2_, 1320, 1920, 792, 312);
     PlaceInTwips(command3_, 2700, 1920, 852, 312);
+    for (QLabel* label : {label5, label1, label2, label3, label4})
+        FitCaption(label);
     setFixedSize(SizeInTwips(3780, 2340, this));
 
     setTabOrder(titleText_, grpText_);

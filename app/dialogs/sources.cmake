@@ -6,6 +6,8 @@ set(ORBELO_APP_DIALOG_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../controls/RowluxDispids.h
     ${CMAKE_CURRENT_LIST_DIR}/FileApp.h
     ${CMAKE_CURRENT_LIST_DIR}/FileApp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FormLook.h
+    ${CMAKE_CURRENT_LIST_DIR}/FormLook.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FilePicker.h
     ${CMAKE_CURRENT_LIST_DIR}/FilePicker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberBar.h

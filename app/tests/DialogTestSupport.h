@@ -10,6 +10,7 @@
 #include "orbelo/component/Control.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QListView>
 #include <QStyle>
@@ -19,6 +20,16 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
+// Readable QStrings in test failures.
+#ifndef ORBELO_QSTRING_PRINTTO
+#define ORBELO_QSTRING_PRINTTO
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+#endif
+
 namespace orbelo::app::testing {
 
 // The list view inside the entry list control, where its items are drawn and clicked.
@@ -27,6 +38,9 @@ inline QAbstractItemView* listView(component::Control* control) {
 }
 
 inline QPoint itemCenter(QAbstractItemView* view, int index) {
+    // The list announces appended items to its view on the next pass of the event loop.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     view->scrollTo(view->model()->index(index, 0));
     return view->visualRect(view->model()->index(index, 0)).center();
 }
@@ -38,11 +52,20 @@ inline void clickItem(component::Control* control, int index,
     QTest::mouseClick(view->viewport(), button, mods, itemCenter(view, index));
 }
 
-// A right click below the last item (no item under the mouse).
-inline void clickBelowItems(component::Control* control, Qt::MouseButton button,
+// A click below the last item (no item under the mouse); false, and no click, when the items
+// fill the list.
+inline bool clickBelowItems(component::Control* control, Qt::MouseButton button,
                             Qt::KeyboardModifiers mods) {
     QAbstractItemView* view = listView(control);
-    QTest::mouseClick(view->viewport(), button, mods, QPoint(5, view->viewport()->height() - 2));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const int n = view->model()->rowCount();
+    const int bottom = n > 0 ? view->visualRect(view->model()->index(n - 1, 0)).bottom() : -1;
+    const QPoint at(5, view->viewport()->height() - 2);
+    if (at.y() <= bottom + 1)
+        return false;
+    QTest::mouseClick(view->viewport(), button, mods, at);
+    return true;
 }
 
 inline void doubleClickItem(component::Control* control, int index) {
@@ -76,6 +99,19 @@ inline void clickArrow(NumberBar* bar, bool up) {
         QStyle::CC_ScrollBar, &opt, up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine,
         bar);
     QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+}
+
+// Typing `text` into `w`, one key a character (characters beyond ASCII as the text of a key
+// without a key code, as an input method delivers them).
+inline void typeText(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 inline std::vector<std::string> listTexts(RowluxCalls& list) {

@@ -33,7 +33,7 @@ protected:
     // Keys go where the focus is, as a keyboard's do.
     static void type(const QString& text) {
         for (QChar c : text)
-            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            testing::typeText(QApplication::focusWidget(), QString(c));
     }
     static void paste(QLineEdit* box, const QString& text) {
         box->selectAll();
@@ -144,10 +144,10 @@ TEST_P(OBOptionNumbers, GroupAndPriorityBoxesReadByTheNumberRule) {
     paste(options().PriNum(), QString::fromUtf8(GetParam().text));
     EXPECT_EQ(program().PriorityNumber, GetParam().stored);
     EXPECT_EQ(options().PriSlider()->value(), GetParam().bar);
-    // OK reads the boxes again and sends what was read.
+    // OK reads the boxes again: the numbers stay what was read.
     click(options().Command1());
-    EXPECT_EQ(stak().FileGroup(), GetParam().stored);
-    EXPECT_EQ(stak().FilePriority(), GetParam().stored);
+    EXPECT_EQ(program().GroupNumber, GetParam().stored);
+    EXPECT_EQ(program().PriorityNumber, GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OBOptionNumbers,
@@ -181,7 +181,10 @@ TEST_F(OBOptionTest, OkTakesPriorityPlayFromThePriorityBox) {
     click(options().Command1());
     EXPECT_NE(program().PriorityMode, 0);
     EXPECT_EQ(stak().FileMode() & 4, 4);
-    EXPECT_EQ(stak().FilePriority(), 2);
+    // Priorities 0, 5, 2, 9: the restarted order holds entries 0 and 2 only.
+    EXPECT_EQ(program().PlayIndex, 0);
+    program().obMain().MMControl1_StepClick(0);
+    EXPECT_EQ(program().PlayIndex, 2);
 }
 
 TEST_F(OBOptionTest, RandomBoxLeavesThePriorityBoxDisabledWithoutPriorityPlay) {

@@ -90,10 +90,10 @@ TEST_F(PropatyTest, EveryKeystrokeOfTheTitleIsStoredAndMakesTheItemBold) {
     open(1);
     QLineEdit* title = entryDialog().TitleText();
     EXPECT_EQ(list().ItemFont(1), 0);
-    QTest::keyClicks(title, QStringLiteral("昼"));
+    testing::typeText(title, QStringLiteral("昼"));
     EXPECT_EQ(stored(1).title, QStringLiteral("昼"));
     EXPECT_EQ(list().ItemFont(1), 1);
-    QTest::keyClicks(title, QStringLiteral("の歌"));
+    testing::typeText(title, QStringLiteral("の歌"));
     EXPECT_EQ(stored(1).title, QStringLiteral("昼の歌"));
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(title, Qt::Key_Backspace);
@@ -136,7 +136,7 @@ TEST_F(PropatyTest, TypingAGroupStoresItWithEveryKeystrokeThatChangesTheNumber) 
     QTest::keyClick(grp, Qt::Key_2);
     EXPECT_EQ(stored(0).grp, 12);
     EXPECT_EQ(list().ItemColor(0), 12);
-    QTest::keyClicks(grp, QStringLiteral("xy"));
+    testing::typeText(grp, QStringLiteral("xy"));
     EXPECT_EQ(stored(0).grp, 12);
     EXPECT_EQ(grp->text(), QStringLiteral("12xy"));
 }
@@ -209,7 +209,7 @@ TEST_F(PropatyTest, FollowsItsEntryWhenTheEditorRemovesOrInsertsBeforeIt) {
     clickItem(listControl(), 1, Qt::RightButton, Qt::ControlModifier);
     EXPECT_EQ(program().PropIndex, 2);
     // An edit still reaches the entry shown.
-    QTest::keyClicks(entryDialog().TitleText(), QStringLiteral("!"));
+    testing::typeText(entryDialog().TitleText(), QStringLiteral("!"));
     EXPECT_EQ(stored(2).title, QStringLiteral("夜の曲!"));
     EXPECT_EQ(stored(1).title, QString());
 }
@@ -233,7 +233,7 @@ TEST_F(PropatyTest, AFailedFillStoresNoFurtherEdits) {
     EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("パラメータに誤りがあります")});
     EXPECT_EQ(program().PropIndex, -1);
     EXPECT_EQ(entryDialog().fname()->text(), QStringLiteral("03 夜.Mid")); // texts kept
-    QTest::keyClicks(entryDialog().TitleText(), QStringLiteral("x"));
+    testing::typeText(entryDialog().TitleText(), QStringLiteral("x"));
     paste(entryDialog().GrpText(), QStringLiteral("5"));
     EXPECT_EQ(stored(2).title, QString());
     EXPECT_EQ(stored(2).grp, 0);
