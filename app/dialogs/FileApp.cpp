@@ -55,6 +55,7 @@ component::PropertyBag selListProperties(const QFont& font) {
 } // namespace
 
 FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window), prog_(program) {
+    setObjectName(QStringLiteral("FileApp"));
     setWindowTitle(QStringLiteral("ﾌｧｲﾙ追加"));
     setFont(FormFont());
 

@@ -22,6 +22,7 @@ qint16 sw(bool on) {
 
 OBOption::OBOption(Program& program, QWidget* parent)
     : QWidget(parent, Qt::Window), prog_(program) {
+    setObjectName(QStringLiteral("OBOption"));
     setWindowTitle(QStringLiteral("オプション"));
     setFont(FormFont());
 

@@ -39,6 +39,7 @@ Propaty::Propaty(Program& program, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       prog_(program) {
+    setObjectName(QStringLiteral("Propaty"));
     setWindowTitle(QStringLiteral("データ設定"));
     setFont(FormFont());
 

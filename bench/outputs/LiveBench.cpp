@@ -11,6 +11,7 @@
 #include "DenseSong.h"
 #include "JackAudioCapture.h"
 #include "JackCapture.h"
+#include "orbelo/base/MonotonicTime.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/outputs/Synth.h"
@@ -39,13 +40,9 @@ using orbelo::out::test::JackCapture;
 
 namespace {
 
-constexpr Nanos kMs = 1'000'000;
+using orbelo::base::monotonicNs;
 
-Nanos monotonic() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
+constexpr Nanos kMs = 1'000'000;
 
 void sleepUntil(Nanos t) {
     timespec ts{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
@@ -89,7 +86,7 @@ double runTimed(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const Nanos start = monotonic();
+    const Nanos start = monotonicNs();
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
@@ -101,7 +98,7 @@ double runTimed(std::vector<std::string> args) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return -1;
     }
-    return static_cast<double>(monotonic() - start) / 1e9;
+    return static_cast<double>(monotonicNs() - start) / 1e9;
 }
 
 // --- JACK MIDI ---------------------------------------------------------------------------
@@ -124,7 +121,7 @@ Deviation measureJack(orbelo::seq::MidiSink& sink, JackCapture& capture, int eve
                          static_cast<std::uint8_t>((i >> 7) & 0x7F)}});
         due.push_back(at);
     }
-    const Nanos t0 = monotonic() + 200 * kMs;
+    const Nanos t0 = monotonicNs() + 200 * kMs;
     const int xruns = capture.xruns();
     playLikeTheEngine(sink, msgs, t0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -227,7 +224,7 @@ int cpu(int seconds, int channels) {
         for (auto& m : msgs) {
             m.ms *= kMs;
         }
-        playLikeTheEngine(*synth, msgs, monotonic() + 100 * kMs);
+        playLikeTheEngine(*synth, msgs, monotonicNs() + 100 * kMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the release
         ours = cpuSeconds(RUSAGE_SELF) - before;
     }
@@ -258,7 +255,7 @@ int render(int seconds) {
     orbelo::bench::writeMidiFile(mid, song);
     const std::string sf = defaultSoundFont();
 
-    const Nanos start = monotonic();
+    const Nanos start = monotonicNs();
     const double cpuStart = cpuSeconds(RUSAGE_SELF);
     std::uint64_t frames = 0;
     {
@@ -294,7 +291,7 @@ int render(int seconds) {
             return 1;
         }
     }
-    const double ours = static_cast<double>(monotonic() - start) / 1e9;
+    const double ours = static_cast<double>(monotonicNs() - start) / 1e9;
     const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
     const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double theirs = runTimed({"fluidsynth", "-ni", "-F", wavTheirs, "-r", "44100", sf, mid});
@@ -326,7 +323,7 @@ int stopLatency(int rounds) {
     }
     std::vector<double> latencies;
     for (int r = 0; r < rounds; ++r) {
-        const Nanos t0 = monotonic() + 100 * kMs;
+        const Nanos t0 = monotonicNs() + 100 * kMs;
         // No reverb or chorus send: the measure is the dry sound, which a stop cuts.
         for (std::uint8_t c : {91, 93}) {
             const std::uint8_t m[] = {0xB0, c, 0};
@@ -340,7 +337,7 @@ int stopLatency(int rounds) {
         }
         // Stops at a time unrelated to the period.
         sleepUntil(t0 + 600 * kMs + (r * 1'234'567) % (6 * kMs));
-        const Nanos stopped = monotonic();
+        const Nanos stopped = monotonicNs();
         synth->discardPending();
         for (std::uint8_t ch = 0; ch < 16; ++ch) {
             const auto cc = static_cast<std::uint8_t>(0xB0 | ch);

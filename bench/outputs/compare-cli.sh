@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
-play=$build/sequencer/core/orbelo-play
+play=$build/sequencer/outputs/orbelo-play
 sf=${ORBELO_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2}
 work=$(mktemp -d /tmp/orbelo-compare.XXXXXX)
 # Its own folder: the PulseAudio daemon runs as its own user and must reach its socket.

@@ -13,6 +13,7 @@
 
 #include "DenseSong.h"
 
+#include "orbelo/base/MonotonicTime.h"
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
@@ -37,6 +38,8 @@
 using namespace orbelo::seq;
 
 namespace {
+
+using orbelo::base::monotonicNs;
 
 struct Stats {
     double p50, p99, max; // microseconds
@@ -77,12 +80,6 @@ private:
     std::thread thread_;
 };
 
-Nanos monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The distinct due times of the piece's messages, relative to its start.
 std::vector<Nanos> deadlines(const Song& song, double limitSeconds) {
     std::vector<Nanos> out;
@@ -110,14 +107,14 @@ Stats referenceLoop(const std::vector<Nanos>& schedule, bool oneNanoSlack, int f
             param.sched_priority = fifo;
             pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
         }
-        const Nanos start = monotonicNow() + 10'000'000;
+        const Nanos start = monotonicNs() + 10'000'000;
         for (Nanos d : schedule) {
             const Nanos deadline = start + d;
             timespec ts{static_cast<time_t>(deadline / 1'000'000'000),
                         static_cast<long>(deadline % 1'000'000'000)};
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
             }
-            late.push_back(monotonicNow() - deadline);
+            late.push_back(monotonicNs() - deadline);
         }
     });
     t.join();
@@ -211,9 +208,9 @@ int main(int argc, char** argv) {
     auto cpuShare = [](auto&& run) {
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
-        const Nanos wallStart = monotonicNow();
+        const Nanos wallStart = monotonicNs();
         run();
-        const double wall = static_cast<double>(monotonicNow() - wallStart) / 1000.0;
+        const double wall = static_cast<double>(monotonicNs() - wallStart) / 1000.0;
         getrusage(RUSAGE_SELF, &after);
         auto us = [](const timeval& tv) { return double(tv.tv_sec) * 1e6 + double(tv.tv_usec); };
         const double cpu =

@@ -1,5 +1,8 @@
 #include "orbelo/component/Control.h"
 
+#include "orbelo/component/DRowlux.h"
+#include "orbelo/component/DTunestak.h"
+
 #include "orbelo/component/Factory.h"
 #include "orbelo/component/PropertyPage.h"
 
@@ -12,6 +15,21 @@
 #include <memory>
 
 namespace orbelo::component {
+
+// The interface headers name the stock members the controls expose; they are these.
+static_assert(
+    dispid::rowlux::BackColor == DISPID_BACKCOLOR && dispid::rowlux::Font == DISPID_FONT &&
+    dispid::rowlux::ForeColor == DISPID_FORECOLOR && dispid::rowlux::Enabled == DISPID_ENABLED &&
+    dispid::rowlux::Appearance == DISPID_APPEARANCE && dispid::rowlux::Refresh == DISPID_REFRESH &&
+    dispid::rowlux::AboutBox == DISPID_ABOUTBOX && dispid::tunestak::AboutBox == DISPID_ABOUTBOX);
+static_assert(dispid::rowlux_events::Click == DISPID_CLICK &&
+              dispid::rowlux_events::DblClick == DISPID_DBLCLICK &&
+              dispid::rowlux_events::KeyDown == DISPID_KEYDOWN &&
+              dispid::rowlux_events::KeyPress == DISPID_KEYPRESS &&
+              dispid::rowlux_events::KeyUp == DISPID_KEYUP &&
+              dispid::rowlux_events::MouseDown == DISPID_MOUSEDOWN &&
+              dispid::rowlux_events::MouseMove == DISPID_MOUSEMOVE &&
+              dispid::rowlux_events::MouseUp == DISPID_MOUSEUP);
 
 namespace {
 

@@ -142,8 +142,8 @@ void RowluxList::markModified() {
     emit modifiedMarked();
 }
 
-void RowluxList::notify(int dispId) {
-    emit propertyChanged(dispId);
+void RowluxList::notify(const char* name) {
+    emit propertyChanged(QString::fromLatin1(name));
 }
 
 void RowluxList::repaintList() {
@@ -374,7 +374,7 @@ void RowluxList::SetMultiSelect(short value) {
         return;
     m_multiSelect = value;
     markModified();
-    notify(DispMultiSelect);
+    notify("MultiSelect");
 }
 
 int RowluxList::SelCount() const {
@@ -387,7 +387,7 @@ void RowluxList::SetSorted(bool value) {
         return;
     m_sorted = value;
     markModified();
-    notify(DispSorted);
+    notify("Sorted");
 }
 
 int RowluxList::TopIndex() const {
@@ -408,7 +408,7 @@ void RowluxList::SetListItemMove(bool value) {
         return;
     m_listItemMove = value;
     markModified();
-    notify(DispListItemMove);
+    notify("ListItemMove");
 }
 
 void RowluxList::SetIntegralHeight(bool value) {
@@ -418,7 +418,7 @@ void RowluxList::SetIntegralHeight(bool value) {
     if (m_integralHeight)
         resize(width(), adjustHeight(height()));
     markModified();
-    notify(DispIntegralHeight);
+    notify("IntegralHeight");
 }
 
 void RowluxList::SetBackColor(const QColor& c) {

@@ -116,10 +116,10 @@ TEST(ItemStore, WithoutWindowCallsAnswerZeroAndChangeNothing) {
     EXPECT_FALSE(l.IntegralHeight());
     EXPECT_EQ(l.SortMode(), 3);
     ASSERT_EQ(changed.size(), 4);
-    EXPECT_EQ(changed[0][0].toInt(), RowluxList::DispSorted);
-    EXPECT_EQ(changed[1][0].toInt(), RowluxList::DispMultiSelect);
-    EXPECT_EQ(changed[2][0].toInt(), RowluxList::DispListItemMove);
-    EXPECT_EQ(changed[3][0].toInt(), RowluxList::DispIntegralHeight);
+    EXPECT_EQ(changed[0][0].toString(), "Sorted");
+    EXPECT_EQ(changed[1][0].toString(), "MultiSelect");
+    EXPECT_EQ(changed[2][0].toString(), "ListItemMove");
+    EXPECT_EQ(changed[3][0].toString(), "IntegralHeight");
     // Setting an unchanged value does nothing; SortMode marks modified on every set.
     l.setModified(false);
     l.SetSorted(true);

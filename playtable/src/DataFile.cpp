@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -187,41 +188,7 @@ std::int16_t codeForFailureAt(std::size_t offset, const SectionEnds& ends) {
     return kWriteEntry;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a write replaces: the target of a symbolic link, so the link stays a link.
-std::string resolveTarget(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
-
-WriteOps WriteOps::system() {
-    return WriteOps{
-        [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
-        [](int fd) { return ::fsync(fd); },
-        [](const char* from, const char* to) { return ::rename(from, to); },
-    };
-}
 
 std::int16_t PlayTable::Read(const std::string& fname) {
     if (fname.empty())
@@ -289,8 +256,8 @@ std::int16_t PlayTable::Write(const std::string& fname, const WriteOps& ops) con
     if (fname.empty())
         return kCannotOpen;
 
-    // The whole file is made in memory first, then written to a temporary file beside the
-    // target, synced, and renamed over it: the old file is replaced only by a complete one.
+    // The whole file is made in memory first, then saved by temporary file and rename: the
+    // old file is replaced only by a complete one.
     std::vector<unsigned char> image;
     SectionEnds ends{};
     try {
@@ -315,54 +282,23 @@ std::int16_t PlayTable::Write(const std::string& fname, const WriteOps& ops) con
     for (std::size_t i = 0; i < entries_.size(); ++i)
         out = encodeEntry(entries_.at(i), out);
 
-    const std::string target = resolveTarget(fname);
-    const std::string folder = folderOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return kCannotOpen;
-
-    struct stat old;
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
-    ::fchmod(fd, mode);
-
-    auto fail = [&](std::int16_t code) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return code;
-    };
-
-    std::size_t done = 0;
-    while (done < image.size()) {
-        const std::size_t chunk = std::min<std::size_t>(image.size() - done, 1 << 20);
-        const ssize_t w = ops.write(fd, image.data() + done, chunk);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return fail(codeForFailureAt(done, ends));
-        done += static_cast<std::size_t>(w);
-    }
-    // Data not on the disk after all (a full disk found at sync time) is a failure of the
-    // last section written.
-    if (ops.fsync(fd) != 0)
-        return fail(kWriteEntry);
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
+    const base::SaveResult r = base::saveFile(fname, std::span<const unsigned char>(image), ops);
+    switch (r.step) {
+    case base::SaveStep::None:
+        return kOk;
+    case base::SaveStep::Write:
+        return codeForFailureAt(static_cast<std::size_t>(r.written), ends);
+    case base::SaveStep::Sync:
+    case base::SaveStep::Close:
+    case base::SaveStep::SyncFolder:
+        // Data not surely on the disk (a full disk found at sync time, or a rename that may
+        // not survive a crash) is a failure of the last section written.
         return kWriteEntry;
+    case base::SaveStep::Open:
+    case base::SaveStep::Rename:
+        break;
     }
-    if (ops.rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return kCannotOpen;
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ops.fsync(dirFd);
-        ::close(dirFd);
-    }
-    return kOk;
+    return kCannotOpen;
 }
 
 } // namespace orbelo::playtable

@@ -1,5 +1,7 @@
 #include "orbelo/playtable/Text.h"
 
+#include "orbelo/base/Utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -101,12 +103,8 @@ std::string decodeText(std::string_view bytes) {
 std::string_view cutText(std::string_view bytes, std::size_t limit) {
     if (bytes.size() <= limit)
         return bytes;
-    if (isValidUtf8(bytes)) {
-        std::size_t end = limit;
-        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xc0) == 0x80)
-            --end;
-        return bytes.substr(0, end);
-    }
+    if (isValidUtf8(bytes))
+        return base::cutUtf8(bytes, limit);
     std::size_t i = 0;
     while (i < limit) {
         const std::size_t step = isCp932Lead(static_cast<unsigned char>(bytes[i])) ? 2 : 1;

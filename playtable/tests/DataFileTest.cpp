@@ -341,6 +341,21 @@ TEST(DataFileWrite, FailedSyncOrRenameKeepsTheOldFile) {
     EXPECT_EQ(dir.count(), 1u);
 }
 
+// The new file is in place once renamed, but only a synced folder keeps the rename over a
+// crash: a failed folder sync is reported, not taken for success.
+TEST(DataFileWrite, FailedFolderSyncIsReported) {
+    TempDir dir;
+    const std::string target = dir.file("list.obx");
+    writeBytes(target, threeEntryFile());
+    PlayTable t = threeEntryTable();
+    t.AddFile("d.mid", 0, 0, 0);
+    EXPECT_EQ(t.Write(target, orbelo::base::failNth(orbelo::base::SaveStep::Sync, 2, EIO)),
+              kWriteEntry);
+    ASSERT_EQ(t.Write(dir.file("expected.obx")), kOk);
+    EXPECT_EQ(readBytes(target), readBytes(dir.file("expected.obx")));
+    EXPECT_EQ(dir.count(), 2u);
+}
+
 TEST(DataFileWrite, KeepsPermissionsAndSymbolicLinks) {
     TempDir dir;
     const std::string real = dir.file("real.obx");

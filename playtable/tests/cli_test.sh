@@ -33,6 +33,13 @@ check "round trip" "$(printf '#EXTM3U\n#EXTINF:-1,曲 "one"\n%s/sub/x.mid\n/abs/
 check "export to a file" "$("$obx" export-m3u imported.obx)" "$(cat out.m3u)"
 check "title escaped in JSON" 1 "$("$obx" dump imported.obx | grep -c '"title":"曲 \\"one\\""')"
 
+mkdir sub && printf 'old list\n' >sub/real.m3u && chmod 600 sub/real.m3u && ln -s sub/real.m3u link.m3u
+"$obx" export-m3u imported.obx link.m3u
+check "export through a link keeps the link" yes "$([[ -L link.m3u ]] && echo yes)"
+check "export through a link writes the file it names" "$("$obx" export-m3u imported.obx)" "$(cat sub/real.m3u)"
+check "export keeps the mode of the file it replaces" 600 "$(stat -c %a sub/real.m3u)"
+check "export leaves no temporary file" real.m3u "$(ls -A sub)"
+
 head -c 30 list.obx >cut.obx
 out=$("$obx" dump cut.obx 2>err.txt)
 check "damaged file exits 1" 1 $?

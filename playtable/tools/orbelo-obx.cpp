@@ -1,8 +1,9 @@
 // orbelo-obx: inspect, create and convert Orbelo32 play lists from the command line.
 
-#include "Json.h"
 #include "M3u.h"
 
+#include "orbelo/base/AtomicSave.h"
+#include "orbelo/base/Json.h"
 #include "orbelo/playtable/PlayTable.h"
 #include "orbelo/playtable/Text.h"
 
@@ -16,12 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace orbelo::playtable;
-using orbelo::tools::jsonString;
+using orbelo::base::jsonString;
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,37 +105,6 @@ std::string dumpJson(const PlayTable& t, int result) {
     }
     o << "]}";
     return o.str();
-}
-
-// Writes text to a file so that a failure leaves any old file as it was.
-bool writeFileSafely(const std::string& path, const std::string& text, std::string& error) {
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        ok = w > 0;
-        if (ok)
-            done += static_cast<std::size_t>(w);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = std::strerror(errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
 }
 
 // Absolute form of a MIDI path given on the command line (the list is usable anywhere).
@@ -242,9 +208,9 @@ int cmdExport(const std::vector<std::string>& args) {
         std::cout << text;
         return std::cout.good() ? 0 : fail("cannot write to standard output");
     }
-    std::string error;
-    if (!writeFileSafely(args[1], text, error))
-        return fail("cannot write " + args[1] + ": " + error);
+    // A failure leaves any old file as it was.
+    if (const auto r = orbelo::base::saveFile(args[1], text); !r)
+        return fail("cannot write " + args[1] + ": " + std::strerror(r.error));
     return 0;
 }
 

@@ -67,9 +67,10 @@ CRowluxCtrl::CRowluxCtrl(QWidget* parent) : Control(parent), list_(new listctl::
         if (!exchanging_)
             setModifiedFlag(true);
     });
-    connect(list_, &listctl::RowluxList::propertyChanged, this, [this](int dispid) {
-        if (!exchanging_)
-            emit OnChanged(dispid);
+    connect(list_, &listctl::RowluxList::propertyChanged, this, [this](const QString& name) {
+        const component::DispatchMember* m = dispatchTable().findByName(name);
+        if (m && !exchanging_)
+            emit OnChanged(m->dispid);
     });
 }
 
@@ -119,7 +120,7 @@ void CRowluxCtrl::createWindow() {
 }
 
 QList<component::Control::PredefinedValue> CRowluxCtrl::predefinedValues(int dispid) const {
-    if (dispid == 4)
+    if (dispid == component::dispid::rowlux::MultiSelect)
         return {{QStringLiteral("0 - なし"), 0},
                 {QStringLiteral("1 - 複数選択"), 1},
                 {QStringLiteral("2 - 拡張複数選択"), 2}};

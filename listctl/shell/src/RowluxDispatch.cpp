@@ -7,6 +7,7 @@ namespace orbelo::rowlux {
 
 namespace {
 
+namespace dispid = component::dispid;
 using component::Control;
 using component::DispatchMember;
 using component::eventMember;
@@ -61,47 +62,48 @@ DispatchMember itemProperty(int dispid, const char* name, VarType type,
 
 std::vector<DispatchMember> members() {
     std::vector<DispatchMember> m;
-    m.push_back(listProperty<qint16>(1, "SortMode", VarType::I2, &CRowluxCtrl::SortMode,
-                                     &CRowluxCtrl::SetSortMode));
-    m.push_back(
-        listProperty<qint32>(2, "ListCount", VarType::I4, &CRowluxCtrl::ListCount, nullptr));
-    m.push_back(listProperty<qint32>(3, "ListIndex", VarType::I4, &CRowluxCtrl::ListIndex,
-                                     &CRowluxCtrl::SetListIndex));
-    m.push_back(listProperty<qint16>(4, "MultiSelect", VarType::I2, &CRowluxCtrl::MultiSelect,
-                                     &CRowluxCtrl::SetMultiSelect));
-    m.push_back(listProperty<qint32>(5, "SelCount", VarType::I4, &CRowluxCtrl::SelCount, nullptr));
-    m.push_back(listProperty<bool>(6, "Sorted", VarType::Bool, &CRowluxCtrl::Sorted,
-                                   &CRowluxCtrl::SetSorted));
-    m.push_back(listProperty<qint32>(7, "TopIndex", VarType::I4, &CRowluxCtrl::TopIndex,
-                                     &CRowluxCtrl::SetTopIndex));
-    m.push_back(listProperty<bool>(8, "ListItemMove", VarType::Bool, &CRowluxCtrl::ListItemMove,
-                                   &CRowluxCtrl::SetListItemMove));
-    m.push_back(listProperty<bool>(9, "IntegralHeight", VarType::Bool, &CRowluxCtrl::IntegralHeight,
-                                   &CRowluxCtrl::SetIntegralHeight));
+    m.push_back(listProperty<qint16>(dispid::rowlux::SortMode, "SortMode", VarType::I2,
+                                     &CRowluxCtrl::SortMode, &CRowluxCtrl::SetSortMode));
+    m.push_back(listProperty<qint32>(dispid::rowlux::ListCount, "ListCount", VarType::I4,
+                                     &CRowluxCtrl::ListCount, nullptr));
+    m.push_back(listProperty<qint32>(dispid::rowlux::ListIndex, "ListIndex", VarType::I4,
+                                     &CRowluxCtrl::ListIndex, &CRowluxCtrl::SetListIndex));
+    m.push_back(listProperty<qint16>(dispid::rowlux::MultiSelect, "MultiSelect", VarType::I2,
+                                     &CRowluxCtrl::MultiSelect, &CRowluxCtrl::SetMultiSelect));
+    m.push_back(listProperty<qint32>(dispid::rowlux::SelCount, "SelCount", VarType::I4,
+                                     &CRowluxCtrl::SelCount, nullptr));
+    m.push_back(listProperty<bool>(dispid::rowlux::Sorted, "Sorted", VarType::Bool,
+                                   &CRowluxCtrl::Sorted, &CRowluxCtrl::SetSorted));
+    m.push_back(listProperty<qint32>(dispid::rowlux::TopIndex, "TopIndex", VarType::I4,
+                                     &CRowluxCtrl::TopIndex, &CRowluxCtrl::SetTopIndex));
+    m.push_back(listProperty<bool>(dispid::rowlux::ListItemMove, "ListItemMove", VarType::Bool,
+                                   &CRowluxCtrl::ListItemMove, &CRowluxCtrl::SetListItemMove));
+    m.push_back(listProperty<bool>(dispid::rowlux::IntegralHeight, "IntegralHeight", VarType::Bool,
+                                   &CRowluxCtrl::IntegralHeight, &CRowluxCtrl::SetIntegralHeight));
 
     const Param item{QStringLiteral("item"), VarType::String};
     const Param ftype{QStringLiteral("ftype"), VarType::Variant, true};
     const Param color{QStringLiteral("color"), VarType::Variant, true};
-    m.push_back(methodMember(10, QStringLiteral("AddItem"), VarType::I2, {item, ftype, color},
-                             [](Control& c, const QVariantList& a) {
+    m.push_back(methodMember(dispid::rowlux::AddItem, QStringLiteral("AddItem"), VarType::I2,
+                             {item, ftype, color}, [](Control& c, const QVariantList& a) {
                                  return i2(self(c).AddItem(a[0].toString(), a[1], a[2]));
                              }));
-    m.push_back(methodMember(11, QStringLiteral("RemoveItem"), VarType::Void, {kIndex},
-                             [](Control& c, const QVariantList& a) {
+    m.push_back(methodMember(dispid::rowlux::RemoveItem, QStringLiteral("RemoveItem"),
+                             VarType::Void, {kIndex}, [](Control& c, const QVariantList& a) {
                                  self(c).RemoveItem(argI2(a, 0));
                                  return QVariant();
                              }));
-    m.push_back(methodMember(12, QStringLiteral("Clear"), VarType::Void, {},
+    m.push_back(methodMember(dispid::rowlux::Clear, QStringLiteral("Clear"), VarType::Void, {},
                              [](Control& c, const QVariantList&) {
                                  self(c).Clear();
                                  return QVariant();
                              }));
-    m.push_back(methodMember(13, QStringLiteral("InsertItem"), VarType::I2,
+    m.push_back(methodMember(dispid::rowlux::InsertItem, QStringLiteral("InsertItem"), VarType::I2,
                              {kIndex, item, ftype, color}, [](Control& c, const QVariantList& a) {
                                  return i2(
                                      self(c).InsertItem(argI2(a, 0), a[1].toString(), a[2], a[3]));
                              }));
-    m.push_back(methodMember(14, QStringLiteral("AddItem1"), VarType::Void,
+    m.push_back(methodMember(dispid::rowlux::AddItem1, QStringLiteral("AddItem1"), VarType::Void,
                              {{QStringLiteral("p1"), VarType::Variant},
                               {QStringLiteral("pp1"), VarType::Variant, false, true}},
                              [](Control& c, const QVariantList& a) {
@@ -112,25 +114,25 @@ std::vector<DispatchMember> members() {
                                  return QVariant();
                              }));
     m.push_back(propertyMember(
-        15, QStringLiteral("List"), VarType::String,
+        dispid::rowlux::List, QStringLiteral("List"), VarType::String,
         [](Control& c, const QVariantList& a) { return QVariant(self(c).List(argI2(a, 0))); },
         [](Control& c, const QVariantList& a, const QVariant& v) {
             self(c).SetList(argI2(a, 0), v.toString());
         },
         {kIndex}));
     m.push_back(propertyMember(
-        16, QStringLiteral("Selected"), VarType::Bool,
+        dispid::rowlux::Selected, QStringLiteral("Selected"), VarType::Bool,
         [](Control& c, const QVariantList& a) { return QVariant(self(c).Selected(argI2(a, 0))); },
         [](Control& c, const QVariantList& a, const QVariant& v) {
             self(c).SetSelected(argI2(a, 0), v.toBool());
         },
         {kIndex}));
-    m.push_back(itemProperty<qint16>(17, "ItemFont", VarType::I2, &CRowluxCtrl::ItemFont,
-                                     &CRowluxCtrl::SetItemFont));
-    m.push_back(itemProperty<qint16>(18, "ItemColor", VarType::I2, &CRowluxCtrl::ItemColor,
-                                     &CRowluxCtrl::SetItemColor));
-    m.push_back(itemProperty<qint32>(19, "ItemData", VarType::I4, &CRowluxCtrl::ItemData,
-                                     &CRowluxCtrl::SetItemData));
+    m.push_back(itemProperty<qint16>(dispid::rowlux::ItemFont, "ItemFont", VarType::I2,
+                                     &CRowluxCtrl::ItemFont, &CRowluxCtrl::SetItemFont));
+    m.push_back(itemProperty<qint16>(dispid::rowlux::ItemColor, "ItemColor", VarType::I2,
+                                     &CRowluxCtrl::ItemColor, &CRowluxCtrl::SetItemColor));
+    m.push_back(itemProperty<qint32>(dispid::rowlux::ItemData, "ItemData", VarType::I4,
+                                     &CRowluxCtrl::ItemData, &CRowluxCtrl::SetItemData));
 
     // Stock properties and methods: Font, BackColor, ForeColor, Appearance, Enabled,
     // Refresh, AboutBox.
@@ -142,16 +144,16 @@ std::vector<DispatchMember> members() {
     // _DRowluxEvents.
     auto named = [](const char* name, VarType t) { return Param{QString::fromLatin1(name), t}; };
     m.push_back(eventMember(
-        1, QStringLiteral("MoveListStart"),
+        dispid::rowlux_events::MoveListStart, QStringLiteral("MoveListStart"),
         {named("ncnt", VarType::I4), named("mcnt", VarType::I4), named("mpos", VarType::I4)},
         "MoveListStart(int,int,int)"));
-    m.push_back(eventMember(2, QStringLiteral("MoveListAppend"), {named("appnum", VarType::I4)},
-                            "MoveListAppend(int)"));
-    m.push_back(eventMember(3, QStringLiteral("MoveListInsert"),
+    m.push_back(eventMember(dispid::rowlux_events::MoveListAppend, QStringLiteral("MoveListAppend"),
+                            {named("appnum", VarType::I4)}, "MoveListAppend(int)"));
+    m.push_back(eventMember(dispid::rowlux_events::MoveListInsert, QStringLiteral("MoveListInsert"),
                             {named("ipos", VarType::I4), named("insnum", VarType::I4)},
                             "MoveListInsert(int,int)"));
-    m.push_back(eventMember(4, QStringLiteral("MoveListRemove"), {named("index", VarType::I4)},
-                            "MoveListRemove(int)"));
+    m.push_back(eventMember(dispid::rowlux_events::MoveListRemove, QStringLiteral("MoveListRemove"),
+                            {named("index", VarType::I4)}, "MoveListRemove(int)"));
     for (DispatchMember& e : Control::stockEvents())
         m.push_back(std::move(e));
     return m;

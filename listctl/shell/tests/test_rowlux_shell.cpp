@@ -26,6 +26,8 @@
 #include <memory>
 
 using namespace orbelo::component;
+namespace id = orbelo::component::dispid::rowlux;
+namespace events = orbelo::component::dispid::rowlux_events;
 
 namespace {
 
@@ -99,7 +101,8 @@ TEST(RowluxShell, CreatedByProgramIdentifierAndClassIdentifier) {
         EXPECT_EQ(c->classId(), kClsid);
         EXPECT_NE(qobject_cast<DRowlux*>(c.get()), nullptr);
         // The window exists once the factory hands the control over: items can be added.
-        EXPECT_EQ(call(*c, 10, {QStringLiteral("x")}).value, QVariant::fromValue(qint16(0)));
+        EXPECT_EQ(call(*c, id::AddItem, {QStringLiteral("x")}).value,
+                  QVariant::fromValue(qint16(0)));
     }
 }
 
@@ -225,57 +228,58 @@ TEST(RowluxShell, InvokeEveryMemberKind) {
     ASSERT_TRUE(c);
     // Methods with optional arguments: omitted, a string (counts as omitted), a 32-bit value
     // (its low 16 bits), a by-reference value.
-    EXPECT_EQ(toI2(call(*c, 10, {QStringLiteral("one")}).value), 0);
-    EXPECT_EQ(toI2(call(*c, 10, {QStringLiteral("two"), QStringLiteral("x"), 2}).value), 1);
+    EXPECT_EQ(toI2(call(*c, id::AddItem, {QStringLiteral("one")}).value), 0);
+    EXPECT_EQ(toI2(call(*c, id::AddItem, {QStringLiteral("two"), QStringLiteral("x"), 2}).value),
+              1);
     QVariant ref = QVariant::fromValue(qint32(3));
-    EXPECT_EQ(toI2(call(*c, 10, {QStringLiteral("three"), 65537, byRef(ref)}).value), 2);
-    EXPECT_EQ(toI2(call(*c, 13, {-5, QStringLiteral("zero")}).value), 0);
+    EXPECT_EQ(toI2(call(*c, id::AddItem, {QStringLiteral("three"), 65537, byRef(ref)}).value), 2);
+    EXPECT_EQ(toI2(call(*c, id::InsertItem, {-5, QStringLiteral("zero")}).value), 0);
 
-    EXPECT_EQ(get(*c, 2).value, QVariant::fromValue(qint32(4)));
-    EXPECT_EQ(get(*c, 15, {0}).value.toString(), "zero");
-    EXPECT_EQ(get(*c, 17, {2}).value, QVariant::fromValue(qint16(0)));
-    EXPECT_EQ(get(*c, 18, {2}).value, QVariant::fromValue(qint16(2)));
-    EXPECT_EQ(get(*c, 17, {3}).value, QVariant::fromValue(qint16(1)));
-    EXPECT_EQ(get(*c, 18, {3}).value, QVariant::fromValue(qint16(3)));
+    EXPECT_EQ(get(*c, id::ListCount).value, QVariant::fromValue(qint32(4)));
+    EXPECT_EQ(get(*c, id::List, {0}).value.toString(), "zero");
+    EXPECT_EQ(get(*c, id::ItemFont, {2}).value, QVariant::fromValue(qint16(0)));
+    EXPECT_EQ(get(*c, id::ItemColor, {2}).value, QVariant::fromValue(qint16(2)));
+    EXPECT_EQ(get(*c, id::ItemFont, {3}).value, QVariant::fromValue(qint16(1)));
+    EXPECT_EQ(get(*c, id::ItemColor, {3}).value, QVariant::fromValue(qint16(3)));
 
     // Indexed puts.
-    ASSERT_TRUE(put(*c, 19, {1, 77}).ok());
-    EXPECT_EQ(get(*c, 19, {1}).value, QVariant::fromValue(qint32(77)));
-    ASSERT_TRUE(put(*c, 15, {1, QStringLiteral("ONE")}).ok());
-    EXPECT_EQ(get(*c, 15, {1}).value.toString(), "ONE");
-    EXPECT_EQ(get(*c, 19, {1}).value, QVariant::fromValue(qint32(0)));
-    EXPECT_EQ(get(*c, 15, {9}).value.toString(), QString());
+    ASSERT_TRUE(put(*c, id::ItemData, {1, 77}).ok());
+    EXPECT_EQ(get(*c, id::ItemData, {1}).value, QVariant::fromValue(qint32(77)));
+    ASSERT_TRUE(put(*c, id::List, {1, QStringLiteral("ONE")}).ok());
+    EXPECT_EQ(get(*c, id::List, {1}).value.toString(), "ONE");
+    EXPECT_EQ(get(*c, id::ItemData, {1}).value, QVariant::fromValue(qint32(0)));
+    EXPECT_EQ(get(*c, id::List, {9}).value.toString(), QString());
 
     // Single selection: ListIndex selects, SelCount answers -1.
-    ASSERT_TRUE(put(*c, 3, {2}).ok());
-    EXPECT_EQ(get(*c, 3).value, QVariant::fromValue(qint32(2)));
-    EXPECT_EQ(get(*c, 16, {2}).value, QVariant(true));
-    EXPECT_EQ(get(*c, 5).value, QVariant::fromValue(qint32(-1)));
+    ASSERT_TRUE(put(*c, id::ListIndex, {2}).ok());
+    EXPECT_EQ(get(*c, id::ListIndex).value, QVariant::fromValue(qint32(2)));
+    EXPECT_EQ(get(*c, id::Selected, {2}).value, QVariant(true));
+    EXPECT_EQ(get(*c, id::SelCount).value, QVariant::fromValue(qint32(-1)));
 
     // Booleans as -1 / 0.
-    ASSERT_TRUE(put(*c, 8, {-1}).ok());
-    EXPECT_EQ(get(*c, 8).value, QVariant(true));
-    EXPECT_EQ(toI2(get(*c, 8).value), -1);
+    ASSERT_TRUE(put(*c, id::ListItemMove, {-1}).ok());
+    EXPECT_EQ(get(*c, id::ListItemMove).value, QVariant(true));
+    EXPECT_EQ(toI2(get(*c, id::ListItemMove).value), -1);
 
     // AddItem1 accepts its arguments, by reference too, and changes nothing.
     QVariant out = 5;
-    ASSERT_TRUE(call(*c, 14, {1, byRef(out)}).ok());
+    ASSERT_TRUE(call(*c, id::AddItem1, {1, byRef(out)}).ok());
     EXPECT_EQ(out, QVariant(5));
 
-    call(*c, 11, {-1});
-    EXPECT_EQ(get(*c, 2).value, QVariant::fromValue(qint32(3)));
-    call(*c, 12);
-    EXPECT_EQ(get(*c, 2).value, QVariant::fromValue(qint32(0)));
-    EXPECT_TRUE(call(*c, DISPID_REFRESH).ok());
+    call(*c, id::RemoveItem, {-1});
+    EXPECT_EQ(get(*c, id::ListCount).value, QVariant::fromValue(qint32(3)));
+    call(*c, id::Clear);
+    EXPECT_EQ(get(*c, id::ListCount).value, QVariant::fromValue(qint32(0)));
+    EXPECT_TRUE(call(*c, id::Refresh).ok());
 
     // Stock properties.
-    ASSERT_TRUE(put(*c, DISPID_BACKCOLOR, {QVariant::fromValue(qint32(0x0000ff))}).ok());
-    EXPECT_EQ(get(*c, DISPID_BACKCOLOR).value, QVariant::fromValue(qint32(0xff)));
+    ASSERT_TRUE(put(*c, id::BackColor, {QVariant::fromValue(qint32(0x0000ff))}).ok());
+    EXPECT_EQ(get(*c, id::BackColor).value, QVariant::fromValue(qint32(0xff)));
     QFont f = c->font();
     f.setPointSize(15);
-    ASSERT_TRUE(put(*c, DISPID_FONT, {f}).ok());
-    EXPECT_EQ(get(*c, DISPID_FONT).value.value<QFont>().pointSize(), 15);
-    ASSERT_TRUE(put(*c, DISPID_ENABLED, {false}).ok());
+    ASSERT_TRUE(put(*c, id::Font, {f}).ok());
+    EXPECT_EQ(get(*c, id::Font).value.value<QFont>().pointSize(), 15);
+    ASSERT_TRUE(put(*c, id::Enabled, {false}).ok());
     EXPECT_FALSE(c->isEnabled());
 }
 
@@ -285,14 +289,14 @@ TEST(RowluxShell, ProposedExtentIsSnappedToWholeItems) {
     const QSize taken = c->setExtentHimetric({3175, 2646});
     EXPECT_EQ(taken.width(), 3175);
     EXPECT_EQ(c->setExtentHimetric(taken), taken); // the rule is stable
-    ASSERT_TRUE(put(*c, 9, {false}).ok());
+    ASSERT_TRUE(put(*c, id::IntegralHeight, {false}).ok());
     EXPECT_EQ(c->setExtentHimetric({3175, 2646}), QSize(3175, 2646));
 }
 
 TEST(RowluxShell, PutOnReadOnlyPropertiesRaises383) {
     auto c = create();
     ASSERT_TRUE(c);
-    for (int dispid : {2, 5}) {
+    for (int dispid : {id::ListCount, id::SelCount}) {
         const InvokeResult r = put(*c, dispid, {1});
         ASSERT_FALSE(r.ok()) << dispid;
         EXPECT_EQ(r.error->code, 383);
@@ -304,12 +308,12 @@ TEST(RowluxShell, PutsMarkModifiedAndNotifyWithTheDispid) {
     auto c = create();
     ASSERT_TRUE(c);
     QSignalSpy spy(c.get(), &Control::OnChanged);
-    ASSERT_TRUE(put(*c, 4, {1}).ok());
+    ASSERT_TRUE(put(*c, id::MultiSelect, {1}).ok());
     EXPECT_TRUE(c->isModified());
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy[0][0].toInt(), 4);
+    EXPECT_EQ(spy[0][0].toInt(), id::MultiSelect);
     c->setModifiedFlag(false);
-    ASSERT_TRUE(put(*c, 18, {9, 1}).ok()); // bad index: still marked
+    ASSERT_TRUE(put(*c, id::ItemColor, {9, 1}).ok()); // bad index: still marked
     EXPECT_TRUE(c->isModified());
 }
 
@@ -317,7 +321,7 @@ TEST(RowluxShell, EventsArriveByDispid) {
     auto c = create();
     ASSERT_TRUE(c);
     c->show();
-    call(*c, 10, {QStringLiteral("a")});
+    call(*c, id::AddItem, {QStringLiteral("a")});
     std::vector<std::pair<int, QVariantList>> seen;
     ASSERT_TRUE(connectEvents(*c, nullptr, [&](int dispid, const QVariantList& args) {
         QVariantList values;
@@ -330,7 +334,7 @@ TEST(RowluxShell, EventsArriveByDispid) {
     std::vector<int> ids;
     for (const auto& e : seen)
         ids.push_back(e.first);
-    EXPECT_EQ(ids, (std::vector<int>{DISPID_MOUSEDOWN, DISPID_MOUSEUP, DISPID_CLICK}));
+    EXPECT_EQ(ids, (std::vector<int>{events::MouseDown, events::MouseUp, events::Click}));
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(toI2(seen[1].second[0]), 1); // left button
     EXPECT_EQ(toI4(seen[1].second[2]), 5);
@@ -362,13 +366,13 @@ TEST(RowluxShell, NewControlBagHoldsTheStockBlockThenTheListDefaults) {
 TEST(RowluxShell, RoundTripResetAndTheStyleOfTheNextWindow) {
     auto c = create();
     ASSERT_TRUE(c);
-    ASSERT_TRUE(put(*c, 4, {2}).ok());
-    ASSERT_TRUE(put(*c, 6, {true}).ok());
-    ASSERT_TRUE(put(*c, 1, {7}).ok());
-    ASSERT_TRUE(put(*c, 9, {false}).ok());
-    ASSERT_TRUE(put(*c, DISPID_APPEARANCE, {0}).ok());
+    ASSERT_TRUE(put(*c, id::MultiSelect, {2}).ok());
+    ASSERT_TRUE(put(*c, id::Sorted, {true}).ok());
+    ASSERT_TRUE(put(*c, id::SortMode, {7}).ok());
+    ASSERT_TRUE(put(*c, id::IntegralHeight, {false}).ok());
+    ASSERT_TRUE(put(*c, id::Appearance, {0}).ok());
     // The running list keeps the style it was made with.
-    EXPECT_EQ(get(*c, 5).value, QVariant::fromValue(qint32(-1)));
+    EXPECT_EQ(get(*c, id::SelCount).value, QVariant::fromValue(qint32(-1)));
 
     PropertyBag bag;
     c->save(bag);
@@ -377,14 +381,15 @@ TEST(RowluxShell, RoundTripResetAndTheStyleOfTheNextWindow) {
     auto d = create(QString::fromLatin1(kProgId), &*text);
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->isModified());
-    EXPECT_EQ(get(*d, 4).value, QVariant::fromValue(qint16(2)));
-    EXPECT_EQ(get(*d, 6).value, QVariant(true));
-    EXPECT_EQ(get(*d, 1).value, QVariant::fromValue(qint16(7)));
-    EXPECT_EQ(get(*d, 9).value, QVariant(false));
-    EXPECT_EQ(get(*d, DISPID_APPEARANCE).value, QVariant::fromValue(qint16(0)));
-    EXPECT_EQ(get(*d, 2).value, QVariant::fromValue(qint32(0))); // items are not persisted
+    EXPECT_EQ(get(*d, id::MultiSelect).value, QVariant::fromValue(qint16(2)));
+    EXPECT_EQ(get(*d, id::Sorted).value, QVariant(true));
+    EXPECT_EQ(get(*d, id::SortMode).value, QVariant::fromValue(qint16(7)));
+    EXPECT_EQ(get(*d, id::IntegralHeight).value, QVariant(false));
+    EXPECT_EQ(get(*d, id::Appearance).value, QVariant::fromValue(qint16(0)));
+    EXPECT_EQ(get(*d, id::ListCount).value,
+              QVariant::fromValue(qint32(0))); // items are not persisted
     // Made with the extended style: SelCount counts.
-    EXPECT_EQ(get(*d, 5).value, QVariant::fromValue(qint32(0)));
+    EXPECT_EQ(get(*d, id::SelCount).value, QVariant::fromValue(qint32(0)));
 
     d->resetState();
     PropertyBag reset;
@@ -433,8 +438,8 @@ TEST(RowluxShell, PropertyPageLayoutAndTexts) {
 TEST(RowluxShell, PropertyPageIsBoundBothWays) {
     auto c = create();
     ASSERT_TRUE(c);
-    ASSERT_TRUE(put(*c, 6, {true}).ok());
-    ASSERT_TRUE(put(*c, 4, {1}).ok());
+    ASSERT_TRUE(put(*c, id::Sorted, {true}).ok());
+    ASSERT_TRUE(put(*c, id::MultiSelect, {1}).ok());
     std::unique_ptr<PropertyPage> page(ControlFactory().createPropertyPage(kPageClsid, nullptr));
     ASSERT_TRUE(page);
     page->setObjects({c.get()});
@@ -454,10 +459,10 @@ TEST(RowluxShell, PropertyPageIsBoundBothWays) {
     integral->setChecked(false);
     EXPECT_TRUE(page->isDirty());
     ASSERT_TRUE(page->apply());
-    EXPECT_EQ(get(*c, 4).value, QVariant::fromValue(qint16(2)));
-    EXPECT_EQ(get(*c, 6).value, QVariant(false));
-    EXPECT_EQ(get(*c, 8).value, QVariant(true));
-    EXPECT_EQ(get(*c, 9).value, QVariant(false));
+    EXPECT_EQ(get(*c, id::MultiSelect).value, QVariant::fromValue(qint16(2)));
+    EXPECT_EQ(get(*c, id::Sorted).value, QVariant(false));
+    EXPECT_EQ(get(*c, id::ListItemMove).value, QVariant(true));
+    EXPECT_EQ(get(*c, id::IntegralHeight).value, QVariant(false));
 
     // The standard font page is offered second.
     std::unique_ptr<PropertyPage> fontPage(
@@ -470,23 +475,23 @@ TEST(RowluxShell, PropertyBrowserTexts) {
     auto c = create();
     ASSERT_TRUE(c);
     QStringList texts;
-    for (const auto& v : c->predefinedValues(4))
+    for (const auto& v : c->predefinedValues(id::MultiSelect))
         texts << v.text;
     EXPECT_EQ(texts, (QStringList{"0 - なし", "1 - 複数選択", "2 - 拡張複数選択"}));
     texts.clear();
-    for (const auto& v : c->predefinedValues(DISPID_APPEARANCE))
+    for (const auto& v : c->predefinedValues(id::Appearance))
         texts << v.text;
     EXPECT_EQ(texts, (QStringList{"0 - ﾌﾗｯﾄ", "1 - 3D"}));
-    EXPECT_TRUE(c->predefinedValues(DISPID_FONT).isEmpty());
+    EXPECT_TRUE(c->predefinedValues(id::Font).isEmpty());
 
     const std::vector<std::pair<int, QString>> shown{
         {0, "0 - なし"}, {1, "1 - 複数選択"}, {2, "2 - 拡張複数選択"}, {5, "5"}};
     for (const auto& [value, text] : shown) {
-        ASSERT_TRUE(put(*c, 4, {value}).ok());
-        EXPECT_EQ(c->displayString(4), text);
+        ASSERT_TRUE(put(*c, id::MultiSelect, {value}).ok());
+        EXPECT_EQ(c->displayString(id::MultiSelect), text);
     }
-    EXPECT_EQ(c->displayString(DISPID_APPEARANCE), "1 - 3D");
-    EXPECT_EQ(c->displayString(1), "0");
+    EXPECT_EQ(c->displayString(id::Appearance), "1 - 3D");
+    EXPECT_EQ(c->displayString(id::SortMode), "0");
 }
 
 TEST(RowluxShell, AboutBox) {
@@ -502,7 +507,7 @@ TEST(RowluxShell, AboutBox) {
 
     QString seen;
     orbelo::testing::closeNextModal([&](QWidget* w) { seen = w->windowTitle(); });
-    EXPECT_TRUE(call(*c, DISPID_ABOUTBOX).ok());
+    EXPECT_TRUE(call(*c, id::AboutBox).ok());
     EXPECT_EQ(seen, "About Rowlux Control");
 }
 

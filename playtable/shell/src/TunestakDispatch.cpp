@@ -7,6 +7,7 @@ namespace orbelo::tunestak {
 
 namespace {
 
+namespace dispid = component::dispid;
 using component::Control;
 using component::DispatchMember;
 using component::MemberKind;
@@ -66,49 +67,49 @@ std::vector<DispatchMember> members() {
     std::vector<DispatchMember> m;
     // Current-entry properties.
     m.push_back(property(
-        1, "FileBase", VarType::String,
+        dispid::tunestak::FileBase, "FileBase", VarType::String,
         [](Control& c, const QVariantList&) { return QVariant(self(c).FileBase()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFileBase(v.toString());
         }));
     m.push_back(property(
-        2, "FilePath", VarType::String,
+        dispid::tunestak::FilePath, "FilePath", VarType::String,
         [](Control& c, const QVariantList&) { return QVariant(self(c).FilePath()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFilePath(v.toString());
         }));
     m.push_back(property(
-        3, "FileFlag", VarType::I4,
+        dispid::tunestak::FileFlag, "FileFlag", VarType::I4,
         [](Control& c, const QVariantList&) { return QVariant::fromValue(self(c).FileFlag()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFileFlag(v.value<qint32>());
         }));
     m.push_back(property(
-        4, "FileGroup", VarType::I2,
+        dispid::tunestak::FileGroup, "FileGroup", VarType::I2,
         [](Control& c, const QVariantList&) { return i2(self(c).FileGroup()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFileGroup(v.value<qint16>());
         }));
     m.push_back(property(
-        5, "FilePriority", VarType::I2,
+        dispid::tunestak::FilePriority, "FilePriority", VarType::I2,
         [](Control& c, const QVariantList&) { return i2(self(c).FilePriority()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFilePriority(v.value<qint16>());
         }));
     m.push_back(property(
-        6, "FileIndex", VarType::I2,
+        dispid::tunestak::FileIndex, "FileIndex", VarType::I2,
         [](Control& c, const QVariantList&) { return i2(self(c).FileIndex()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFileIndex(v.value<qint16>());
         }));
     m.push_back(property(
-        7, "FileTitle", VarType::String,
+        dispid::tunestak::FileTitle, "FileTitle", VarType::String,
         [](Control& c, const QVariantList&) { return QVariant(self(c).FileTitle()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFileTitle(v.toString());
         }));
     m.push_back(property(
-        8, "FileMode", VarType::I2,
+        dispid::tunestak::FileMode, "FileMode", VarType::I2,
         [](Control& c, const QVariantList&) { return i2(self(c).FileMode()); },
         [](Control& c, const QVariantList&, const QVariant& v) {
             self(c).SetFileMode(v.value<qint16>());
@@ -116,7 +117,7 @@ std::vector<DispatchMember> members() {
 
     // Play table.
     m.push_back(
-        method(9, "AddFile", VarType::I2,
+        method(dispid::tunestak::AddFile, "AddFile", VarType::I2,
                {{"file", VarType::String},
                 {"flag", VarType::I4},
                 {"pri", VarType::I2},
@@ -124,48 +125,51 @@ std::vector<DispatchMember> members() {
                [](Control& c, const QVariantList& a) {
                    return i2(self(c).AddFile(argStr(a, 0), argI4(a, 1), argI2(a, 2), argI2(a, 3)));
                }));
-    m.push_back(indexMethod(10, "Insert", "index", &CTunestakCtrl::Insert));
-    m.push_back(indexMethod(11, "Delete", "idx", &CTunestakCtrl::Delete));
-    m.push_back(indexMethod(12, "Cut", "idx", &CTunestakCtrl::Cut));
-    m.push_back(indexMethod(13, "CutFlush", "idx", &CTunestakCtrl::CutFlush));
-    m.push_back(indexMethod(14, "GetPath", "idx", &CTunestakCtrl::GetPath));
-    m.push_back(indexMethod(15, "GetFile", "idx", &CTunestakCtrl::GetFile));
-    m.push_back(indexMethod(16, "GetInfo", "idx", &CTunestakCtrl::GetInfo));
+    m.push_back(indexMethod(dispid::tunestak::Insert, "Insert", "index", &CTunestakCtrl::Insert));
+    m.push_back(indexMethod(dispid::tunestak::Delete, "Delete", "idx", &CTunestakCtrl::Delete));
+    m.push_back(indexMethod(dispid::tunestak::Cut, "Cut", "idx", &CTunestakCtrl::Cut));
+    m.push_back(
+        indexMethod(dispid::tunestak::CutFlush, "CutFlush", "idx", &CTunestakCtrl::CutFlush));
+    m.push_back(indexMethod(dispid::tunestak::GetPath, "GetPath", "idx", &CTunestakCtrl::GetPath));
+    m.push_back(indexMethod(dispid::tunestak::GetFile, "GetFile", "idx", &CTunestakCtrl::GetFile));
+    m.push_back(indexMethod(dispid::tunestak::GetInfo, "GetInfo", "idx", &CTunestakCtrl::GetInfo));
     m.push_back(method(
-        17, "SetInfo", VarType::I2,
+        dispid::tunestak::SetInfo, "SetInfo", VarType::I2,
         {{"idx", VarType::I2}, {"flag", VarType::I4}, {"pri", VarType::I2}, {"grp", VarType::I2}},
         [](Control& c, const QVariantList& a) {
             return i2(self(c).SetInfo(argI2(a, 0), argI4(a, 1), argI2(a, 2), argI2(a, 3)));
         }));
-    m.push_back(method(18, "GetSize", VarType::I2, {},
+    m.push_back(method(dispid::tunestak::GetSize, "GetSize", VarType::I2, {},
                        [](Control& c, const QVariantList&) { return i2(self(c).GetSize()); }));
-    m.push_back(method(19, "SetTitle", VarType::I2,
+    m.push_back(method(dispid::tunestak::SetTitle, "SetTitle", VarType::I2,
                        {{"idx", VarType::I2}, {"title", VarType::String}},
                        [](Control& c, const QVariantList& a) {
                            return i2(self(c).SetTitle(argI2(a, 0), argStr(a, 1)));
                        }));
     // Play order.
-    m.push_back(method(20, "ResetPlayMode", VarType::I2, {}, [](Control& c, const QVariantList&) {
-        return i2(self(c).ResetPlayMode());
-    }));
-    m.push_back(method(21, "SetPlayMode", VarType::I2,
+    m.push_back(
+        method(dispid::tunestak::ResetPlayMode, "ResetPlayMode", VarType::I2, {},
+               [](Control& c, const QVariantList&) { return i2(self(c).ResetPlayMode()); }));
+    m.push_back(method(dispid::tunestak::SetPlayMode, "SetPlayMode", VarType::I2,
                        {{"mode", VarType::I2}, {"pri", VarType::I2}, {"grp", VarType::I2}},
                        [](Control& c, const QVariantList& a) {
                            return i2(self(c).SetPlayMode(argI2(a, 0), argI2(a, 1), argI2(a, 2)));
                        }));
-    m.push_back(indexMethod(22, "GetPlayIndex", "next", &CTunestakCtrl::GetPlayIndex));
-    m.push_back(indexMethod(23, "GetPlayFname", "next", &CTunestakCtrl::GetPlayFname));
+    m.push_back(indexMethod(dispid::tunestak::GetPlayIndex, "GetPlayIndex", "next",
+                            &CTunestakCtrl::GetPlayIndex));
+    m.push_back(indexMethod(dispid::tunestak::GetPlayFname, "GetPlayFname", "next",
+                            &CTunestakCtrl::GetPlayFname));
     // Data file.
     m.push_back(
-        method(24, "Read", VarType::I2, {{"fname", VarType::String}},
+        method(dispid::tunestak::Read, "Read", VarType::I2, {{"fname", VarType::String}},
                [](Control& c, const QVariantList& a) { return i2(self(c).Read(argStr(a, 0))); }));
     m.push_back(
-        method(25, "Write", VarType::I2, {{"fname", VarType::String}},
+        method(dispid::tunestak::Write, "Write", VarType::I2, {{"fname", VarType::String}},
                [](Control& c, const QVariantList& a) { return i2(self(c).Write(argStr(a, 0))); }));
-    m.push_back(method(26, "DeleteAll", VarType::I2, {},
+    m.push_back(method(dispid::tunestak::DeleteAll, "DeleteAll", VarType::I2, {},
                        [](Control& c, const QVariantList&) { return i2(self(c).DeleteAll()); }));
-    m.push_back(method(27, "Path2Base", VarType::String, {{"fullPath", VarType::String}},
-                       [](Control& c, const QVariantList& a) {
+    m.push_back(method(dispid::tunestak::Path2Base, "Path2Base", VarType::String,
+                       {{"fullPath", VarType::String}}, [](Control& c, const QVariantList& a) {
                            return QVariant(self(c).Path2Base(argStr(a, 0)));
                        }));
     // No stock properties; the about box only.

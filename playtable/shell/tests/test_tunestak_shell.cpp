@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace orbelo::component;
+namespace id = orbelo::component::dispid::tunestak;
 
 namespace {
 
@@ -187,41 +188,41 @@ TEST(TunestakShell, InvokeConvertsArgumentsAndResults) {
     // Arguments of other automation types are converted: a numeric string, a Boolean (-1),
     // a 32-bit value that fits 16 bits, a by-reference variable.
     QVariant group = QVariant::fromValue(qint32(3));
-    auto r =
-        call(*c, 9, {QStringLiteral("C:\\曲\\歌.MID"), QStringLiteral("7"), true, byRef(group)});
+    auto r = call(*c, id::AddFile,
+                  {QStringLiteral("C:\\曲\\歌.MID"), QStringLiteral("7"), true, byRef(group)});
     ASSERT_TRUE(r.ok()) << r.error->description.toStdString();
     EXPECT_EQ(r.value.metaType(), QMetaType::fromType<qint16>());
     EXPECT_EQ(r.value.value<qint16>(), 0);
 
-    r = call(*c, 18);
+    r = call(*c, id::GetSize);
     EXPECT_EQ(r.value.value<qint16>(), 1);
     // Method | property get, as late-bound callers send it.
-    r = Invoke(*c, 16, kInvokeMethod | kInvokePropertyGet, {qint16(0)});
+    r = Invoke(*c, id::GetInfo, kInvokeMethod | kInvokePropertyGet, {qint16(0)});
     EXPECT_EQ(r.value.value<qint16>(), 0);
-    EXPECT_EQ(get(*c, 3).value.value<qint32>(), 7);
-    EXPECT_EQ(get(*c, 5).value.value<qint16>(), -1);
-    EXPECT_EQ(get(*c, 4).value.value<qint16>(), 3);
+    EXPECT_EQ(get(*c, id::FileFlag).value.value<qint32>(), 7);
+    EXPECT_EQ(get(*c, id::FilePriority).value.value<qint16>(), -1);
+    EXPECT_EQ(get(*c, id::FileGroup).value.value<qint16>(), 3);
 
     // Unicode in and out.
-    EXPECT_EQ(call(*c, 15, {0}).value.value<qint16>(), 0);
-    EXPECT_EQ(get(*c, 1).value.toString(), QStringLiteral("歌.MID"));
-    EXPECT_EQ(get(*c, 2).value.toString(), QStringLiteral("C:\\曲\\"));
-    EXPECT_EQ(call(*c, 27, {QStringLiteral("D:\\a\\ｂ.mid")}).value.toString(),
+    EXPECT_EQ(call(*c, id::GetFile, {0}).value.value<qint16>(), 0);
+    EXPECT_EQ(get(*c, id::FileBase).value.toString(), QStringLiteral("歌.MID"));
+    EXPECT_EQ(get(*c, id::FilePath).value.toString(), QStringLiteral("C:\\曲\\"));
+    EXPECT_EQ(call(*c, id::Path2Base, {QStringLiteral("D:\\a\\ｂ.mid")}).value.toString(),
               QStringLiteral("ｂ.mid"));
-    EXPECT_EQ(call(*c, 19, {0, QStringLiteral("題名")}).value.value<qint16>(), 0);
-    call(*c, 16, {0});
-    EXPECT_EQ(get(*c, 7).value.toString(), QStringLiteral("題名"));
+    EXPECT_EQ(call(*c, id::SetTitle, {0, QStringLiteral("題名")}).value.value<qint16>(), 0);
+    call(*c, id::GetInfo, {0});
+    EXPECT_EQ(get(*c, id::FileTitle).value.toString(), QStringLiteral("題名"));
 
     // Result codes are values, not errors.
-    r = call(*c, 11, {5});
+    r = call(*c, id::Delete, {5});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value.value<qint16>(), -20);
-    EXPECT_EQ(call(*c, 10, {0}).value.value<qint16>(), -5);
+    EXPECT_EQ(call(*c, id::Insert, {0}).value.value<qint16>(), -5);
 
     // Property put and get by DISPID.
-    ASSERT_TRUE(put(*c, 6, QStringLiteral("12")).ok());
-    EXPECT_EQ(get(*c, 6).value.value<qint16>(), 12);
-    ASSERT_TRUE(put(*c, 8, 17).ok());
+    ASSERT_TRUE(put(*c, id::FileIndex, QStringLiteral("12")).ok());
+    EXPECT_EQ(get(*c, id::FileIndex).value.value<qint16>(), 12);
+    ASSERT_TRUE(put(*c, id::FileMode, 17).ok());
     EXPECT_EQ(qobject_cast<DTunestak*>(c.get())->FileMode(), 17);
 }
 
@@ -238,13 +239,13 @@ TEST(TunestakShell, InvokeRaisesDispatchErrors) {
     ASSERT_TRUE(c);
     const std::vector<ErrorCase> cases{
         {"unknown DISPID", 99, kInvokeMethod, {}, kErrUnknownMember},
-        {"too few arguments", 9, kInvokeMethod, {QStringLiteral("a")}, kErrWrongArgCount},
-        {"too many arguments", 18, kInvokeMethod, {1}, kErrWrongArgCount},
-        {"16-bit overflow", 11, kInvokeMethod, {40000}, kErrOverflow},
-        {"not a number", 11, kInvokeMethod, {QStringLiteral("x")}, kErrTypeMismatch},
-        {"omitted required argument", 11, kInvokeMethod, {omitted()}, kErrNotOptional},
-        {"put on a method", 18, kInvokePropertyPut, {1}, kErrUnknownMember},
-        {"put without a value", 4, kInvokePropertyPut, {}, kErrWrongArgCount},
+        {"too few arguments", id::AddFile, kInvokeMethod, {QStringLiteral("a")}, kErrWrongArgCount},
+        {"too many arguments", id::GetSize, kInvokeMethod, {1}, kErrWrongArgCount},
+        {"16-bit overflow", id::Delete, kInvokeMethod, {40000}, kErrOverflow},
+        {"not a number", id::Delete, kInvokeMethod, {QStringLiteral("x")}, kErrTypeMismatch},
+        {"omitted required argument", id::Delete, kInvokeMethod, {omitted()}, kErrNotOptional},
+        {"put on a method", id::GetSize, kInvokePropertyPut, {1}, kErrUnknownMember},
+        {"put without a value", id::FileGroup, kInvokePropertyPut, {}, kErrWrongArgCount},
     };
     for (const ErrorCase& e : cases) {
         SCOPED_TRACE(e.what);
@@ -260,12 +261,12 @@ TEST(TunestakShell, PutMarksModifiedAndNotifiesWithTheDispid) {
     ASSERT_TRUE(c);
     QSignalSpy spy(c.get(), &Control::OnChanged);
     EXPECT_FALSE(c->isModified());
-    call(*c, 9, {QStringLiteral("a.mid"), 0, 0, 0}); // methods do not mark
+    call(*c, id::AddFile, {QStringLiteral("a.mid"), 0, 0, 0}); // methods do not mark
     EXPECT_FALSE(c->isModified());
-    ASSERT_TRUE(put(*c, 4, 2).ok());
+    ASSERT_TRUE(put(*c, id::FileGroup, 2).ok());
     EXPECT_TRUE(c->isModified());
     ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy[0][0].toInt(), 4);
+    EXPECT_EQ(spy[0][0].toInt(), id::FileGroup);
 }
 
 // --- persistence -------------------------------------------------------------------------
@@ -305,14 +306,14 @@ TEST(TunestakShell, NewControlSavesTheVersionStampAndTheDefaults) {
 TEST(TunestakShell, PropertiesRoundTripThroughTheBagText) {
     auto c = create();
     ASSERT_TRUE(c);
-    const std::vector<std::pair<int, QVariant>> values{{1, QStringLiteral("歌.MID")},
-                                                       {2, QStringLiteral("/ミディ/")},
-                                                       {3, -123456},
-                                                       {4, 5},
-                                                       {5, -3},
-                                                       {6, 9},
-                                                       {7, QStringLiteral("題")},
-                                                       {8, 27}};
+    const std::vector<std::pair<int, QVariant>> values{{id::FileBase, QStringLiteral("歌.MID")},
+                                                       {id::FilePath, QStringLiteral("/ミディ/")},
+                                                       {id::FileFlag, -123456},
+                                                       {id::FileGroup, 5},
+                                                       {id::FilePriority, -3},
+                                                       {id::FileIndex, 9},
+                                                       {id::FileTitle, QStringLiteral("題")},
+                                                       {id::FileMode, 27}};
     for (const auto& [dispid, v] : values)
         ASSERT_TRUE(put(*c, dispid, v).ok());
     PropertyBag bag;
@@ -340,7 +341,7 @@ TEST(TunestakShell, PropertiesRoundTripThroughTheBagText) {
 
 // The play state's group as a data file stores it (bytes 6-7 of the play state at 16).
 qint16 savedPlayGroup(Control& c, const QString& file) {
-    EXPECT_EQ(call(c, 25, {file}).value.value<qint16>(), 0);
+    EXPECT_EQ(call(c, id::Write, {file}).value.value<qint16>(), 0);
     QFile f(file);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -357,19 +358,19 @@ TEST(TunestakShell, LoadingFileGroupLeavesThePlayStateAlone) {
     c->save(bag);
     bag.set("FileGroup", QVariant::fromValue(qint16(5)));
     c->load(bag);
-    EXPECT_EQ(get(*c, 4).value.value<qint16>(), 5);
+    EXPECT_EQ(get(*c, id::FileGroup).value.value<qint16>(), 5);
     EXPECT_EQ(savedPlayGroup(*c, dir.filePath("a.obx")), 0);
 
     // A container creating the control from its saved form gets the same.
     QString error;
     std::unique_ptr<Control> loaded(ControlFactory().createControl(kProgId, nullptr, &error, &bag));
     ASSERT_TRUE(loaded) << error.toStdString();
-    EXPECT_EQ(get(*loaded, 4).value.value<qint16>(), 5);
+    EXPECT_EQ(get(*loaded, id::FileGroup).value.value<qint16>(), 5);
     EXPECT_FALSE(loaded->isModified());
     EXPECT_EQ(savedPlayGroup(*loaded, dir.filePath("c.obx")), 0);
 
     // A put through the interface sets the play group as well.
-    ASSERT_TRUE(put(*c, 4, 5).ok());
+    ASSERT_TRUE(put(*c, id::FileGroup, 5).ok());
     EXPECT_EQ(savedPlayGroup(*c, dir.filePath("b.obx")), 5);
 }
 
@@ -423,7 +424,7 @@ TEST(TunestakShell, AboutBoxReturnsOnlyAfterTheDialogIsClosed) {
     ASSERT_TRUE(c);
     QString seen;
     orbelo::testing::closeNextModal([&](QWidget* w) { seen = w->windowTitle(); });
-    const InvokeResult r = call(*c, DISPID_ABOUTBOX);
+    const InvokeResult r = call(*c, id::AboutBox);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(seen, "About Tunestak Control");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -1,5 +1,7 @@
 #include "orbelo/sequencer/Clock.h"
 
+#include "orbelo/base/MonotonicTime.h"
+
 #include <chrono>
 
 namespace orbelo::seq {
@@ -7,9 +9,7 @@ namespace orbelo::seq {
 // libstdc++'s steady_clock is CLOCK_MONOTONIC, and a condition variable waits on it with an
 // absolute CLOCK_MONOTONIC deadline.
 Nanos MonotonicClock::now() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return base::monotonicNs();
 }
 
 void MonotonicClock::waitUntil(Nanos deadline, std::condition_variable& wake,

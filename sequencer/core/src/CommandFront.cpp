@@ -21,6 +21,9 @@ struct CommandFront::Device {
     explicit Device(const Clock& clock, PlayerOptions options) : player(clock, options) {}
     Player player;
     int deviceId = 0;
+    // What "set tempo" takes its factor against: the tempo the last "status tempo"
+    // reported, the file's tempo at the start until one is asked.
+    int tempoBase = 120;
 };
 
 namespace {
@@ -237,10 +240,12 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
             reply = msText(player.position());
         else if (item == "mode")
             reply = modeText(player.mode());
-        else if (item == "tempo")
-            reply = std::to_string(tempoBpm(player.fileTempo()));
-        else
+        else if (item == "tempo") {
+            device.tempoBase = tempoBpm(player.fileTempo());
+            reply = std::to_string(device.tempoBase);
+        } else {
             return kErrUnrecognizedKeyword;
+        }
         if (wantsNotify)
             player.supersedeNotice();
         return kOk;
@@ -264,10 +269,10 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
         long bpm = 0;
         if (!parseNumber(words[1], 65535, bpm))
             return kErrBadInteger;
-        // The factor is taken against the tempo "status tempo" reports, so setting back
-        // the value just read changes nothing.
-        const int base = std::max(1, tempoBpm(player.fileTempo()));
-        result = player.setSpeed(static_cast<double>(bpm) / base);
+        // Against the tempo last reported, not the one at the current position: a caller
+        // that scales the reported tempo keeps its meaning after the piece changes tempo,
+        // setting back the value just read changes nothing, and nothing compounds.
+        result = player.setSpeed(static_cast<double>(bpm) / std::max(1, device.tempoBase));
     } else if (words[0] == "port") {
         if (words.size() < 2)
             return kErrMissingParameter;
@@ -298,7 +303,10 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
 
 // "open PATH [type sequencer] [alias NAME] [notify]". The path is unquoted and may hold
 // blanks and even these keywords, so the keywords are taken from the end of the command:
-// whatever precedes them is the path.
+// whatever lies between the verb and them is the path, blanks at its ends included ("c.mid "
+// is another file than "c.mid"); one blank after the verb and one before the first keyword
+// only separate. A path in double quotes is taken without them, and the blanks around it
+// only separate.
 int CommandFront::open(std::string_view args, bool& notify) {
     std::vector<Token> tokens = tokenize(args);
     std::size_t n = tokens.size();
@@ -323,9 +331,14 @@ int CommandFront::open(std::string_view args, bool& notify) {
     }
     if (n == 0)
         return kErrMissingParameter;
-    std::string path(args.substr(tokens[0].begin, tokens[n - 1].end - tokens[0].begin));
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-        path = path.substr(1, path.size() - 2);
+    // `args` starts with the blank that ends the verb.
+    const std::size_t from = 1;
+    const std::size_t to = n < tokens.size() ? tokens[n].begin - 1 : args.size();
+    std::string path(args.substr(from, to - from));
+    const std::string_view quoted =
+        args.substr(tokens[0].begin, tokens[n - 1].end - tokens[0].begin);
+    if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+        path = quoted.substr(1, quoted.size() - 2);
     if (haveType && !same(type, "sequencer"))
         return kErrInvalidDeviceName;
     const std::string key = lower(haveAlias ? alias : std::string_view(path));
@@ -346,6 +359,7 @@ int CommandFront::open(std::string_view args, bool& notify) {
         return error != kOk ? error : kErrCannotOpenDevice;
     auto device = std::make_unique<Device>(clock_, options_.player);
     device->deviceId = id;
+    device->tempoBase = tempoBpm(song->tempo.tempoAt(0));
     device->player.setOutput(std::move(sink));
     device->player.load(std::move(song));
     aliases_.emplace(key, std::move(device));

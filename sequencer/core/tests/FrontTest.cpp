@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,10 @@ private:
 class Front : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("orbelo-front-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-'); // a table row's name
+        dir_ =
+            fs::temp_directory_path() / ("orbelo-front-" + std::to_string(::getpid()) + "-" + name);
         fs::create_directories(dir_);
         // 2000 ms at 120 bpm, 60 bpm from 1000 ms.
         const Bytes song =
@@ -224,6 +226,229 @@ TEST_F(Front, QueryThenSetTheSameTempoChangesNothing) {
     send("status Orbelo mode", &reply);
     EXPECT_EQ(reply, "playing");
 }
+
+// A one-note piece of `quarters` quarter notes at 120 bpm: its length names the file.
+Bytes piece(int quarters) {
+    const int ticks = 96 * quarters;
+    return smf(0, 96,
+               {cat({{0x00, 0x90, 0x3C, 0x40},
+                     {static_cast<std::uint8_t>(0x80 | (ticks >> 7)),
+                      static_cast<std::uint8_t>(ticks & 0x7F), 0x80, 0x3C, 0x40},
+                     kEnd})});
+}
+
+struct OpenCase {
+    const char* label;
+    std::vector<std::pair<std::string, int>> files; // name, quarters (500 ms each)
+    std::string command;                            // DIR stands for the test folder
+    std::string alias;                              // DIR too: an alias that is the path
+    int error;
+    int lengthMs; // of the piece that opened
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class OpenPath : public Front, public testing::WithParamInterface<OpenCase> {
+protected:
+    std::string expand(std::string text) const {
+        if (auto at = text.find("DIR"); at != std::string::npos)
+            text.replace(at, 3, dir_.string());
+        return text;
+    }
+};
+
+// The path is everything between the verb and the trailing keywords, so a blank at the end
+// of a file name names another file.
+TEST_P(OpenPath, OpensTheFileNamedBetweenTheVerbAndTheKeywords) {
+    const OpenCase& c = GetParam();
+    for (const auto& [name, quarters] : c.files)
+        write(name, piece(quarters));
+    const std::string command = expand(c.command);
+    ASSERT_EQ(send(command), c.error) << command;
+    if (c.error != kOk)
+        return;
+    Player* player = front_.player(expand(c.alias));
+    ASSERT_NE(player, nullptr) << command;
+    EXPECT_EQ(player->length() / 1000, c.lengthMs) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, OpenPath,
+    testing::Values(OpenCase{"TrailingBlankBothExist",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open DIR/c.mid  type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             1000},
+                    OpenCase{"NoBlankBothExist",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open DIR/c.mid type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             500},
+                    OpenCase{"TrailingBlankOnlyThatExists",
+                             {{"c.mid ", 2}},
+                             "Open DIR/c.mid  type Sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             1000},
+                    OpenCase{"TrailingBlankOnlyTheOtherExists",
+                             {{"c.mid", 1}},
+                             "Open DIR/c.mid  type Sequencer alias Orbelo",
+                             "orbelo",
+                             kErrFileNotFound,
+                             0},
+                    OpenCase{"TwoTrailingBlanks",
+                             {{"c.mid", 1}, {"c.mid ", 2}, {"c.mid  ", 3}},
+                             "open DIR/c.mid   type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             1500},
+                    OpenCase{"TrailingBlankBeforeAliasOnly",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open DIR/c.mid  alias Orbelo notify",
+                             "orbelo",
+                             kOk,
+                             1000},
+                    OpenCase{"TrailingBlankBeforeNotifyOnly",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open DIR/c.mid  notify",
+                             "DIR/c.mid ",
+                             kOk,
+                             1000},
+                    OpenCase{"TrailingBlankAtTheEnd",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open DIR/c.mid ",
+                             "DIR/c.mid ",
+                             kOk,
+                             1000},
+                    OpenCase{"BlanksInsideAndAtTheEnd",
+                             {{"a  b.mid", 1}, {"a  b.mid ", 2}},
+                             "open DIR/a  b.mid  type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             1000},
+                    OpenCase{"QuotedWithTrailingBlank",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open \"DIR/c.mid \" type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             1000},
+                    OpenCase{"QuotedBlanksAroundOnlySeparate",
+                             {{"c.mid", 1}, {"c.mid ", 2}},
+                             "open  \"DIR/c.mid\"  type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             500},
+                    OpenCase{"QuotedWithBlanksInside",
+                             {{"a  b.mid", 1}, {"a  b.mid ", 2}},
+                             "open \"DIR/a  b.mid\" alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             500},
+                    OpenCase{"KeywordsInsideTheName",
+                             {{"x type Foo alias Bar.mid ", 2}},
+                             "open DIR/x type Foo alias Bar.mid  type sequencer alias Orbelo",
+                             "orbelo",
+                             kOk,
+                             1000}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.label); });
+
+struct TempoStep {
+    int advanceMs; // the clock moves first
+    std::string command;
+    const char* reply; // null: not checked
+    double speed;      // after the command; below 0: not checked
+};
+
+struct TempoCase {
+    const char* label;
+    std::vector<TempoStep> steps;
+};
+
+void PrintTo(const TempoCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class TempoSlider : public Front, public testing::WithParamInterface<TempoCase> {};
+
+// The slider sends the last reported tempo scaled by 1 + step/10 ("set tempo" 180 for +5
+// of 120), and the factor must be that wherever the piece is: before and after its change
+// from 120 to 240 bpm, without a new query in between.
+TEST_P(TempoSlider, FactorHoldsAcrossTheFilesTempoChanges) {
+    // 1000 ms at 120 bpm, then 1000 ms at 240 bpm.
+    write("change.mid",
+          smf(0, 96,
+              {cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40},
+                    {0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90},
+                    {0x83, 0x00, 0x80, 0x3C, 0x40},
+                    kEnd})}));
+    ASSERT_EQ(send("Open " + path("change.mid") + " type Sequencer alias Orbelo"), kOk);
+    for (const TempoStep& s : GetParam().steps) {
+        clock_.advance(s.advanceMs * kMs);
+        front_.advanceTo(clock_.now());
+        if (s.command == "reopen") {
+            ASSERT_EQ(send("close Orbelo"), kOk);
+            ASSERT_EQ(send("Open " + path("change.mid") + " type Sequencer alias Orbelo"), kOk);
+            continue;
+        }
+        std::string reply;
+        EXPECT_EQ(send(s.command, &reply), kOk) << s.command;
+        if (s.reply) {
+            EXPECT_EQ(reply, s.reply) << s.command;
+        }
+        if (s.speed >= 0) {
+            EXPECT_EQ(front_.player("Orbelo")->speed(), s.speed) << s.command;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, TempoSlider,
+    testing::Values(TempoCase{"QueriedAtLoadAndPlay",
+                              {
+                                  {0, "status Orbelo tempo", "120", 1.0},
+                                  {0, "set Orbelo tempo 120", nullptr, 1.0},
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5}, // slider at +5
+                                  {0, "play Orbelo notify", nullptr, 1.5},
+                                  {0, "status Orbelo tempo", "120", 1.5},
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                                  {400, "status Orbelo position", "600", 1.5},
+                                  // Into the 240 bpm part: the factor holds.
+                                  {400, "status Orbelo position", "1200", 1.5},
+                                  // Slider moves there, against the tempo read at play.
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                                  {0, "set Orbelo tempo 60", nullptr, 0.5},
+                                  {0, "set Orbelo tempo 120", nullptr, 1.0},
+                                  {200, "status Orbelo position", "1400", 1.0},
+                                  // A new query there: the base is what it reported.
+                                  {0, "status Orbelo tempo", "240", 1.0},
+                                  {0, "set Orbelo tempo 240", nullptr, 1.0},
+                                  {0, "set Orbelo tempo 360", nullptr, 1.5},
+                                  {0, "status Orbelo tempo", "240", 1.5},
+                                  {0, "set Orbelo tempo 360", nullptr, 1.5},
+                                  {0, "set Orbelo tempo 240", nullptr, 1.0},
+                                  {0, "Stop Orbelo", nullptr, 1.0},
+                                  {0, "Seek Orbelo to Start", nullptr, 1.0},
+                                  {0, "status Orbelo tempo", "120", 1.0},
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                              }},
+                    TempoCase{"NeverQueried",
+                              {
+                                  {0, "play Orbelo", nullptr, 1.0},
+                                  {1500, "status Orbelo position", "1500", 1.0},
+                                  // The file's tempo at the start is the base.
+                                  {0, "set Orbelo tempo 180", nullptr, 1.5},
+                                  {0, "set Orbelo tempo 240", nullptr, 2.0},
+                                  {0, "status Orbelo tempo", "240", 2.0},
+                                  {0, "set Orbelo tempo 120", nullptr, 0.5},
+                                  // Close forgets the reported tempo.
+                                  {0, "reopen", nullptr, -1},
+                                  {0, "set Orbelo tempo 240", nullptr, 2.0},
+                              }}),
+    [](const testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Front, ReplyIsCutToTheBufferAndNulTerminated) {
     ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);

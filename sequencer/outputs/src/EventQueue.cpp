@@ -35,13 +35,18 @@ bool EventQueue::push(const Header& header, std::span<const std::uint8_t> bytes)
     }
     Header h = header;
     h.size = static_cast<std::uint32_t>(bytes.size());
+    h.discardEpoch = discardEpoch_.load(std::memory_order_relaxed);
     copyIn(head, &h, sizeof h);
     copyIn(head + sizeof h, bytes.data(), bytes.size());
     head_.store(head + need, std::memory_order_release);
     return true;
 }
 
-bool EventQueue::peek(Header& header) const {
+void EventQueue::discardQueued() {
+    discardEpoch_.fetch_add(1, std::memory_order_release);
+}
+
+bool EventQueue::peekAny(Header& header) const {
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
     if (head_.load(std::memory_order_acquire) == tail) {
         return false;
@@ -50,9 +55,21 @@ bool EventQueue::peek(Header& header) const {
     return true;
 }
 
+bool EventQueue::peek(Header& header) {
+    while (peekAny(header)) {
+        // Read after the message: a discard that came before its push is visible by now, so
+        // the message is current exactly when no discard came after it.
+        if (header.discardEpoch == discardEpoch_.load(std::memory_order_acquire)) {
+            return true;
+        }
+        drop();
+    }
+    return false;
+}
+
 std::size_t EventQueue::pop(std::uint8_t* out) {
     Header h;
-    if (!peek(h)) {
+    if (!peekAny(h)) {
         return 0;
     }
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
@@ -63,7 +80,7 @@ std::size_t EventQueue::pop(std::uint8_t* out) {
 
 void EventQueue::drop() {
     Header h;
-    if (!peek(h)) {
+    if (!peekAny(h)) {
         return;
     }
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);

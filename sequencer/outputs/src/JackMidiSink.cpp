@@ -1,6 +1,7 @@
 #include "orbelo/outputs/JackMidiSink.h"
 
-#include "SynthCore.h"
+#include "orbelo/base/MonotonicTime.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <jack/jack.h>
@@ -11,21 +12,11 @@
 
 namespace orbelo::out {
 
-namespace {
-
-Nanos clockNs(clockid_t id) {
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
-} // namespace
-
 Nanos monotonicToRawOffset() {
     // Read RAW between two MONOTONIC readings and take the middle: good to well under 1 us.
-    const Nanos a = clockNs(CLOCK_MONOTONIC);
-    const Nanos raw = clockNs(CLOCK_MONOTONIC_RAW);
-    const Nanos b = clockNs(CLOCK_MONOTONIC);
+    const Nanos a = base::clockNs(CLOCK_MONOTONIC);
+    const Nanos raw = base::clockNs(CLOCK_MONOTONIC_RAW);
+    const Nanos b = base::clockNs(CLOCK_MONOTONIC);
     return raw - (a + (b - a) / 2);
 }
 
@@ -113,12 +104,11 @@ void JackMidiSink::send(std::span<const std::uint8_t> bytes, Nanos due) {
     }
     EventQueue::Header h;
     h.due = due;
-    h.discardEpoch = discardEpoch_.load(std::memory_order_relaxed);
     queue_.push(h, bytes);
 }
 
 void JackMidiSink::discardPending() {
-    discardEpoch_.fetch_add(1, std::memory_order_release);
+    queue_.discardQueued();
 }
 
 int JackMidiSink::processThunk(std::uint32_t frames, void* self) {
@@ -153,20 +143,10 @@ int JackMidiSink::process(std::uint32_t frames) {
     const Nanos start = static_cast<Nanos>(cycleUsecs) * 1000;
     const Nanos end = static_cast<Nanos>(nextUsecs) * 1000;
     const Nanos toRaw = monotonicToRawOffset();
-    std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
 
     int floor = 0;
     EventQueue::Header h;
     while (queue_.peek(h)) {
-        if (h.discardEpoch != discard) {
-            // Newer than the epoch read above: a discard happened meanwhile and this message
-            // came after it. Older: handed over before a discard.
-            if (!epochAfter(h.discardEpoch, discard)) {
-                queue_.drop();
-                continue;
-            }
-            discard = h.discardEpoch;
-        }
         const int offset = frameOffset(h.due + toRaw, start, end, static_cast<int>(frames), floor);
         if (offset >= static_cast<int>(frames)) {
             break;

@@ -1,6 +1,6 @@
 #include "orbelo/outputs/RtMidiSink.h"
 
-#include "SynthCore.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <rtmidi/RtMidi.h>
@@ -24,7 +24,9 @@ bool compiledIn(RtMidi::Api api) {
 
 // RtMidi reports through exceptions unless given a callback; the callback keeps its
 // failures on our side of the boundary.
-void quietErrors(RtMidiError::Type, const std::string&, void*) {}
+void quietErrors(RtMidiError::Type, const std::string& text, void*) {
+    audioLibraryMessage("rtmidi", text);
+}
 
 std::unique_ptr<RtMidiOut> makeOut(PortApi api) {
     prepareAudioLibraries();
@@ -71,7 +73,8 @@ struct RtMidiSink::Port {
     std::unique_ptr<RtMidiOut> out;
 };
 
-static void sinkError(RtMidiError::Type type, const std::string&, void* data) {
+static void sinkError(RtMidiError::Type type, const std::string& text, void* data) {
+    audioLibraryMessage("rtmidi", text);
     if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
         return;
     }

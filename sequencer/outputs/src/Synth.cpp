@@ -1,6 +1,8 @@
 #include "orbelo/outputs/Synth.h"
 
 #include "SynthCore.h"
+#include "orbelo/base/MonotonicTime.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ struct SynthSink::Driver {
         if (nout < 2 || !out[0] || !out[1]) {
             return FLUID_OK;
         }
-        const Nanos now = monotonicNow();
+        const Nanos now = base::monotonicNs();
         self->lastCallback.store(now, std::memory_order_relaxed);
         self->callbacks.fetch_add(1, std::memory_order_relaxed);
         Nanos start = now;
@@ -88,7 +90,7 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
         // synthesizer it was not given: ask the server first.
         core->setSampleRate(name == "jack" ? jackServerRate().value_or(options.sampleRate)
                                            : options.sampleRate);
-        sink->audio_->lastCallback.store(monotonicNow());
+        sink->audio_->lastCallback.store(base::monotonicNs());
         sink->audio_->driver = new_fluid_audio_driver2(s, &Driver::callback, sink->audio_.get());
         if (sink->audio_->driver) {
             sink->driver_ = name;
@@ -147,7 +149,7 @@ int SynthSink::failure() const {
     if (audio_->callbacks.load(std::memory_order_relaxed) < 3) {
         return 0;
     }
-    const Nanos since = monotonicNow() - audio_->lastCallback.load(std::memory_order_relaxed);
+    const Nanos since = base::monotonicNs() - audio_->lastCallback.load(std::memory_order_relaxed);
     return since > 2'000'000'000 ? seq::kErrHardware : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "SynthCore.h"
 
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
@@ -32,28 +33,6 @@ bool looksLikeSoundFont(const std::string& path, std::string& why) {
 }
 
 } // namespace
-
-void prepareAudioLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        // libjack prints every failed connection attempt; a desktop without JACK would see
-        // five lines on each start. Failures reach the user as error numbers instead.
-        jack_set_error_function([](const char*) {});
-        jack_set_info_function([](const char*) {});
-        // FluidSynth warns on stderr for every voice it steals in a dense piece; keep only
-        // its errors.
-        for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, nullptr, nullptr);
-        }
-    });
-}
-
-Nanos monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 std::string defaultSoundFont() {
     if (const char* env = std::getenv("ORBELO_SOUNDFONT"); env && *env) {
@@ -132,13 +111,12 @@ void SynthCore::send(std::span<const std::uint8_t> bytes, Nanos due) {
     }
     EventQueue::Header h;
     h.due = due;
-    h.discardEpoch = discardEpoch_.load(std::memory_order_relaxed);
     h.resetEpoch = resetEpoch_.load(std::memory_order_relaxed);
     queue_.push(h, bytes); // a full queue drops the message rather than block the engine
 }
 
 void SynthCore::discardPending() {
-    discardEpoch_.fetch_add(1, std::memory_order_release);
+    queue_.discardQueued();
 }
 
 void SynthCore::songChanged() {
@@ -169,19 +147,9 @@ void SynthCore::applyReset() {
 }
 
 void SynthCore::dispatchBefore(Nanos limit) {
-    std::uint16_t discard = discardEpoch_.load(std::memory_order_acquire);
     const std::uint16_t reset = resetEpoch_.load(std::memory_order_acquire);
     EventQueue::Header h;
     while (queue_.peek(h)) {
-        if (h.discardEpoch != discard) {
-            // Newer than the epoch read above: a discard happened meanwhile and this message
-            // came after it. Older: handed over before a discard.
-            if (!epochAfter(h.discardEpoch, discard)) {
-                queue_.drop();
-                continue;
-            }
-            discard = h.discardEpoch;
-        }
         if (epochAfter(h.resetEpoch, appliedReset_)) {
             applyReset();
             appliedReset_ = h.resetEpoch;

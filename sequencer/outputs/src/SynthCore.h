@@ -52,20 +52,11 @@ private:
     double sampleRate_ = 44100;
     SynthReset reset_ = SynthReset::GM;
     EventQueue queue_;
-    std::atomic<std::uint16_t> discardEpoch_{0};
     std::atomic<std::uint16_t> resetEpoch_{0};
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
     std::uint16_t cutChannels_ = 0;  // audio thread only: All Sound Off in the current block
     std::array<std::uint8_t, EventQueue::kMaxMessage> scratch_{};
 };
-
-// Process-wide settings of the audio libraries, made once: JACK_NO_START_SERVER, so that no
-// JACK client of this process (ours, FluidSynth's or RtMidi's) ever starts a server and hangs
-// waiting for it; and quiet library logs (failures reach the user as error numbers).
-void prepareAudioLibraries();
-
-// Nanoseconds of CLOCK_MONOTONIC, the engine's clock.
-Nanos monotonicNow();
 
 } // namespace orbelo::out

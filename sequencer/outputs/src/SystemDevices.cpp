@@ -1,6 +1,9 @@
 #include "orbelo/outputs/SystemDevices.h"
 
 #include "SynthCore.h"
+#include "orbelo/base/MonotonicTime.h"
+#include "orbelo/base/Utf8.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/sequencer/Errors.h"
@@ -11,18 +14,6 @@
 #include <filesystem>
 
 namespace orbelo::out {
-
-std::string cutUtf8(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) {
-        return std::string(text);
-    }
-    std::size_t end = limit;
-    // Step back over continuation bytes to the start of the sequence that would be split.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return std::string(text.substr(0, end));
-}
 
 std::vector<std::string> listJackMidiPorts() {
     prepareAudioLibraries();
@@ -48,7 +39,8 @@ namespace {
 
 std::string synthName(const SynthOptions& options) {
     const std::string path = options.soundFont.empty() ? defaultSoundFont() : options.soundFont;
-    return cutUtf8("Synth: " + std::filesystem::path(path).stem().string(), kMaxProductName);
+    return std::string(
+        base::cutUtf8("Synth: " + std::filesystem::path(path).stem().string(), kMaxProductName));
 }
 
 // Hands out the shared synthesizer. The last handle to close silences what its piece left
@@ -63,7 +55,7 @@ public:
             return;
         }
         SynthSink& synth = *share_->sink;
-        const Nanos now = monotonicNow();
+        const Nanos now = base::monotonicNs();
         for (std::uint8_t ch = 0; ch < 16; ++ch) {
             const auto cc = static_cast<std::uint8_t>(0xB0 | ch);
             const std::uint8_t pedal[] = {cc, 64, 0};
@@ -92,12 +84,14 @@ std::unique_ptr<SystemDevices> SystemDevices::create(const DeviceOptions& option
     list->devices_.push_back({Kind::Synth, "", synthName(options.synth)});
     if (options.alsaPorts) {
         for (const std::string& port : listRtMidiPorts(PortApi::Alsa)) {
-            list->devices_.push_back({Kind::AlsaPort, port, cutUtf8(port, kMaxProductName)});
+            list->devices_.push_back(
+                {Kind::AlsaPort, port, std::string(base::cutUtf8(port, kMaxProductName))});
         }
     }
     if (options.jackPorts) {
         for (const std::string& port : listJackMidiPorts()) {
-            list->devices_.push_back({Kind::JackPort, port, cutUtf8(port, kMaxProductName)});
+            list->devices_.push_back(
+                {Kind::JackPort, port, std::string(base::cutUtf8(port, kMaxProductName))});
         }
     }
     if (!options.mapperPort.empty()) {

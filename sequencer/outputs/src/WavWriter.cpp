@@ -1,12 +1,11 @@
 #include "orbelo/outputs/WavWriter.h"
 
+#include "orbelo/base/AtomicSave.h"
+
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orbelo::out {
 
@@ -38,30 +37,14 @@ std::array<std::uint8_t, 44> header(int rate, int channels, std::uint32_t dataBy
     return h;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, int sampleRate, int channels,
                                              int& error) {
     std::unique_ptr<WavWriter> w(new WavWriter);
-    w->path_ = path;
     w->sampleRate_ = sampleRate;
     w->channels_ = channels;
-    std::string temp = folderOf(path) + "/.orbelo-render-XXXXXX";
-    w->fd_ = ::mkstemp(temp.data());
-    if (w->fd_ < 0) {
-        error = errno;
-        return nullptr;
-    }
-    w->tempPath_ = temp;
-    ::fchmod(w->fd_, 0644);
+    w->file_ = std::make_unique<base::AtomicFile>(path);
     const auto h = header(sampleRate, channels, 0);
     if (!w->writeAll(h.data(), h.size())) {
         error = w->error_;
@@ -71,14 +54,8 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, int sample
     return w;
 }
 
-WavWriter::~WavWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-    if (!committed_ && !tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-    }
-}
+// Dropped without a commit, the file removes its temporary file.
+WavWriter::~WavWriter() = default;
 
 bool WavWriter::fail(int err) {
     if (error_ == 0) {
@@ -91,22 +68,7 @@ bool WavWriter::writeAll(const void* data, std::size_t size) {
     if (error_) {
         return false;
     }
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        if (n == 0) {
-            return fail(ENOSPC);
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return file_->write(data, size) || fail(file_->status().error);
 }
 
 bool WavWriter::write(std::span<const std::int16_t> samples) {
@@ -123,31 +85,15 @@ bool WavWriter::write(std::span<const std::int16_t> samples) {
 }
 
 bool WavWriter::commit() {
-    if (error_ || fd_ < 0) {
+    if (error_) {
         return false;
     }
     const auto h = header(sampleRate_, channels_, static_cast<std::uint32_t>(dataBytes_));
-    if (::pwrite(fd_, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size())) {
-        return fail(errno);
+    if (!file_->writeAt(0, h.data(), h.size())) {
+        return fail(file_->status().error);
     }
-    if (::fsync(fd_) != 0) {
-        return fail(errno);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        return fail(errno);
-    }
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        return fail(errno);
-    }
-    committed_ = true;
-    const int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const base::SaveResult r = file_->commit();
+    return r.ok() || fail(r.error);
 }
 
 } // namespace orbelo::out

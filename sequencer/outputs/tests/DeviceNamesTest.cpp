@@ -5,26 +5,6 @@
 
 using namespace orbelo::out;
 
-struct Cut {
-    const char* text;
-    std::size_t limit;
-    const char* expected;
-};
-class CutUtf8 : public testing::TestWithParam<Cut> {};
-
-TEST_P(CutUtf8, NeverSplitsASequence) {
-    EXPECT_EQ(cutUtf8(GetParam().text, GetParam().limit), GetParam().expected);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CutUtf8,
-    testing::Values(Cut{"short", 31, "short"}, Cut{"abcdef", 3, "abc"}, Cut{"", 0, ""},
-                    // "あい" is 2 x 3 bytes: a cut inside the second keeps only the first.
-                    Cut{"\xE3\x81\x82\xE3\x81\x84", 5, "\xE3\x81\x82"},
-                    Cut{"\xE3\x81\x82\xE3\x81\x84", 6, "\xE3\x81\x82\xE3\x81\x84"},
-                    Cut{"a\xC3\xA9", 2, "a"}, Cut{"\xF0\x9F\x8E\xB9x", 3, ""},
-                    Cut{"port name that is longer than thirty-one bytes", 31,
-                        "port name that is longer than t"}));
-
 // Without ports (the backends switched off stand in for a machine without any), the list
 // holds the synthesizer alone, and numbers outside it are refused.
 TEST(SystemDevices, WithoutPortsOnlyTheSynthesizer) {

@@ -1,5 +1,7 @@
 #include "JackCapture.h"
 #include "LiveServices.h"
+#include "orbelo/base/MonotonicTime.h"
+#include "orbelo/base/Utf8.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/outputs/SystemDevices.h"
@@ -19,13 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr Nanos kMs = 1'000'000;
+using orbelo::base::monotonicNs;
 
-Nanos monotonic() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
+constexpr Nanos kMs = 1'000'000;
 
 // Waits (real time: JACK runs on its own clock) until `done` holds, at most `limit`.
 template <class F> bool waitFor(F done, std::chrono::milliseconds limit = 5000ms) {
@@ -66,7 +64,7 @@ TEST(JackMidi, EveryEventArrivesInOrderOnItsDueFrame) {
         }
     }
     ASSERT_GT(id, 0) << "the capture port is not in the device list";
-    EXPECT_EQ(list->name(id), cutUtf8(capture.portName(), kMaxProductName));
+    EXPECT_EQ(list->name(id), orbelo::base::cutUtf8(capture.portName(), kMaxProductName));
     int error = -1;
     auto sink = list->open(id, error);
     ASSERT_TRUE(sink) << error;
@@ -74,7 +72,7 @@ TEST(JackMidi, EveryEventArrivesInOrderOnItsDueFrame) {
 
     // Due times spread over many periods and over every position within one.
     const int rate = static_cast<int>(jack_get_sample_rate(capture.client()));
-    const Nanos t0 = monotonic() + 200 * kMs;
+    const Nanos t0 = monotonicNs() + 200 * kMs;
     std::vector<Nanos> due;
     for (int i = 0; i < 60; ++i) {
         due.push_back(t0 + i * 7'919'000);
@@ -132,7 +130,7 @@ TEST(JackMidi, APortThatDisappearsIsAFailure) {
     EXPECT_TRUE(waitFor([&] { return sink->failure() == orbelo::seq::kErrHardware; }));
     // Still safe to use.
     const std::uint8_t off[] = {0xB0, 123, 0};
-    sink->send(off, monotonic());
+    sink->send(off, monotonicNs());
     sink->discardPending();
 }
 
@@ -143,7 +141,7 @@ TEST(JackMidi, DiscardedMessagesNeverArrive) {
     int error = -1;
     auto sink = JackMidiSink::open({"orbelo", capture.portName()}, error);
     ASSERT_TRUE(sink) << error;
-    const Nanos t0 = monotonic();
+    const Nanos t0 = monotonicNs();
     const std::uint8_t late[] = {0x90, 60, 100};
     sink->send(late, t0 + 400 * kMs);
     sink->discardPending();

@@ -1,6 +1,7 @@
 #include "JackAudioCapture.h"
 #include "LiveServices.h"
 #include "TestAudio.h"
+#include "orbelo/base/MonotonicTime.h"
 #include "orbelo/outputs/JackMidiSink.h"
 #include "orbelo/outputs/Synth.h"
 #include "orbelo/outputs/SystemDevices.h"
@@ -31,14 +32,10 @@ extern char** environ;
 
 namespace {
 
+using orbelo::base::monotonicNs;
+
 constexpr Nanos kMs = 1'000'000;
 constexpr int kRate = 48000;
-
-Nanos monotonic() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 int run(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -156,14 +153,14 @@ TEST(RealtimeSynth, PlaysIntoTheSoundServerAndStops) {
     Recorder rec(file);
     ASSERT_TRUE(rec.waitForData());
 
-    const Nanos t0 = monotonic() + 100 * kMs;
+    const Nanos t0 = monotonicNs() + 100 * kMs;
     msg(*synth, t0, {0xC0, 0});
     for (int i = 0; i < 8; ++i) {
         msg(*synth, t0 + 200 * kMs + i * 125 * kMs, {0x90, static_cast<std::uint8_t>(60 + i), 100});
     }
     msg(*synth, t0 + 3500 * kMs, {0x90, 72, 127}); // pending at the stop: never heard
-    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 1500 * kMs - monotonic()));
-    stop(*synth, monotonic());
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 1500 * kMs - monotonicNs()));
+    stop(*synth, monotonicNs());
     std::this_thread::sleep_for(3500ms);
     const auto audio = rec.stop();
     if (!std::getenv("ORBELO_KEEP_RECORDING")) {
@@ -208,12 +205,12 @@ TEST(RealtimeSynth, PlaysIntoJackAndStops) {
     ASSERT_TRUE(rec.connectFrom("orbelo-synth"));
     std::this_thread::sleep_for(200ms);
 
-    const Nanos t0 = monotonic() + 300 * kMs;
+    const Nanos t0 = monotonicNs() + 300 * kMs;
     msg(*synth, t0, {0xC0, 19}); // church organ: holds its level until the note ends
     msg(*synth, t0 + 200 * kMs, {0x90, 60, 110});
     msg(*synth, t0 + 3500 * kMs, {0x90, 72, 127}); // pending at the stop: never heard
-    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 1200 * kMs - monotonic()));
-    const Nanos stopped = monotonic();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 1200 * kMs - monotonicNs()));
+    const Nanos stopped = monotonicNs();
     stop(*synth, stopped);
     std::this_thread::sleep_for(3000ms);
     EXPECT_EQ(synth->failure(), 0);

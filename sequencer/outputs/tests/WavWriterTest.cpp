@@ -63,6 +63,32 @@ TEST(WavWriter, WritesHeaderAndSamples) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
 }
 
+// A render replacing an earlier one keeps what the user gave that file: its mode and the
+// symbolic link that leads to it.
+TEST(WavWriter, ReplacingKeepsModeAndSymbolicLink) {
+    TempDir dir;
+    const fs::path real = dir.path / "renders" / "song.wav";
+    fs::create_directory(real.parent_path());
+    { std::ofstream(real) << "old render"; }
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = dir.path / "song.wav";
+    fs::create_symlink(real, link);
+
+    int err = -1;
+    auto w = WavWriter::create(link, 22050, 1, err);
+    ASSERT_TRUE(w) << err;
+    ASSERT_TRUE(w->write(std::vector<std::int16_t>{1, 2, 3}));
+    ASSERT_TRUE(w->commit()) << w->error();
+    w.reset();
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(slurp(real).size(), 44u + 6u);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator{}),
+              1);
+}
+
 TEST(WavWriter, AFullDiskKeepsTheOldFile) {
     TempDir dir;
     const fs::path out = dir.path / "song.wav";

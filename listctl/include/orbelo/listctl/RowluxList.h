@@ -43,18 +43,6 @@ class ORBELO_LISTCTL_EXPORT RowluxList : public QWidget {
     Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
 
 public:
-    // Identifiers the control's interface gives its list properties.
-    enum DispId : int {
-        DispSortMode = 1,
-        DispListCount = 2,
-        DispListIndex = 3,
-        DispMultiSelect = 4,
-        DispSelCount = 5,
-        DispSorted = 6,
-        DispTopIndex = 7,
-        DispListItemMove = 8,
-        DispIntegralHeight = 9,
-    };
     // What a draw request asks of one item.
     enum class DrawAction { Entire, SelectionChanged, FocusChanged };
     // Control error raised when a move cannot get its work storage.
@@ -193,8 +181,8 @@ signals:
 
     // Every time the control marks its persistent state changed.
     void modifiedMarked();
-    // A list property changed (its identifier).
-    void propertyChanged(int dispId);
+    // A list property changed (its name as a Qt property of this widget).
+    void propertyChanged(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -213,7 +201,7 @@ private:
     };
 
     void markModified();
-    void notify(int dispId);
+    void notify(const char* name);
     void repaintList();
     void layoutListBox();
     void applyColors();

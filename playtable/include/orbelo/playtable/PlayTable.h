@@ -6,17 +6,15 @@
 // shells turn user text into UTF-8 before handing it over and decode stored bytes with
 // decodeText() (Text.h). Every method returns a result code (ResultCodes.h) unless noted.
 
+#include "orbelo/base/AtomicSave.h"
 #include "orbelo/playtable/PlayEntry.h"
 #include "orbelo/playtable/Random.h"
 #include "orbelo/playtable/ResultCodes.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace orbelo::playtable {
 
@@ -35,12 +33,7 @@ struct Properties {
 };
 
 // The system calls Write makes; tests replace them to inject faults.
-struct WriteOps {
-    std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    std::function<int(int fd)> fsync;
-    std::function<int(const char* from, const char* to)> rename;
-    static WriteOps system();
-};
+using WriteOps = base::SaveOps;
 
 class PlayTable {
 public:

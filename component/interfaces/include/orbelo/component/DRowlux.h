@@ -85,6 +85,54 @@ public:
     virtual void KeyDown(qint16& KeyCode, qint16 Shift) = 0;                     // [-602]
 };
 
+// The DISPIDs of _DRowlux and _DRowluxEvents, for late-bound calls and event handlers:
+// Invoke(*list, dispid::rowlux::AddItem, ...), `if (id == dispid::rowlux_events::DblClick)`.
+namespace dispid::rowlux {
+inline constexpr int SortMode = 1;
+inline constexpr int ListCount = 2;
+inline constexpr int ListIndex = 3;
+inline constexpr int MultiSelect = 4;
+inline constexpr int SelCount = 5;
+inline constexpr int Sorted = 6;
+inline constexpr int TopIndex = 7;
+inline constexpr int ListItemMove = 8;
+inline constexpr int IntegralHeight = 9;
+inline constexpr int AddItem = 10;
+inline constexpr int RemoveItem = 11;
+inline constexpr int Clear = 12;
+inline constexpr int InsertItem = 13;
+inline constexpr int AddItem1 = 14;
+inline constexpr int List = 15;
+inline constexpr int Selected = 16;
+inline constexpr int ItemFont = 17;
+inline constexpr int ItemColor = 18;
+inline constexpr int ItemData = 19;
+// Stock properties and methods.
+inline constexpr int BackColor = -501;
+inline constexpr int Font = -512;
+inline constexpr int ForeColor = -513;
+inline constexpr int Enabled = -514;
+inline constexpr int Appearance = -520;
+inline constexpr int Refresh = -550;
+inline constexpr int AboutBox = -552;
+} // namespace dispid::rowlux
+
+namespace dispid::rowlux_events {
+inline constexpr int MoveListStart = 1;
+inline constexpr int MoveListAppend = 2;
+inline constexpr int MoveListInsert = 3;
+inline constexpr int MoveListRemove = 4;
+// Stock events.
+inline constexpr int Click = -600;
+inline constexpr int DblClick = -601;
+inline constexpr int KeyDown = -602;
+inline constexpr int KeyPress = -603;
+inline constexpr int KeyUp = -604;
+inline constexpr int MouseDown = -605;
+inline constexpr int MouseMove = -606;
+inline constexpr int MouseUp = -607;
+} // namespace dispid::rowlux_events
+
 } // namespace orbelo::component
 
 #define ORBELO_DROWLUX_IID "{A4C7E191-6F2B-4E8D-B513-7E0D3C9F5A21}"

@@ -48,7 +48,6 @@ private:
     struct Jack;
     std::unique_ptr<Jack> jack_;
     EventQueue queue_{1u << 18};
-    std::atomic<std::uint16_t> discardEpoch_{0};
     std::atomic<int> failure_{0};
     bool connected_ = false; // process thread only
 };

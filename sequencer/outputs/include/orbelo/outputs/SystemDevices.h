@@ -17,9 +17,6 @@ namespace orbelo::out {
 // Longest product name, in bytes (the device record holds 32 with the terminating NUL).
 inline constexpr std::size_t kMaxProductName = 31;
 
-// `text` cut to at most `limit` bytes, never inside a UTF-8 sequence.
-std::string cutUtf8(std::string_view text, std::size_t limit);
-
 // The synthesizer of device 0 with the count of sinks handed out on it.
 struct SynthShare {
     std::unique_ptr<SynthSink> sink;

@@ -1,12 +1,17 @@
 #pragma once
-// Writes a 16-bit PCM WAV file safely: into a temporary file in the target's folder, every
-// write checked, then flushed to disk and renamed over the target. Until commit() succeeds
-// the target is untouched; a writer destroyed without commit() removes its temporary file.
+// Writes a 16-bit PCM WAV file safely (orbelo/base/AtomicSave.h): into a temporary file in
+// the target's folder, every write checked, then flushed to disk and renamed over the target,
+// whose mode and symbolic link are kept. Until commit() succeeds the target is untouched; a
+// writer destroyed without commit() removes its temporary file.
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+
+namespace orbelo::base {
+class AtomicFile;
+}
 
 namespace orbelo::out {
 
@@ -33,14 +38,11 @@ private:
     bool writeAll(const void* data, std::size_t size);
     bool fail(int err);
 
-    std::string path_;
-    std::string tempPath_;
-    int fd_ = -1;
+    std::unique_ptr<base::AtomicFile> file_;
     int sampleRate_ = 0;
     int channels_ = 0;
     std::uint64_t dataBytes_ = 0;
     int error_ = 0;
-    bool committed_ = false;
 };
 
 } // namespace orbelo::out

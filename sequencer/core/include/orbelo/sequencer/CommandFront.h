@@ -1,6 +1,15 @@
 #pragma once
 // The command-string front: "open ... alias X", "play X notify", "status X position" ...
 // with text replies and completion notices, over one Player per alias.
+//
+// Time and tempo. Positions and the length are milliseconds of the song's own timeline (at
+// the file's tempo). "status X tempo" reports the file's tempo at the current position in
+// beats per minute. "set X tempo T" sets the playback speed factor T / B, where B is the
+// tempo the last "status X tempo" reported (the file's tempo at the start while none was
+// asked); the factor holds across the file's later tempo changes until the next
+// "set X tempo" or close. So a caller that sends B scaled by its own factor gets that factor
+// wherever in the piece it sends it, setting back the value just read changes nothing, and
+// a query-then-set never compounds.
 
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Devices.h"

@@ -1,8 +1,8 @@
-#include "Json.h"
+#include "orbelo/base/Json.h"
 
 #include <cstdio>
 
-namespace orbelo::tools {
+namespace orbelo::base {
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -38,4 +38,4 @@ std::string jsonString(std::string_view text) {
     return out;
 }
 
-} // namespace orbelo::tools
+} // namespace orbelo::base

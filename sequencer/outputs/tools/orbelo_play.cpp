@@ -9,7 +9,10 @@
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
+//   --verbose                                 also the audio libraries' own messages
 
+#include "orbelo/base/Json.h"
+#include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/Render.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
@@ -28,6 +31,7 @@
 #include <sys/stat.h>
 
 using namespace orbelo::seq;
+using orbelo::base::jsonString;
 
 namespace {
 
@@ -36,6 +40,7 @@ int usage(const char* message) {
               << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
                  "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
                  "       orbelo-play --devices\n";
+    std::cerr << "       --verbose with either: also the audio libraries' own messages\n";
     return 1;
 }
 
@@ -73,23 +78,6 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.playToNotice();
 }
 
-std::string jsonString(const std::string& text) {
-    std::string s = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            s += esc;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +96,8 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--capture needs a file name");
             capturePath = argv[i];
+        } else if (a == "--verbose") {
+            orbelo::out::showAudioLibraryMessages(true);
         } else if (a == "--devices") {
             listDevices = true;
         } else if (a == "--render") {
@@ -252,6 +242,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<MidiSink> sink = devices->open(device, error);
     if (!sink) {
         const std::string why = devices->lastMessage();
+        if (device == 0 && error == kErrCannotOpenDevice) {
+            // The built-in synthesizer found no sound server: say what would play instead.
+            std::cerr << "orbelo-play: " << why
+                      << ": start a sound server (PulseAudio, PipeWire or JACK), or write the "
+                         "piece to a file with --render OUT.wav, or play it to a MIDI port "
+                         "with --port N (--devices lists them)\n";
+            return 1;
+        }
         std::cerr << "orbelo-play: cannot open output " << device << " ("
                   << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
         return 1;
