@@ -4,8 +4,6 @@
 #include "orbelo/component/DRowlux.h"
 #include "orbelo/component/Dispatch.h"
 
-#include "RowluxDispids.h"
-
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRowluxCalls, "orbelo.app.rowlux")

@@ -10,7 +10,7 @@
 #include "toolkit/Twips.h"
 #include "windows/OBMain.h"
 
-#include "controls/RowluxDispids.h"
+#include "orbelo/component/DRowlux.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Dispatch.h"

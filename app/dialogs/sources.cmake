@@ -3,7 +3,6 @@
 set(ORBELO_APP_DIALOG_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../controls/RowluxCalls.h
     ${CMAKE_CURRENT_LIST_DIR}/../controls/RowluxCalls.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../controls/RowluxDispids.h
     ${CMAKE_CURRENT_LIST_DIR}/FileApp.h
     ${CMAKE_CURRENT_LIST_DIR}/FileApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FormLook.h
