@@ -1,6 +1,6 @@
 #include "controls/TunestakCalls.h"
 
-#include "controls/TunestakDispids.h"
+#include "orbelo/component/DTunestak.h"
 #include "state/Logging.h"
 
 #include "orbelo/component/Control.h"

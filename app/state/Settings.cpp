@@ -2,17 +2,13 @@
 
 #include "state/Logging.h"
 
+#include "orbelo/base/AtomicSave.h"
 #include "orbelo/playtable/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -29,20 +25,6 @@ QString decodeLine(QByteArray line) {
     const std::string text =
         orbelo::playtable::decodeText(std::string_view(line.constData(), line.size()));
     return QString::fromStdString(text);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -154,40 +136,12 @@ SaveResult Settings::writeConf(const ProgramSettings& s) const {
 }
 
 SaveResult Settings::saveFile(const QString& path, const QByteArray& bytes) {
-    // Written through a symbolic link to the file it names.
-    const QFileInfo link(path);
-    const QString target = link.isSymLink() ? link.symLinkTarget() : path;
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    QByteArray temp = targetName + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return {errno};
-    struct stat st {};
-    if (::stat(targetName.constData(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else
-        ::fchmod(fd, 0644);
-    int error = 0;
-    if (!writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.constData(), targetName.constData()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temp.constData());
-        qCWarning(lcApp) << "could not write" << target << ":" << strerror(error);
-        return {error};
-    }
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
+    const base::SaveResult r =
+        base::saveFile(QFile::encodeName(path).toStdString(),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!r.ok())
+        qCWarning(lcApp) << "could not write" << path << ":" << base::describe(r).c_str();
+    return {r.error};
 }
 
 QStringList MixerCandidates() {

@@ -45,6 +45,7 @@ int OBMain::loadFile(QString& fname, bool saveFirst) {
             return 0;
     }
     // 2.
+    const qint16 sizeBefore = stak.GetSize();
     const qint16 r = stak.Read(fname);
     // 3.
     p.GroupNumber = stak.FileGroup();
@@ -57,6 +58,15 @@ int OBMain::loadFile(QString& fname, bool saveFirst) {
     if (r != 0) {
         // 4.
         p.ShowTableError(r);
+        if (sizeBefore != 0 && stak.GetSize() == 0) {
+            // The failed read emptied the table: the list editor follows it, and the old
+            // name goes, so that the next save cannot put an empty or new list over the
+            // file the old list came from without asking.
+            p.fileApp().SelListClear();
+            p.DataTitle.clear();
+            p.DataPath.clear();
+            p.UpdateCaption();
+        }
     } else {
         // 5.
         p.DataTitle = stak.Path2Base(fname);

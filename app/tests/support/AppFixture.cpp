@@ -117,6 +117,7 @@ QString AppFixture::writeList(const QString& name, const std::vector<Entry>& ent
     }
     EXPECT_EQ(stak.SetPlayMode(mode, 0, 0), 0);
     const QString p = path(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
     EXPECT_EQ(stak.Write(p), 0);
     return p;
 }
