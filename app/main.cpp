@@ -1,0 +1,5 @@
+#include "state/Application.h"
+
+int main(int argc, char** argv) {
+    return orbelo::app::RunOrbelo32(argc, argv);
+}

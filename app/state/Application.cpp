@@ -1,0 +1,118 @@
+#include "state/Application.h"
+
+#include "state/CommandLine.h"
+#include "state/Logging.h"
+#include "state/Program.h"
+#include "state/Settings.h"
+#include "state/ShutdownSignals.h"
+#include "toolkit/Toolkit.h"
+#include "windows/ORBVersion.h"
+
+#include "orbelo/outputs/SystemDevices.h"
+#include "orbelo/sequencer/Clock.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSessionManager>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace orbelo::app {
+
+namespace {
+
+out::SynthReset resetFromName(const QString& name) {
+    if (name == u"gs")
+        return out::SynthReset::GS;
+    if (name == u"xg")
+        return out::SynthReset::XG;
+    if (name == u"none")
+        return out::SynthReset::None;
+    return out::SynthReset::GM;
+}
+
+} // namespace
+
+int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orbelo32"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orbelo32"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
+
+    const CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
+    if (!cl.error.isEmpty()) {
+        std::fprintf(stderr, "orbelo32: %s\n\n%s", qPrintable(cl.error), qPrintable(HelpText()));
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    // Standard buttons and dialogs in Japanese, as the program's own texts are.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtJapanese);
+
+    Settings settings;
+    if (!QFileInfo::exists(settings.confFilePath()))
+        settings.writeConf(ProgramSettings{});
+    ProgramSettings ps = settings.readConf();
+    if (!cl.soundFont.isEmpty())
+        ps.soundFont = cl.soundFont;
+
+    out::DeviceOptions deviceOptions;
+    deviceOptions.synth.soundFont = ps.soundFont.toStdString();
+    deviceOptions.synth.reset = resetFromName(ps.resetMode);
+    deviceOptions.mapperPort = ps.mapperPort.toStdString();
+    std::unique_ptr<out::SystemDevices> devices = out::SystemDevices::create(deviceOptions);
+    seq::MonotonicClock clock;
+    DesktopToolkit toolkit;
+
+    ProgramEnvironment env;
+    env.toolkit = &toolkit;
+    env.devices = devices.get();
+    env.clock = &clock;
+    env.settings = ps;
+    auto program = std::make_unique<Program>(env);
+
+    // A signal or the end of the session: the same shutdown, without questions.
+    ShutdownSignals shutdownSignals([&program](int sig) {
+        qCInfo(lcApp) << "signal" << sig << ": shutting down";
+        program->EndWithoutQuestions();
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&program](QSessionManager&) { program->EndWithoutQuestions(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&program] {
+        if (!program->hasEnded())
+            program->EndWithoutQuestions();
+    });
+
+    QString file = cl.dataFile;
+    if (!file.isEmpty()) {
+        // A relative name is taken in the folder the program was started from, and kept
+        // in the recent list as a full path.
+        const QString name = Program::CommandLineFile(file);
+        if (!name.isEmpty() && QFileInfo(name).isRelative())
+            file = QFileInfo(name).absoluteFilePath();
+    }
+    program->StartUp(file);
+    if (hooks.shown && !program->hasEnded())
+        hooks.shown();
+    // A signal may have ended the program during start-up (a message box was open).
+    const int rc = program->hasEnded() ? 0 : app.exec();
+    program.reset();
+    return rc;
+}
+
+} // namespace orbelo::app

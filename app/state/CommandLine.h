@@ -1,0 +1,25 @@
+#pragma once
+// The program's command line: an optional data file (the first argument that is not an
+// option; a double-quoted name loses its first and last character) and the options
+// --soundfont FILE, --help and --version.
+
+#include <QString>
+#include <QStringList>
+
+namespace orbelo::app {
+
+struct CommandLine {
+    QString dataFile; // as given (the quote rule is applied at start-up)
+    QString soundFont;
+    bool help = false;
+    bool version = false;
+    QString error; // a bad option; empty when the line is good
+};
+
+// `args` without the program name.
+CommandLine ParseCommandLine(const QStringList& args);
+
+QString HelpText();
+QString VersionText();
+
+} // namespace orbelo::app

@@ -1,0 +1,152 @@
+#include "state/Settings.h"
+
+#include "state/Logging.h"
+
+#include "orbelo/base/AtomicSave.h"
+#include "orbelo/playtable/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace orbelo::app {
+
+namespace {
+
+// Longer lines are not paths (PATH_MAX).
+constexpr qsizetype kMaxLineBytes = 4096;
+
+QString decodeLine(QByteArray line) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() > kMaxLineBytes || line.contains('\0'))
+        return {};
+    const std::string text =
+        orbelo::playtable::decodeText(std::string_view(line.constData(), line.size()));
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+Settings::Settings(QString folder) : folder_(folder.isEmpty() ? DefaultFolder() : folder) {}
+
+QString Settings::DefaultFolder() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/orbelo32");
+}
+
+QString Settings::envFilePath() const {
+    return folder_ + QStringLiteral("/ORBELO.ENV");
+}
+
+QString Settings::confFilePath() const {
+    return folder_ + QStringLiteral("/orbelo32.conf");
+}
+
+std::optional<QStringList> Settings::readEnvLines() const {
+    QFile f(envFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList lines;
+    while (lines.size() < 5 && !f.atEnd()) {
+        // Read at most a little more than a path's length; the rest of a long line is
+        // skipped so a huge line costs no memory.
+        QByteArray line = f.readLine(kMaxLineBytes + 2);
+        if (line.isEmpty() && f.error() != QFileDevice::NoError)
+            break;
+        bool tooLong = false;
+        while (!line.endsWith('\n') && !f.atEnd()) {
+            tooLong = true;
+            const QByteArray rest = f.readLine(1 << 16);
+            if (rest.isEmpty())
+                break;
+            if (rest.endsWith('\n'))
+                break;
+        }
+        if (line.endsWith('\n'))
+            line.chop(1);
+        lines.append(tooLong ? QString() : decodeLine(line));
+    }
+    return lines;
+}
+
+SaveResult Settings::writeEnvLines(const QStringList& paths) const {
+    QByteArray out;
+    for (int i = 0; i < 5; ++i) {
+        out += paths.value(i).toUtf8();
+        out += "\r\n";
+    }
+    QDir().mkpath(folder_);
+    return saveFile(envFilePath(), out);
+}
+
+ProgramSettings ParseConf(const QByteArray& text) {
+    ProgramSettings s;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || line.contains('\0'))
+            continue;
+        const QByteArray key = line.left(eq).trimmed().toLower();
+        const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
+        if (key == "soundfont")
+            s.soundFont = value;
+        else if (key == "reset") {
+            const QString v = value.toLower();
+            if (v == u"gm" || v == u"gs" || v == u"xg" || v == u"none")
+                s.resetMode = v;
+        } else if (key == "mapper")
+            s.mapperPort = value;
+        else if (key == "mixer")
+            s.mixer = value;
+    }
+    return s;
+}
+
+QByteArray FormatConf(const ProgramSettings& s) {
+    QByteArray out = "# Orbelo32 settings (the menus keep theirs in ORBELO.ENV and in each play "
+                     "list)\n";
+    out += "# soundfont: a General MIDI SoundFont (.sf2); empty = the default\n";
+    out += "soundfont=" + s.soundFont.toUtf8() + "\n";
+    out += "# reset: what the synthesizer gets between pieces: gm, gs, xg or none\n";
+    out += "reset=" + s.resetMode.toUtf8() + "\n";
+    out += "# mapper: the MIDI port \"Mapper\" plays to; empty = the built-in synthesizer\n";
+    out += "mapper=" + s.mapperPort.toUtf8() + "\n";
+    out += "# mixer: the volume control program; empty = the first found of " +
+           MixerCandidates().join(u", ").toUtf8() + "\n";
+    out += "mixer=" + s.mixer.toUtf8() + "\n";
+    return out;
+}
+
+ProgramSettings Settings::readConf() const {
+    QFile f(confFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return ParseConf(f.read(1 << 20));
+}
+
+SaveResult Settings::writeConf(const ProgramSettings& s) const {
+    QDir().mkpath(folder_);
+    return saveFile(confFilePath(), FormatConf(s));
+}
+
+SaveResult Settings::saveFile(const QString& path, const QByteArray& bytes) {
+    const base::SaveResult r =
+        base::saveFile(QFile::encodeName(path).toStdString(),
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!r.ok())
+        qCWarning(lcApp) << "could not write" << path << ":" << base::describe(r).c_str();
+    return {r.error};
+}
+
+QStringList MixerCandidates() {
+    return {QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt"), QStringLiteral("kmix"),
+            QStringLiteral("xfce4-mixer"), QStringLiteral("qasmixer")};
+}
+
+} // namespace orbelo::app

@@ -1,0 +1,66 @@
+#pragma once
+// The program's two settings files, both in the user's configuration folder
+// ($XDG_CONFIG_HOME/orbelo32, default ~/.config/orbelo32):
+//  - ORBELO.ENV: exactly five lines, the recent data files, oldest first (CR LF ended);
+//  - orbelo32.conf: key=value lines for what the menus do not set: the SoundFont, the reset
+//    the synthesizer sends between pieces, the port "Mapper" stands for, the mixer program.
+// Command-line options override the second file.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orbelo::app {
+
+struct ProgramSettings {
+    QString soundFont;                        // empty: the sequencer's default
+    QString resetMode = QStringLiteral("gm"); // gm, gs, xg or none
+    QString mapperPort;                       // empty: the built-in synthesizer
+    QString mixer;                            // empty: the first of MixerCandidates() found on PATH
+};
+
+// Outcome of writing a file: 0 or the errno of the step that failed.
+struct SaveResult {
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+
+class Settings {
+public:
+    // `folder` empty: the user's configuration folder.
+    explicit Settings(QString folder = {});
+
+    static QString DefaultFolder();
+    const QString& folder() const { return folder_; }
+    QString envFilePath() const;
+    QString confFilePath() const;
+
+    // The first five lines of ORBELO.ENV (fewer when the file is shorter); nothing when the
+    // file cannot be read. A line is read as UTF-8, as CP932 when it is not valid UTF-8; a
+    // line longer than a path can be, or holding a NUL, reads as empty.
+    std::optional<QStringList> readEnvLines() const;
+    // Writes exactly five lines (missing paths as empty lines).
+    SaveResult writeEnvLines(const QStringList& paths) const;
+
+    // orbelo32.conf; a missing or unreadable file gives the defaults. Unknown keys and bad
+    // lines are skipped.
+    ProgramSettings readConf() const;
+    SaveResult writeConf(const ProgramSettings& s) const;
+
+    // Every file the settings write goes through here: temporary file, checked writes,
+    // fsync, rename, folder fsync; the old file stays on failure.
+    static SaveResult saveFile(const QString& path, const QByteArray& bytes);
+
+private:
+    QString folder_;
+};
+
+// Parses the text of orbelo32.conf.
+ProgramSettings ParseConf(const QByteArray& text);
+QByteArray FormatConf(const ProgramSettings& s);
+
+// The mixer programs tried in order when none is set.
+QStringList MixerCandidates();
+
+} // namespace orbelo::app

@@ -1,0 +1,146 @@
+#include "AppFixture.h"
+
+#include "controls/TunestakCalls.h"
+#include "playback/Mci.h"
+#include "windows/OBMain.h"
+
+#include "orbelo/component/Control.h"
+#include "orbelo/component/Factory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace orbelo::app::test {
+
+namespace {
+
+void appendVarLen(QByteArray& out, quint32 v) {
+    QByteArray tmp;
+    tmp.prepend(char(v & 0x7F));
+    while ((v >>= 7) != 0)
+        tmp.prepend(char((v & 0x7F) | 0x80));
+    out += tmp;
+}
+
+void appendBE(QByteArray& out, quint32 v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QByteArray MidiOfLength(int ms) {
+    // 96 ticks a quarter at 120 bpm: 500 ms a quarter.
+    QByteArray track;
+    const int quarters = std::max(1, ms / 500);
+    const int lastTicks = ms - (quarters - 1) * 500;
+    for (int q = 0; q < quarters; ++q) {
+        const int len = q + 1 < quarters ? 96 : lastTicks * 96 / 500;
+        appendVarLen(track, 0);
+        track += char(0x90);
+        track += char(60 + q % 12);
+        track += char(0x60);
+        appendVarLen(track, static_cast<quint32>(std::max(1, len)));
+        track += char(0x80);
+        track += char(60 + q % 12);
+        track += char(0x40);
+    }
+    appendVarLen(track, 0);
+    track += QByteArray("\xFF\x2F\x00", 3);
+    QByteArray out("MThd");
+    appendBE(out, 6, 4);
+    appendBE(out, 0, 2);
+    appendBE(out, 1, 2);
+    appendBE(out, 96, 2);
+    out += "MTrk";
+    appendBE(out, static_cast<quint32>(track.size()), 4);
+    out += track;
+    return out;
+}
+
+void AppFixture::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    devices_ = std::make_unique<CaptureDevices>(clock_, 2);
+}
+
+void AppFixture::TearDown() {
+    program_.reset();
+}
+
+void AppFixture::start(const QString& commandLine) {
+    ProgramEnvironment env;
+    env.toolkit = &ui_;
+    env.devices = devices_.get();
+    env.clock = &clock_;
+    env.frontOptions.player = seq::PlayerOptions{false, 0};
+    env.configFolder = path(QStringLiteral("config"));
+    env.endProcess = [this] { ++ends_; };
+    program_ = std::make_unique<Program>(env);
+    program_->mci().setCommandLog(&commands_);
+    program_->StartUp(commandLine, false);
+}
+
+QString AppFixture::path(const QString& name) const {
+    return dir_.filePath(name);
+}
+
+QString AppFixture::writeFile(const QString& name, const QByteArray& bytes) {
+    const QString p = path(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    return p;
+}
+
+QString AppFixture::writeMidi(const QString& name, int ms) {
+    return writeFile(name, MidiOfLength(ms));
+}
+
+QString AppFixture::writeList(const QString& name, const std::vector<Entry>& entries, qint16 mode) {
+    orbelo::component::ControlFactory factory;
+    QString error;
+    std::unique_ptr<orbelo::component::Control> control(
+        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
+    EXPECT_TRUE(control) << error.toStdString();
+    if (!control)
+        return {};
+    TunestakCalls stak(control.get());
+    for (const Entry& e : entries) {
+        EXPECT_EQ(stak.AddFile(e.file, 0, e.priority, e.group), 0);
+        const qint16 i = static_cast<qint16>(stak.GetSize() - 1);
+        if (!e.title.isEmpty()) {
+            EXPECT_EQ(stak.SetTitle(i, e.title), 0);
+        }
+    }
+    EXPECT_EQ(stak.SetPlayMode(mode, 0, 0), 0);
+    const QString p = path(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    EXPECT_EQ(stak.Write(p), 0);
+    return p;
+}
+
+void AppFixture::advance(int ms) {
+    // In steps of at most the timer's interval, so every tick sees the time move on.
+    int left = ms;
+    while (left > 0) {
+        const int step = std::min(left, 500);
+        clock_.advance(step * seq::kNanosPerMs);
+        program_->mci().front().advanceTo(clock_.now());
+        settle();
+        if (program_->obMain().Timer1->isActive())
+            program_->obMain().Timer1_Timer();
+        left -= step;
+    }
+}
+
+void AppFixture::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace orbelo::app::test

@@ -1,0 +1,57 @@
+#include "CaptureDevices.h"
+
+#include "orbelo/sequencer/Errors.h"
+
+namespace orbelo::app::test {
+
+struct CaptureDevices::Record {
+    std::atomic<int> noteOns{0};
+    std::atomic<int> opens{0};
+};
+
+namespace {
+
+// Counts note-ons into the device's record; never allocates on send.
+class CountingSink final : public seq::MidiSink {
+public:
+    CountingSink(std::shared_ptr<void> keep, std::atomic<int>& noteOns)
+        : keep_(std::move(keep)), noteOns_(noteOns) {}
+    void send(std::span<const std::uint8_t> bytes, seq::Nanos) override {
+        if (bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0)
+            noteOns_.fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::shared_ptr<void> keep_;
+    std::atomic<int>& noteOns_;
+};
+
+} // namespace
+
+CaptureDevices::CaptureDevices(const seq::Clock& clock, int count)
+    : clock_(clock), count_(count), records_(std::make_shared<std::vector<Record>>(count)) {}
+
+std::string CaptureDevices::name(int id) const {
+    return id >= 0 && id < count_ ? "Capture " + std::to_string(id) : std::string();
+}
+
+std::unique_ptr<seq::MidiSink> CaptureDevices::open(int id, int& error) {
+    if (id < 0 || id >= count_) {
+        error = seq::kErrOutputDeviceId;
+        return nullptr;
+    }
+    error = seq::kOk;
+    Record& r = (*records_)[static_cast<std::size_t>(id)];
+    r.opens.fetch_add(1);
+    return std::make_unique<CountingSink>(records_, r.noteOns);
+}
+
+int CaptureDevices::noteOns(int id) const {
+    return (*records_)[static_cast<std::size_t>(id)].noteOns.load();
+}
+
+int CaptureDevices::opens(int id) const {
+    return (*records_)[static_cast<std::size_t>(id)].opens.load();
+}
+
+} // namespace orbelo::app::test

@@ -1,0 +1,57 @@
+#include "TestToolkit.h"
+
+#include <QFileInfo>
+
+namespace orbelo::app::test {
+
+MsgAnswer TestToolkit::MsgBox(QWidget*, const QString& text, MsgButtons buttons, MsgIcon icon,
+                              const QString& caption) {
+    messages.append({text, caption, buttons, icon});
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return buttons == MsgButtons::YesNoCancel ? MsgAnswer::Cancel : MsgAnswer::OK;
+}
+
+FileDialogResult TestToolkit::ShowFileDialog(QWidget*, const FileDialogRequest& request) {
+    fileRequests.append(request);
+    if (!fileAnswers.empty()) {
+        FileDialogResult r = fileAnswers.front();
+        fileAnswers.pop_front();
+        if (r.outcome == FileDialogResult::Chosen)
+            r.fullPath = WithDefaultExtension(r.fullPath, request.defaultExt);
+        r.fileTitle = QFileInfo(r.fullPath).fileName();
+        return r;
+    }
+    return {FileDialogResult::Cancelled, {}, {}};
+}
+
+bool TestToolkit::StartProgram(const QString& program, const QStringList& arguments) {
+    started.append((QStringList{program} + arguments).join(u' '));
+    return startSucceeds;
+}
+
+QStringList TestToolkit::texts() const {
+    QStringList out;
+    for (const auto& m : messages)
+        out.append(m.text);
+    return out;
+}
+
+void TestToolkit::clear() {
+    messages.clear();
+    fileRequests.clear();
+    started.clear();
+}
+
+FileDialogResult Chosen(const QString& fullPath) {
+    return {FileDialogResult::Chosen, fullPath, QFileInfo(fullPath).fileName()};
+}
+
+FileDialogResult Cancelled() {
+    return {FileDialogResult::Cancelled, {}, {}};
+}
+
+} // namespace orbelo::app::test

@@ -1,0 +1,47 @@
+#pragma once
+// A toolkit that records every message box and file dialog and answers them from queues
+// the test fills, instead of blocking. Unanswered message boxes answer OK (Cancel for
+// Yes/No/Cancel); unanswered file dialogs are cancelled.
+
+#include "toolkit/Toolkit.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+namespace orbelo::app::test {
+
+struct RecordedMessage {
+    QString text;
+    QString caption;
+    MsgButtons buttons = MsgButtons::OK;
+    MsgIcon icon = MsgIcon::None;
+};
+
+class TestToolkit final : public Toolkit {
+public:
+    MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                     const QString& caption) override;
+    FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+
+    // Answers for the next questions, in order.
+    std::deque<MsgAnswer> answers;
+    std::deque<FileDialogResult> fileAnswers;
+    bool startSucceeds = true;
+
+    QList<RecordedMessage> messages;
+    QList<FileDialogRequest> fileRequests;
+    QStringList started;
+
+    QStringList texts() const;
+    void clear();
+};
+
+// A chosen file for a file dialog answer.
+FileDialogResult Chosen(const QString& fullPath);
+FileDialogResult Cancelled();
+
+} // namespace orbelo::app::test

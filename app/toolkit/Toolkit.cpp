@@ -1,0 +1,104 @@
+#include "toolkit/Toolkit.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace orbelo::app {
+
+QString WithDefaultExtension(const QString& name, const QString& defaultExt) {
+    if (name.isEmpty() || defaultExt.isEmpty())
+        return name;
+    const QFileInfo info(name);
+    if (!info.suffix().isEmpty())
+        return name;
+    return name.endsWith(u'.') ? name + defaultExt.mid(1) : name + defaultExt;
+}
+
+QStringList FilterList(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const QString pattern = parts[i + 1];
+        // Qt takes the patterns from the brackets; add them when the description has none.
+        if (!description.contains(u'('))
+            description += QStringLiteral(" (%1)").arg(QString(pattern).replace(u';', u' '));
+        out.append(description);
+    }
+    return out;
+}
+
+MsgAnswer DesktopToolkit::MsgBox(QWidget* owner, const QString& text, MsgButtons buttons,
+                                 MsgIcon icon, const QString& caption) {
+    QMessageBox box(icon == MsgIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    caption, text,
+                    buttons == MsgButtons::YesNoCancel
+                        ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                        : QMessageBox::Ok,
+                    owner);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        // Escape on a box with OK alone answers OK; with Cancel it answers Cancel.
+        return buttons == MsgButtons::YesNoCancel ? MsgAnswer::Cancel : MsgAnswer::OK;
+    }
+}
+
+FileDialogResult DesktopToolkit::ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(FilterList(request.filter));
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
+    if (request.save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The overwrite question is asked below, after the default extension is added.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {FileDialogResult::Cancelled, {}, {}};
+        const QString path =
+            WithDefaultExtension(dialog.selectedFiles().constFirst(), request.defaultExt);
+        const QFileInfo info(path);
+        if (info.isDir())
+            return {FileDialogResult::Failed, path, {}};
+        if (request.save && info.exists() && request.overwritePrompt) {
+            const auto a = QMessageBox::question(
+                &dialog, dialog.windowTitle(),
+                QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                    .arg(info.fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (a != QMessageBox::Yes)
+                continue;
+        }
+        if (request.save && !info.exists() && request.createPrompt) {
+            const auto a = QMessageBox::question(
+                &dialog, dialog.windowTitle(),
+                QStringLiteral("%1 は存在しません。\n作成しますか?").arg(info.fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (a != QMessageBox::Yes)
+                continue;
+        }
+        return {FileDialogResult::Chosen, info.absoluteFilePath(), info.fileName()};
+    }
+}
+
+bool DesktopToolkit::StartProgram(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+} // namespace orbelo::app

@@ -1,0 +1,70 @@
+#pragma once
+// What the program asks of the desktop besides its own windows: message boxes, the common
+// file dialog and starting another program. Every window goes through this interface, so
+// tests record the questions and answer them instead of blocking.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace orbelo::app {
+
+enum class MsgButtons { OK, YesNoCancel };
+enum class MsgIcon { None, Exclamation };
+enum class MsgAnswer { OK, Yes, No, Cancel };
+
+// The common file dialog's settings, as the program sets them before showing it.
+struct FileDialogRequest {
+    bool save = false;
+    // "description|pattern|description|pattern..."
+    QString filter;
+    // Added when the chosen name has no extension (with its dot: ".OBX").
+    QString defaultExt;
+    // Proposed file name (may be empty) and the folder it is proposed in.
+    QString fileName;
+    QString folder;
+    bool overwritePrompt = false; // ask before replacing an existing file
+    bool createPrompt = false;    // ask before creating a file that does not exist
+};
+
+struct FileDialogResult {
+    enum Outcome { Chosen, Cancelled, Failed };
+    Outcome outcome = Cancelled;
+    QString fullPath;  // the chosen file
+    QString fileTitle; // its name without directory
+};
+
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+
+    // A modal message box; answers the button pressed.
+    virtual MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                             const QString& caption) = 0;
+
+    // The common file dialog, modal. Cancelling is an outcome of its own, never an error.
+    virtual FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+
+    // Starts `program` with `arguments` in a window of its own, without a shell. False when
+    // it could not be started.
+    virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
+};
+
+// The real desktop: QMessageBox, QFileDialog, QProcess.
+class DesktopToolkit final : public Toolkit {
+public:
+    MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                     const QString& caption) override;
+    FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+};
+
+// The name the file dialog settles on: the default extension is added when `name` has no
+// extension of its own.
+QString WithDefaultExtension(const QString& name, const QString& defaultExt);
+
+// The dialog's name filters from a "description|pattern|..." text.
+QStringList FilterList(const QString& filter);
+
+} // namespace orbelo::app
