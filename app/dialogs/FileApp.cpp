@@ -173,10 +173,7 @@ void FileApp::closeEvent(QCloseEvent* e) {
 void FileApp::Form_Load() {
     // The picker starts at the process's current directory.
     const QString cwd = QDir::currentPath();
-    {
-        const QSignalBlocker block(drive1_);
-        drive1_->setDriveOf(cwd);
-    }
+    drive1_->showDriveOf(cwd);
     dir1_->setPath(cwd);
     file1_->setPath(dir1_->path());
 
@@ -184,7 +181,6 @@ void FileApp::Form_Load() {
     path_->addItem(QStringLiteral("*.*"));
     path_->setCurrentIndex(0);
     path_->setEditText(path_->itemText(0)); // runs Path's Change steps
-    file1_->setPattern(path_->currentText());
 
     setDeleteButtons(false);
     const bool checked = prog_.obMain().DispTitle->isChecked();
@@ -207,13 +203,13 @@ void FileApp::setDeleteButtons(bool enabled) {
 void FileApp::Drive1_Change() {
     if (!dir1_->setPath(drive1_->drive())) {
         // Not readable (no medium, no permission): back to the directory list's drive.
-        const QSignalBlocker block(drive1_);
-        drive1_->setDriveOf(dir1_->path());
+        drive1_->showDriveOf(dir1_->path());
     }
 }
 
 void FileApp::Dir1_Change() {
     file1_->setPath(dir1_->path());
+    drive1_->showDriveOf(dir1_->path());
 }
 
 void FileApp::Path_Change(const QString& text) {

@@ -321,9 +321,11 @@ TEST_F(FileAppTest, AnUnreadableDriveTakesTheDriveListBackToTheFolderShown) {
     editor().Drive1()->setDrives({{QStringLiteral("songs"), songs},
                                   {QStringLiteral("gone"), path(QStringLiteral("no medium"))}});
     editor().Drive1()->setDriveOf(songs);
-    editor().Drive1()->setCurrentIndex(1);
-    EXPECT_EQ(editor().Drive1()->currentIndex(), 0);
-    EXPECT_EQ(editor().Dir1()->path(), songs);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        editor().Drive1()->setCurrentIndex(1);
+        EXPECT_EQ(editor().Drive1()->currentIndex(), 0);
+        EXPECT_EQ(editor().Dir1()->path(), songs);
+    }
     EXPECT_EQ(editor().File1()->listCount(), kSongs.size());
 }
 
