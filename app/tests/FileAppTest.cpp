@@ -9,6 +9,7 @@
 #include "dialogs/WorkProgress.h"
 
 #include <QDir>
+#include <QProgressDialog>
 
 #include <random>
 
@@ -92,6 +93,8 @@ TEST_F(FileAppTest, TheSameFileTwiceMakesTwoEntriesDeletedOneByOne) {
     clickItem(listControl(), 1);
     click(editor().DelOne());
     EXPECT_EQ(listItems(), (QStringList{kSongs[2]}));
+    EXPECT_EQ(list().ListIndex(), -1); // no current item after a delete
+    click(editor().DelOne());          // nothing selected: nothing removed
     EXPECT_EQ(tableNames(), (QStringList{kSongs[2]}));
     clickItem(listControl(), 0);
     click(editor().DelOne());
@@ -179,6 +182,7 @@ TEST_F(FileAppTest, CutThenPasteMovesTheEntryBeforeTheCurrentItemInPlainStyle) {
     list().SetItemColor(4, 3);
     clickItem(listControl(), 4);
     clickItem(listControl(), 4, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(list().ListIndex(), -1); // no current item after a cut
     clickItem(listControl(), 1);
     clickItem(listControl(), 1, Qt::RightButton, Qt::ControlModifier);
     const QStringList moved = {kSongs[0], kSongs[4], kSongs[1], kSongs[2], kSongs[3], kSongs[5]};
@@ -298,6 +302,47 @@ TEST_F(FileAppTest, AddingIsCancelledBetweenFilesAndKeepsWhatWasAdded) {
     EXPECT_TRUE(editor().DelAll()->isEnabled());
 }
 
+TEST_F(FileAppTest, LongAddingShowsACancellableProgressDialogAndKeepsWhatWasAdded) {
+    // A clock that moves on 100 ms at every look: the work "takes" 100 ms a file.
+    qint64 now = 0;
+    ProgressDialogWork* work = nullptr;
+    bool shown = false;
+    auto progress = std::make_unique<ProgressDialogWork>(&editor(), QStringLiteral("追加"), [&] {
+        if (work && work->dialog() && !shown) {
+            // The user sees the dialog and presses its cancel button.
+            shown = work->dialog()->isVisible();
+            auto* cancel = work->dialog()->findChild<QPushButton*>();
+            EXPECT_NE(cancel, nullptr);
+            if (cancel)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        return now += 100;
+    });
+    work = progress.get();
+    editor().setWorkProgress(std::move(progress));
+    addAll();
+    EXPECT_TRUE(shown); // after half a second, not before
+    EXPECT_EQ(listItems(), kSongs.mid(0, 5));
+    EXPECT_EQ(tableNames(), kSongs.mid(0, 5));
+    EXPECT_EQ(program().EntryCount, 5);
+    EXPECT_EQ(work->dialog(), nullptr); // gone with the work
+}
+
+TEST_F(FileAppTest, ShortAddingShowsNoProgressDialog) {
+    qint64 now = 0;
+    ProgressDialogWork* work = nullptr;
+    bool shown = false;
+    auto progress = std::make_unique<ProgressDialogWork>(&editor(), QStringLiteral("追加"), [&] {
+        shown = shown || (work && work->dialog());
+        return now += 50; // 50 ms a file: six files stay under half a second
+    });
+    work = progress.get();
+    editor().setWorkProgress(std::move(progress));
+    addAll();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(listItems(), kSongs);
+}
+
 TEST_F(FileAppTest, AFileWhosePathTheTableCannotHoldIsRefusedAndStaysSelected) {
     const QString deep = QStringLiteral("songs/") + QString(80, QChar(0x9577)); // 240 bytes
     writeMidi(deep + QStringLiteral("/x.mid"), 500);
@@ -321,9 +366,11 @@ TEST_F(FileAppTest, AnUnreadableDriveTakesTheDriveListBackToTheFolderShown) {
     editor().Drive1()->setDrives({{QStringLiteral("songs"), songs},
                                   {QStringLiteral("gone"), path(QStringLiteral("no medium"))}});
     editor().Drive1()->setDriveOf(songs);
-    editor().Drive1()->setCurrentIndex(1);
-    EXPECT_EQ(editor().Drive1()->currentIndex(), 0);
-    EXPECT_EQ(editor().Dir1()->path(), songs);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        editor().Drive1()->setCurrentIndex(1);
+        EXPECT_EQ(editor().Drive1()->currentIndex(), 0);
+        EXPECT_EQ(editor().Dir1()->path(), songs);
+    }
     EXPECT_EQ(editor().File1()->listCount(), kSongs.size());
 }
 
