@@ -24,8 +24,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (!optionsEnd && a.startsWith(u"--")) {
             c.error = QStringLiteral("unknown option %1").arg(a);
             return c;
-        } else if (c.dataFile.isEmpty()) {
-            c.dataFile = a;
+        } else {
+            if (c.dataFile.isEmpty())
+                c.dataFile = a;
+            c.files.append(a);
         }
     }
     return c;

@@ -9,7 +9,8 @@
 namespace orbelo::app {
 
 struct CommandLine {
-    QString dataFile; // as given (the quote rule is applied at start-up)
+    QString dataFile;  // as given (the quote rule is applied at start-up)
+    QStringList files; // every file argument in order, dataFile first
     QString soundFont;
     bool help = false;
     bool version = false;
