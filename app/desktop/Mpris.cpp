@@ -280,6 +280,10 @@ void MprisPlayer::setShuffle(bool on) {
 }
 
 QVariantMap MprisPlayer::metadata() const {
+    // While a message box waits for the user, a routine of the program may be between two
+    // steps that rely on the play table's current entry: the entry is not looked at then.
+    if (QApplication::activeModalWidget() && announced_.contains(kMetadata))
+        return announced_.value(kMetadata).toMap();
     const int index = loadedIndex();
     if (index < 0)
         return {
@@ -337,15 +341,12 @@ bool MprisPlayer::canSeek() const {
 }
 
 QVariantMap MprisPlayer::playerProperties() const {
-    // While a message box waits for the user, a routine of the program may be between two
-    // steps that rely on the play table's current entry: the entry is not looked at then.
     QVariantMap m;
     m.insert(kPlaybackStatus, playbackStatus());
     m.insert(kLoopStatus, loopStatus());
     m.insert(kRate, rate());
     m.insert(kShuffle, shuffle());
-    m.insert(kMetadata, QApplication::activeModalWidget() ? announced_.value(kMetadata)
-                                                          : QVariant(metadata()));
+    m.insert(kMetadata, metadata());
     m.insert(kCanGoNext, canGoNext());
     m.insert(kCanGoPrevious, canGoPrevious());
     m.insert(kCanPlay, canPlay());

@@ -39,9 +39,10 @@ QString VersionText() {
 
 QString HelpText() {
     return QStringLiteral(
-        "Usage: orbelo32 [--soundfont FILE] [PLAYLIST.obx]\n"
+        "Usage: orbelo32 [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]\n"
         "\n"
         "Orbelo32 plays the MIDI files of a play list one after another.\n"
+        "Standard MIDI files given instead of a play list make a new list that plays at once.\n"
         "\n"
         "Options:\n"
         "  --soundfont FILE  the General MIDI SoundFont (.sf2) of the built-in synthesizer\n"

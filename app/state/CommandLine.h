@@ -9,12 +9,13 @@
 namespace orbelo::app {
 
 struct CommandLine {
-    QString dataFile;  // as given (the quote rule is applied at start-up)
-    QStringList files; // every file argument in order, dataFile first
+    QString dataFile; // as given (the quote rule is applied at start-up)
     QString soundFont;
     bool help = false;
     bool version = false;
     QString error; // a bad option; empty when the line is good
+    // Every file argument in order, dataFile first (MIDI files make a new list).
+    QStringList files;
 };
 
 // `args` without the program name.

@@ -10,11 +10,14 @@
 #include "desktop/Mpris.h"
 #include "desktop/Seeking.h"
 #include "playback/Mci.h"
+#include "state/CommandLine.h"
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusObjectPath>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -102,6 +105,20 @@ TEST_F(PlayerControls, MetadataNamesTheLoadedEntryAndLeavesTheCurrentEntryAlone)
         EXPECT_EQ(m.value(QStringLiteral("mpris:length")).toLongLong(), r.lengthUs);
         w().MMControl1_StepClick(0);
     }
+}
+
+TEST_F(PlayerControls, WhileAMessageBoxWaitsThePlayTableIsNotAsked) {
+    startOnList();
+    settle();
+    QDialog box;
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    // As if a routine were between fetching entry 1 and reading its name.
+    program().PlayIndex = 1;
+    EXPECT_EQ(title(), QStringLiteral("First"));
+    box.hide();
+    EXPECT_EQ(title(), QStringLiteral("p1.mid"));
 }
 
 TEST_F(PlayerControls, WithNothingLoadedThereIsNoTrackAndNothingToPlay) {
@@ -568,6 +585,17 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Missing", QByteArray(), false, FileKind::Unreadable},
         KindCase{"Folder", QByteArray(), true, FileKind::Unreadable}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineFiles, AreEveryFileArgumentInOrder) {
+    const CommandLine c = ParseCommandLine({QStringLiteral("a.mid"), QStringLiteral("--soundfont"),
+                                            QStringLiteral("x.sf2"), QStringLiteral("b.mid"),
+                                            QStringLiteral("--"), QStringLiteral("--c.mid")});
+    EXPECT_TRUE(c.error.isEmpty());
+    EXPECT_EQ(c.dataFile, QStringLiteral("a.mid"));
+    EXPECT_EQ(c.soundFont, QStringLiteral("x.sf2"));
+    EXPECT_EQ(c.files, (QStringList{QStringLiteral("a.mid"), QStringLiteral("b.mid"),
+                                    QStringLiteral("--c.mid")}));
+}
 
 class StartFiles : public AppFixture {
 protected:
