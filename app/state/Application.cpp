@@ -39,7 +39,7 @@ out::SynthReset resetFromName(const QString& name) {
 
 } // namespace
 
-int RunOrbelo32(int argc, char** argv) {
+int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orbelo32"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbelo32"));
@@ -110,6 +110,8 @@ int RunOrbelo32(int argc, char** argv) {
             file = QFileInfo(name).absoluteFilePath();
     }
     StartUpWithFiles(*program, file, cl.files);
+    if (hooks.shown && !program->hasEnded())
+        hooks.shown();
     // A signal may have ended the program during start-up (a message box was open).
     const int rc = program->hasEnded() ? 0 : app.exec();
     desktop.reset();
