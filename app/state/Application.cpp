@@ -1,5 +1,7 @@
 #include "state/Application.h"
 
+#include "desktop/DesktopIntegration.h"
+#include "desktop/MidiArguments.h"
 #include "state/CommandLine.h"
 #include "state/Logging.h"
 #include "state/Program.h"
@@ -85,6 +87,7 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     env.clock = &clock;
     env.settings = ps;
     auto program = std::make_unique<Program>(env);
+    auto desktop = std::make_unique<DesktopIntegration>(*program);
 
     // A signal or the end of the session: the same shutdown, without questions.
     ShutdownSignals shutdownSignals([&program](int sig) {
@@ -106,11 +109,12 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
         if (!name.isEmpty() && QFileInfo(name).isRelative())
             file = QFileInfo(name).absoluteFilePath();
     }
-    program->StartUp(file);
+    StartUpWithFiles(*program, file, cl.files);
     if (hooks.shown && !program->hasEnded())
         hooks.shown();
     // A signal may have ended the program during start-up (a message box was open).
     const int rc = program->hasEnded() ? 0 : app.exec();
+    desktop.reset();
     program.reset();
     return rc;
 }

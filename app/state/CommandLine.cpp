@@ -24,8 +24,10 @@ CommandLine ParseCommandLine(const QStringList& args) {
         } else if (!optionsEnd && a.startsWith(u"--")) {
             c.error = QStringLiteral("unknown option %1").arg(a);
             return c;
-        } else if (c.dataFile.isEmpty()) {
-            c.dataFile = a;
+        } else {
+            if (c.dataFile.isEmpty())
+                c.dataFile = a;
+            c.files.append(a);
         }
     }
     return c;
@@ -37,9 +39,10 @@ QString VersionText() {
 
 QString HelpText() {
     return QStringLiteral(
-        "Usage: orbelo32 [--soundfont FILE] [PLAYLIST.obx]\n"
+        "Usage: orbelo32 [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]\n"
         "\n"
         "Orbelo32 plays the MIDI files of a play list one after another.\n"
+        "Standard MIDI files given instead of a play list make a new list that plays at once.\n"
         "\n"
         "Options:\n"
         "  --soundfont FILE  the General MIDI SoundFont (.sf2) of the built-in synthesizer\n"

@@ -14,6 +14,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     QString error; // a bad option; empty when the line is good
+    // Every file argument in order, dataFile first (MIDI files make a new list).
+    QStringList files;
 };
 
 // `args` without the program name.

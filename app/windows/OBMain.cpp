@@ -261,6 +261,7 @@ int OBMain::LoadNextSong(qint16 direction) {
                 p.ui().MsgBox(this, QStringLiteral("演奏データがありません。"), MsgButtons::OK,
                               MsgIcon::Exclamation, QStringLiteral("ファイルテーブル"));
                 p.PlayIndex = -1;
+                emit playerStateChanged();
                 return 0;
             }
         }
@@ -276,6 +277,7 @@ int OBMain::LoadNextSong(qint16 direction) {
     mci.MciReadTempo();
     mci.MciSetTempo();
     setButtons(1, 1, 1, 0, 1, 1, 0);
+    emit playerStateChanged();
     return result;
 }
 
@@ -312,6 +314,7 @@ void OBMain::MMControl1_PlayClick(qint16) {
     MenuAction(false);
     p.mci().MciReadTempo();
     p.mci().MciSetTempo();
+    emit playerStateChanged();
 }
 
 void OBMain::MMControl1_PauseClick(qint16) {
@@ -322,6 +325,7 @@ void OBMain::MMControl1_PauseClick(qint16) {
     p.Playing = 0;
     p.mci().Send(QStringLiteral("Pause Orbelo notify"), true);
     setButtons(-1, -1, 1, 0, -1, -1, -1);
+    emit playerStateChanged();
 }
 
 void OBMain::MMControl1_StopClick(qint16) {
@@ -335,6 +339,7 @@ void OBMain::MMControl1_StopClick(qint16) {
     p.mci().MciReadTempo();
     p.mci().MciSetTempo();
     MenuAction(true);
+    emit playerStateChanged();
 }
 
 void OBMain::MMControl1_StepClick(qint16) {

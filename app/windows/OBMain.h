@@ -110,6 +110,10 @@ public:
     // Shutdown step 2: the sequencer closed, the timer off.
     void shutDown();
 
+signals:
+    // The play state or the loaded entry changed (the desktop's player controls follow).
+    void playerStateChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,34 @@
+#pragma once
+// Files handed to the program by the desktop (the command line of "Open with", or a player
+// control's OpenUri): Standard MIDI files, known by their first bytes whatever their names,
+// become a new, unnamed play list that plays at once; a data file is read as the File menu
+// reads it, and is not played.
+
+#include <QString>
+#include <QStringList>
+
+namespace orbelo::app {
+
+class Program;
+
+enum class FileKind {
+    Unreadable, // missing, a folder, or no permission
+    MidiFile,   // "MThd" at the start, or a RIFF file of form "RMID"
+    Other,      // anything else (a data file, or a file the play table will refuse)
+};
+
+// What the file holds, by its first 12 bytes.
+FileKind KindOfFile(const QString& path);
+
+// Start-up with the files of the command line (as given, relative to the current folder).
+// When the first is a MIDI file, the program starts empty and then plays a new list of every
+// MIDI file among them; otherwise it starts as usual with `dataFile` (the first file, as the
+// usual start-up takes it) and the others are left alone.
+void StartUpWithFiles(Program& program, const QString& dataFile, const QStringList& files);
+
+// Replaces the play table with a new, unnamed list of `midiFiles` and plays its first entry.
+// A changed table is saved first, as New does; when that save is cancelled nothing changes
+// and the result is false. Files whose path the table cannot hold are left out.
+bool PlayNewList(Program& program, const QStringList& midiFiles);
+
+} // namespace orbelo::app

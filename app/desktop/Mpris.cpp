@@ -1,0 +1,420 @@
+#include "desktop/Mpris.h"
+
+#include "controls/TunestakCalls.h"
+#include "desktop/MidiArguments.h"
+#include "desktop/Seeking.h"
+#include "state/Logging.h"
+#include "state/Program.h"
+#include "toolkit/TransportBar.h"
+#include "windows/OBMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QEvent>
+#include <QFileInfo>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace orbelo::app {
+
+namespace {
+
+const QString kPlaybackStatus = QStringLiteral("PlaybackStatus");
+const QString kLoopStatus = QStringLiteral("LoopStatus");
+const QString kRate = QStringLiteral("Rate");
+const QString kShuffle = QStringLiteral("Shuffle");
+const QString kMetadata = QStringLiteral("Metadata");
+const QString kCanGoNext = QStringLiteral("CanGoNext");
+const QString kCanGoPrevious = QStringLiteral("CanGoPrevious");
+const QString kCanPlay = QStringLiteral("CanPlay");
+const QString kCanPause = QStringLiteral("CanPause");
+const QString kCanSeek = QStringLiteral("CanSeek");
+
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+} // namespace
+
+// --- MprisPlayer ---------------------------------------------------------------------------
+
+QString MprisPlayer::trackId(int index) {
+    return QStringLiteral("/org/orbelo/orbelo32/entry/%1").arg(index);
+}
+
+MprisPlayer::MprisPlayer(Program& program, Seeking& seeking, QObject* parent)
+    : QObject(parent), program_(program), seeking_(seeking) {
+    OBMain& window = program_.obMain();
+    // Whatever moves the play state, the entry, the modes or the tempo: compared after the
+    // handler has run, so a handler that passes through several states announces one change.
+    connect(&window, &OBMain::playerStateChanged, this, &MprisPlayer::scheduleAnnounce);
+    connect(window.RANDAM, &QAction::toggled, this, &MprisPlayer::scheduleAnnounce);
+    connect(window.REPEAT, &QAction::toggled, this, &MprisPlayer::scheduleAnnounce);
+    connect(window.Temp, &QSlider::valueChanged, this, &MprisPlayer::scheduleAnnounce);
+    connect(window.MMControl1, &TransportBar::Done, this, &MprisPlayer::scheduleAnnounce);
+    window.installEventFilter(this);
+    for (int b = 0; b < TransportBar::ButtonCount; ++b)
+        window.MMControl1->button(static_cast<TransportBar::Button>(b))->installEventFilter(this);
+    connect(&seeking_, &Seeking::seeked, this, [this](qint64 ms) { emit seeked(ms * 1000); });
+    announced_ = playerProperties();
+}
+
+bool MprisPlayer::eventFilter(QObject* watched, QEvent* event) {
+    // A button's enabled state, or the caption (a table changed or read): look again.
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::WindowTitleChange)
+        scheduleAnnounce();
+    return QObject::eventFilter(watched, event);
+}
+
+void MprisPlayer::scheduleAnnounce() {
+    if (announcePending_)
+        return;
+    announcePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        announcePending_ = false;
+        announceChanges();
+    });
+}
+
+void MprisPlayer::announceChanges() {
+    const QVariantMap now = playerProperties();
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (announced_.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    announced_ = now;
+    if (!changed.isEmpty())
+        emit playerPropertiesChanged(changed);
+}
+
+void MprisPlayer::later(std::function<void()> step) {
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+int MprisPlayer::loadedIndex() const {
+    const TransportBar& bar = *program_.obMain().MMControl1;
+    if (!bar.buttonEnabled(TransportBar::Play) && !bar.buttonEnabled(TransportBar::Pause))
+        return -1;
+    const int index = program_.PlayIndex;
+    if (index < 0 || index >= program_.Stak().GetSize())
+        return -1;
+    return index;
+}
+
+// --- org.mpris.MediaPlayer2 -----------------------------------------------------------------
+
+void MprisPlayer::Raise() {
+    OBMain& window = program_.obMain();
+    if (window.isMinimized())
+        window.showNormal();
+    else
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void MprisPlayer::Quit() {
+    // The program's own shutdown, as the File menu's Exit runs it.
+    later([this] { program_.ProgramEnd(); });
+}
+
+// --- Player methods -------------------------------------------------------------------------
+
+namespace {
+
+// Clicks a transport button as the user does: nothing when it is disabled.
+void press(Program& program, TransportBar::Button b) {
+    if (program.hasEnded())
+        return;
+    program.obMain().MMControl1->click(b);
+}
+
+} // namespace
+
+void MprisPlayer::Next() {
+    later([this] { press(program_, TransportBar::Step); });
+}
+
+void MprisPlayer::Previous() {
+    later([this] { press(program_, TransportBar::Back); });
+}
+
+void MprisPlayer::Pause() {
+    later([this] { press(program_, TransportBar::Pause); });
+}
+
+void MprisPlayer::PlayPause() {
+    later([this] {
+        press(program_, program_.Playing == 1 ? TransportBar::Pause : TransportBar::Play);
+    });
+}
+
+void MprisPlayer::Stop() {
+    later([this] { press(program_, TransportBar::Stop); });
+}
+
+void MprisPlayer::Play() {
+    later([this] { press(program_, TransportBar::Play); });
+}
+
+void MprisPlayer::Seek(qint64 offsetUs) {
+    if (!seeking_.canSeek())
+        return;
+    const qint64 to = seeking_.position() + offsetUs / 1000;
+    if (to >= program_.SongLength) {
+        // Past the end: the next entry, as Next would (it may have to tell the user that the
+        // list has ended, which waits for the caller's answer).
+        Next();
+        return;
+    }
+    seeking_.seekTo(std::max<qint64>(0, to));
+}
+
+void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
+    const int index = loadedIndex();
+    if (index < 0 || id != trackId(index) || !seeking_.canSeek())
+        return;
+    if (positionUs < 0 || positionUs > qint64(program_.SongLength) * 1000)
+        return;
+    seeking_.seekTo(positionUs / 1000);
+}
+
+void MprisPlayer::OpenUri(const QString& uri) {
+    const QUrl url(uri);
+    if (!url.isLocalFile()) {
+        qCInfo(lcApp) << "OpenUri: only local files are played:" << uri;
+        return;
+    }
+    const QString path = url.toLocalFile();
+    later([this, path] {
+        if (program_.hasEnded())
+            return;
+        switch (KindOfFile(path)) {
+        case FileKind::MidiFile:
+            PlayNewList(program_, {path});
+            break;
+        case FileKind::Other: {
+            // A data file, as the File menu opens it (after a stop: the menu is not
+            // available while a piece plays).
+            press(program_, TransportBar::Stop);
+            QString name = path;
+            program_.obMain().FileLoadFunc(name);
+            break;
+        }
+        case FileKind::Unreadable:
+            qCInfo(lcApp) << "OpenUri: cannot read" << path;
+            break;
+        }
+    });
+}
+
+// --- properties -----------------------------------------------------------------------------
+
+QString MprisPlayer::playbackStatus() const {
+    if (program_.Playing == 1)
+        return QStringLiteral("Playing");
+    // Paused leaves the Stop button on; a stop and a fresh load turn it off.
+    if (program_.obMain().MMControl1->buttonEnabled(TransportBar::Stop))
+        return QStringLiteral("Paused");
+    return QStringLiteral("Stopped");
+}
+
+QString MprisPlayer::loopStatus() const {
+    return program_.obMain().REPEAT->isChecked() ? QStringLiteral("Playlist")
+                                                 : QStringLiteral("None");
+}
+
+void MprisPlayer::setLoopStatus(const QString& status) {
+    // The program repeats whole lists only: "Track" is taken as "Playlist".
+    // Another word changes nothing.
+    const bool known = status == u"None" || status == u"Playlist" || status == u"Track";
+    const bool on = status != u"None";
+    QAction* item = program_.obMain().REPEAT;
+    if (known && item->isEnabled() && item->isChecked() != on)
+        item->trigger();
+    // The caller hears the value that holds now, changed or not.
+    emit playerPropertiesChanged({{kLoopStatus, loopStatus()}});
+    announced_.insert(kLoopStatus, loopStatus());
+}
+
+double MprisPlayer::rate() const {
+    return 1.0 + program_.obMain().Temp->value() / 10.0;
+}
+
+void MprisPlayer::setRate(double rate) {
+    if (!std::isfinite(rate))
+        return;
+    if (rate <= 0.0) {
+        // A rate of 0 is a pause.
+        Pause();
+        return;
+    }
+    const double r = std::clamp(rate, kMinimumRate, kMaximumRate);
+    QSlider* slider = program_.obMain().Temp;
+    const int step = std::clamp(static_cast<int>(std::lround((r - 1.0) * 10.0)), slider->minimum(),
+                                slider->maximum());
+    // The slider's own change runs the tempo handler, as a move by the user does.
+    slider->setValue(step);
+    emit playerPropertiesChanged({{kRate, this->rate()}});
+    announced_.insert(kRate, this->rate());
+}
+
+bool MprisPlayer::shuffle() const {
+    return program_.obMain().RANDAM->isChecked();
+}
+
+void MprisPlayer::setShuffle(bool on) {
+    // The menu item is off while a piece plays or is paused; so is this.
+    QAction* item = program_.obMain().RANDAM;
+    if (item->isEnabled() && item->isChecked() != on)
+        item->trigger();
+    emit playerPropertiesChanged({{kShuffle, shuffle()}});
+    announced_.insert(kShuffle, shuffle());
+}
+
+QVariantMap MprisPlayer::metadata() const {
+    // While a message box waits for the user, a routine of the program may be between two
+    // steps that rely on the play table's current entry: the entry is not looked at then.
+    if (QApplication::activeModalWidget() && announced_.contains(kMetadata))
+        return announced_.value(kMetadata).toMap();
+    const int index = loadedIndex();
+    if (index < 0)
+        return {
+            {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(noTrackId()))}};
+    // GetInfo makes the entry current; the current-entry texts are put back, so that a look
+    // from outside never changes what a routine of the program reads next.
+    TunestakCalls& stak = program_.Stak();
+    const QString base = stak.FileBase();
+    const QString title = stak.FileTitle();
+    const qint32 flag = stak.FileFlag();
+    QString path;
+    QString entryTitle;
+    if (stak.GetInfo(static_cast<qint16>(index)) == 0) {
+        path = stak.FileBase();
+        entryTitle = stak.FileTitle();
+    }
+    stak.SetFileBase(base);
+    stak.SetFileTitle(title);
+    stak.SetFileFlag(flag);
+
+    QVariantMap m;
+    m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId(index))));
+    m.insert(QStringLiteral("xesam:title"),
+             entryTitle.isEmpty() ? QFileInfo(path).fileName() : entryTitle);
+    if (!path.isEmpty())
+        m.insert(QStringLiteral("xesam:url"),
+                 QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    if (program_.SongLength > 0)
+        m.insert(QStringLiteral("mpris:length"), qint64(program_.SongLength) * 1000);
+    return m;
+}
+
+qint64 MprisPlayer::position() const {
+    return seeking_.position() * 1000;
+}
+
+bool MprisPlayer::canGoNext() const {
+    return program_.obMain().MMControl1->buttonEnabled(TransportBar::Step);
+}
+
+bool MprisPlayer::canGoPrevious() const {
+    return program_.obMain().MMControl1->buttonEnabled(TransportBar::Back);
+}
+
+bool MprisPlayer::canPlay() const {
+    return loadedIndex() >= 0;
+}
+
+bool MprisPlayer::canPause() const {
+    return loadedIndex() >= 0;
+}
+
+bool MprisPlayer::canSeek() const {
+    return seeking_.canSeek();
+}
+
+QVariantMap MprisPlayer::playerProperties() const {
+    QVariantMap m;
+    m.insert(kPlaybackStatus, playbackStatus());
+    m.insert(kLoopStatus, loopStatus());
+    m.insert(kRate, rate());
+    m.insert(kShuffle, shuffle());
+    m.insert(kMetadata, metadata());
+    m.insert(kCanGoNext, canGoNext());
+    m.insert(kCanGoPrevious, canGoPrevious());
+    m.insert(kCanPlay, canPlay());
+    m.insert(kCanPause, canPause());
+    m.insert(kCanSeek, canSeek());
+    return m;
+}
+
+// --- adaptors -------------------------------------------------------------------------------
+
+MprisRootAdaptor::MprisRootAdaptor(QObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), player_(player) {}
+
+QStringList MprisRootAdaptor::SupportedMimeTypes() const {
+    return {QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
+            QStringLiteral("application/x-orbelo-playlist")};
+}
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), player_(player) {
+    connect(&player_, &MprisPlayer::seeked, this, [this](qint64 us) { emit Seeked(us); });
+}
+
+// --- the bus --------------------------------------------------------------------------------
+
+Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
+    : connection_(std::move(connection)), object_(std::make_unique<QObject>()) {
+    new MprisRootAdaptor(object_.get(), player);
+    new MprisPlayerAdaptor(object_.get(), player);
+    QObject::connect(&player, &MprisPlayer::playerPropertiesChanged, object_.get(),
+                     [this](const QVariantMap& changed) {
+                         QDBusMessage signal = QDBusMessage::createSignal(
+                             QString::fromLatin1(kObjectPath),
+                             QStringLiteral("org.freedesktop.DBus.Properties"),
+                             QStringLiteral("PropertiesChanged"));
+                         signal << kPlayerInterface << changed << QStringList();
+                         connection_.send(signal);
+                     });
+}
+
+std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection) {
+    if (!connection.isConnected())
+        return nullptr;
+    std::unique_ptr<Mpris> mpris(new Mpris(player, connection));
+    if (!connection.registerObject(QString::fromLatin1(kObjectPath), mpris->object_.get(),
+                                   QDBusConnection::ExportAdaptors)) {
+        qCInfo(lcApp) << "MPRIS: the object path is taken";
+        return nullptr;
+    }
+    // A second instance takes a name of its own, as the specification of the interface says.
+    const QString name = QString::fromLatin1(kServiceName);
+    const QString own = name + QStringLiteral(".instance") + QString::number(::getpid());
+    for (const QString& candidate : {name, own}) {
+        if (connection.registerService(candidate)) {
+            mpris->serviceName_ = candidate;
+            return mpris;
+        }
+    }
+    qCInfo(lcApp) << "MPRIS: no bus name";
+    connection.unregisterObject(QString::fromLatin1(kObjectPath));
+    return nullptr;
+}
+
+Mpris::~Mpris() {
+    if (!serviceName_.isEmpty()) {
+        connection_.unregisterService(serviceName_);
+        connection_.unregisterObject(QString::fromLatin1(kObjectPath));
+    }
+}
+
+} // namespace orbelo::app

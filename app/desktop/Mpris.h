@@ -1,0 +1,218 @@
+#pragma once
+// The desktop's player controls (media keys, the panel's player widget): the MPRIS D-Bus
+// interfaces org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player on the session bus.
+//
+// MprisPlayer maps the two interfaces onto the main window without any bus: every transport
+// call clicks the transport bar's own button (only when it is enabled, as a user's click),
+// Shuffle and LoopStatus choose the Option menu's items, Rate moves the tempo slider, and the
+// properties are read back from what the window shows. Transport calls run after the caller
+// has its answer: a message box they may open never holds up the bus.
+// Mpris puts it on the session bus; without a session bus there is none, silently.
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace orbelo::app {
+
+class Program;
+class Seeking;
+
+class MprisPlayer : public QObject {
+    Q_OBJECT
+public:
+    // The bounds of Rate: the tempo slider's factor (1 + step/10) runs from 0 to 2; a rate
+    // below 0.1 is taken as 0.1, the slider's lowest step that still plays.
+    static constexpr double kMinimumRate = 0.1;
+    static constexpr double kMaximumRate = 2.0;
+    // The track id of "no entry loaded".
+    static QString noTrackId() {
+        return QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+    }
+    // The track id of play-table entry `index`.
+    static QString trackId(int index);
+
+    MprisPlayer(Program& program, Seeking& seeking, QObject* parent = nullptr);
+
+    // --- org.mpris.MediaPlayer2 -------------------------------------------------------------
+    void Raise();
+    void Quit();
+
+    // --- org.mpris.MediaPlayer2.Player: methods (queued) ------------------------------------
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qint64 offsetUs);
+    void SetPosition(const QString& trackId, qint64 positionUs);
+    void OpenUri(const QString& uri);
+
+    // --- properties -------------------------------------------------------------------------
+    QString playbackStatus() const;
+    QString loopStatus() const;
+    void setLoopStatus(const QString& status);
+    double rate() const;
+    void setRate(double rate);
+    bool shuffle() const;
+    void setShuffle(bool on);
+    QVariantMap metadata() const;
+    qint64 position() const;
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    bool canPlay() const;
+    bool canPause() const;
+    bool canSeek() const;
+
+    // Every property of the Player interface that can change, by its D-Bus name.
+    QVariantMap playerProperties() const;
+
+    // Compares the properties with the ones last announced and announces the changes
+    // (normally run from the event loop after the window changed).
+    void announceChanges();
+
+signals:
+    // Player properties whose values changed (PropertiesChanged).
+    void playerPropertiesChanged(const QVariantMap& changed);
+    // The position jumped (a seek), in microseconds.
+    void seeked(qint64 positionUs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scheduleAnnounce();
+    // Runs `step` from the event loop, after the current call has returned.
+    void later(std::function<void()> step);
+    // The loaded entry: its index, or -1 when none is.
+    int loadedIndex() const;
+
+    Program& program_;
+    Seeking& seeking_;
+    QVariantMap announced_;
+    bool announcePending_ = false;
+};
+
+// org.mpris.MediaPlayer2
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+public:
+    MprisRootAdaptor(QObject* object, MprisPlayer& player);
+
+    bool CanQuit() const { return true; }
+    bool CanRaise() const { return true; }
+    bool HasTrackList() const { return false; }
+    QString Identity() const { return QStringLiteral("Orbelo32"); }
+    QString DesktopEntry() const { return QStringLiteral("orbelo32"); }
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const;
+
+public slots:
+    void Raise() { player_.Raise(); }
+    void Quit() { player_.Quit(); }
+
+private:
+    MprisPlayer& player_;
+};
+
+// org.mpris.MediaPlayer2.Player
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(double MinimumRate READ MinimumRate)
+    Q_PROPERTY(double MaximumRate READ MaximumRate)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ CanPlay)
+    Q_PROPERTY(bool CanPause READ CanPause)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
+    Q_PROPERTY(bool CanControl READ CanControl)
+public:
+    MprisPlayerAdaptor(QObject* object, MprisPlayer& player);
+
+    QString PlaybackStatus() const { return player_.playbackStatus(); }
+    QString LoopStatus() const { return player_.loopStatus(); }
+    void SetLoopStatus(const QString& s) { player_.setLoopStatus(s); }
+    double Rate() const { return player_.rate(); }
+    void SetRate(double r) { player_.setRate(r); }
+    bool Shuffle() const { return player_.shuffle(); }
+    void SetShuffle(bool on) { player_.setShuffle(on); }
+    QVariantMap Metadata() const { return player_.metadata(); }
+    // The program has no volume of its own (its Volume menu starts the desktop's mixer).
+    double Volume() const { return 1.0; }
+    void SetVolume(double) {}
+    qlonglong Position() const { return player_.position(); }
+    double MinimumRate() const { return MprisPlayer::kMinimumRate; }
+    double MaximumRate() const { return MprisPlayer::kMaximumRate; }
+    bool CanGoNext() const { return player_.canGoNext(); }
+    bool CanGoPrevious() const { return player_.canGoPrevious(); }
+    bool CanPlay() const { return player_.canPlay(); }
+    bool CanPause() const { return player_.canPause(); }
+    bool CanSeek() const { return player_.canSeek(); }
+    bool CanControl() const { return true; }
+
+public slots:
+    void Next() { player_.Next(); }
+    void Previous() { player_.Previous(); }
+    void Pause() { player_.Pause(); }
+    void PlayPause() { player_.PlayPause(); }
+    void Stop() { player_.Stop(); }
+    void Play() { player_.Play(); }
+    void Seek(qlonglong Offset) { player_.Seek(Offset); }
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
+        player_.SetPosition(TrackId.path(), Position);
+    }
+    void OpenUri(const QString& Uri) { player_.OpenUri(Uri); }
+
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    MprisPlayer& player_;
+};
+
+// The player on the session bus under org.mpris.MediaPlayer2.orbelo32 (a second instance:
+// org.mpris.MediaPlayer2.orbelo32.instance<pid>), object /org/mpris/MediaPlayer2.
+class Mpris {
+public:
+    static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
+    static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.orbelo32";
+
+    // Null when there is no session bus or the names cannot be had; nothing is reported.
+    static std::unique_ptr<Mpris> start(MprisPlayer& player,
+                                        QDBusConnection connection = QDBusConnection::sessionBus());
+    ~Mpris();
+
+    QString serviceName() const { return serviceName_; }
+
+private:
+    Mpris(MprisPlayer& player, QDBusConnection connection);
+
+    QDBusConnection connection_;
+    std::unique_ptr<QObject> object_;
+    QString serviceName_;
+};
+
+} // namespace orbelo::app

@@ -1,0 +1,452 @@
+// The built program on a private session bus (the test runs under dbus-run-session), driven
+// as a desktop's player widget drives it: through the MPRIS interfaces only. The program plays
+// into the PulseAudio null sink of scripts/services, which is recorded from its monitor.
+// Skipped without PulseAudio unless ORBELO_SERVICES=1.
+//
+// Every call and its answer is written to the test's output, as a transcript of the session.
+
+#include "orbelo/playtable/PlayTable.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.orbelo32");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+int runQuiet(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool pulseRuns() {
+    return std::getenv("PULSE_SERVER") && runQuiet({"pactl", "info"}) == 0;
+}
+
+// parec on the null sink's monitor (16-bit stereo, 48 kHz) into a file.
+class Recorder {
+public:
+    explicit Recorder(const QString& file) : file_(file) {
+        const char* sink = std::getenv("ORBELO_NULL_SINK");
+        std::vector<std::string> args{"parec",
+                                      "-d",
+                                      std::string(sink ? sink : "orbelo_null") + ".monitor",
+                                      "--raw",
+                                      "--format=s16le",
+                                      "--rate=48000",
+                                      "--channels=2",
+                                      "--latency-msec=20",
+                                      file.toStdString()};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+    }
+    ~Recorder() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGINT);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    qint64 bytes() const { return QFileInfo(file_).size(); }
+    // The loudest sample from byte `from` on.
+    int peakFrom(qint64 from) const {
+        QFile f(file_);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        f.seek(from & ~qint64(3));
+        const QByteArray b = f.readAll();
+        int p = 0;
+        for (qsizetype i = 0; i + 1 < b.size(); i += 2) {
+            qint16 s;
+            std::memcpy(&s, b.constData() + i, 2);
+            p = std::max(p, std::abs(int(s)));
+        }
+        return p;
+    }
+
+private:
+    QString file_;
+    pid_t pid_ = 0;
+};
+
+// Runs the event loop until `done` or `ms` of real time have passed: the program is another
+// process playing in real time, so its answers are waited for, within a bound.
+template <typename F> bool waitFor(F done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// A Standard MIDI file: a piano chord held `quarters` quarters at 120 bpm.
+QByteArray chord(int quarters, int root) {
+    QByteArray t;
+    t += QByteArray("\x00\xC0\x00", 3);
+    for (int n : {root, root + 4, root + 7}) {
+        t += char(0);
+        t += char(0x90);
+        t += char(n);
+        t += char(0x64);
+    }
+    const int ticks = quarters * 96;
+    t += char(0x80 | ((ticks >> 14) & 0x7F));
+    t += char(0x80 | ((ticks >> 7) & 0x7F));
+    t += char(ticks & 0x7F);
+    for (int n : {root, root + 4, root + 7}) {
+        t += char(0x80);
+        t += char(n);
+        t += char(0x40);
+        t += char(0);
+    }
+    t.chop(1);
+    t += QByteArray("\x00\xFF\x2F\x00", 4);
+    QByteArray out("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    out += "MTrk";
+    const quint32 n = static_cast<quint32>(t.size());
+    out += char(n >> 24);
+    out += char(n >> 16);
+    out += char(n >> 8);
+    out += char(n);
+    return out + t;
+}
+
+QString show(const QVariant& v);
+
+QString show(const QVariantMap& m) {
+    QStringList parts;
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        parts << it.key() + QStringLiteral(": ") + show(it.value());
+    return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
+}
+
+QString show(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QDBusVariant>())
+        return show(v.value<QDBusVariant>().variant());
+    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return QStringLiteral("objpath ") + v.value<QDBusObjectPath>().path();
+    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        QVariantMap m;
+        v.value<QDBusArgument>() >> m;
+        return show(m);
+    }
+    if (v.metaType() == QMetaType::fromType<QVariantMap>())
+        return show(v.toMap());
+    if (v.metaType() == QMetaType::fromType<QStringList>())
+        return QStringLiteral("[") + v.toStringList().join(QStringLiteral(", ")) +
+               QStringLiteral("]");
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return QLatin1Char('"') + v.toString() + QLatin1Char('"');
+    return v.toString();
+}
+
+QVariantMap toMap(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        QVariantMap m;
+        v.value<QDBusArgument>() >> m;
+        return m;
+    }
+    return v.toMap();
+}
+
+class Session {
+public:
+    explicit Session(QString service) : service_(std::move(service)) {}
+
+    QVariant get(const QString& interface, const QString& property) {
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(service_, kPath, kProperties, QStringLiteral("Get"));
+        m << interface << property;
+        const QDBusMessage r = bus().call(m);
+        const QVariant v = r.arguments().value(0).value<QDBusVariant>().variant();
+        if (log_)
+            std::cout << "  Get " << property.toStdString() << " -> "
+                      << (r.type() == QDBusMessage::ErrorMessage ? r.errorName().toStdString()
+                                                                 : show(v).toStdString())
+                      << std::endl;
+        return v;
+    }
+    QString status() { return get(kPlayer, QStringLiteral("PlaybackStatus")).toString(); }
+    QVariantMap metadata() { return toMap(get(kPlayer, QStringLiteral("Metadata"))); }
+    QString title() { return metadata().value(QStringLiteral("xesam:title")).toString(); }
+    qlonglong position() { return get(kPlayer, QStringLiteral("Position")).toLongLong(); }
+
+    QDBusMessage call(const QString& interface, const QString& method,
+                      const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, interface, method);
+        m.setArguments(args);
+        const QDBusMessage r = bus().call(m);
+        QStringList shown;
+        for (const QVariant& a : args)
+            shown << show(a);
+        std::cout << "MPRIS> " << method.toStdString() << "(" << shown.join(", ").toStdString()
+                  << ") -> "
+                  << (r.type() == QDBusMessage::ErrorMessage ? r.errorName().toStdString()
+                                                             : std::string("()"))
+                  << std::endl;
+        return r;
+    }
+
+    void quietGets(bool quiet) { log_ = !quiet; }
+    static QDBusConnection bus() { return QDBusConnection::sessionBus(); }
+
+private:
+    QString service_;
+    bool log_ = true;
+};
+
+// What the program announced (PropertiesChanged of the Player interface, Seeked).
+class Announcements : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+    QList<qlonglong> seeks;
+
+public slots:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList&) {
+        if (interface != kPlayer)
+            return;
+        std::cout << "  signal PropertiesChanged " << show(changed).toStdString() << std::endl;
+        changes.append(changed);
+    }
+    void seeked(qlonglong position) {
+        std::cout << "  signal Seeked " << position << std::endl;
+        seeks.append(position);
+    }
+};
+
+bool announced(const Announcements& a, const QString& property, const QVariant& value) {
+    for (const QVariantMap& m : a.changes) {
+        if (m.contains(property) && m.value(property) == value)
+            return true;
+    }
+    return false;
+}
+
+TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
+    if (!pulseRuns()) {
+        const char* need = std::getenv("ORBELO_SERVICES");
+        if (need && std::strcmp(need, "1") == 0)
+            FAIL() << "PulseAudio is not running (scripts/services start DIR)";
+        GTEST_SKIP() << "PulseAudio is not running";
+    }
+    ASSERT_TRUE(Session::bus().isConnected())
+        << "no session bus: the test runs under dbus-run-session";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(home);
+    QDir().mkpath(config);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    // Two entries of 12 s each, with titles.
+    const QString one = write(QStringLiteral("one.mid"), chord(24, 60));
+    const QString two = write(QStringLiteral("two.mid"), chord(24, 65));
+    const QString list = dir.filePath(QStringLiteral("list.obx"));
+    {
+        orbelo::playtable::PlayTable table;
+        ASSERT_EQ(table.AddFile(one.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.AddFile(two.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.SetTitle(0, "One"), 0);
+        ASSERT_EQ(table.SetTitle(1, "Two"), 0);
+        ASSERT_EQ(table.SetPlayMode(1, 0, 0), 0);
+        ASSERT_EQ(table.Write(list.toStdString()), 0);
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(ORBELO32_PROGRAM), {list});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    auto registered = [](const QString& name) {
+        return Session::bus().interface()->isServiceRegistered(name).value();
+    };
+    ASSERT_TRUE(waitFor([&] { return registered(kService); }, 30000))
+        << "the program never took " << kService.toStdString();
+    std::cout << "bus name " << kService.toStdString() << " taken" << std::endl;
+
+    Announcements heard;
+    ASSERT_TRUE(Session::bus().connect(kService, kPath, kProperties,
+                                       QStringLiteral("PropertiesChanged"), &heard,
+                                       SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    ASSERT_TRUE(Session::bus().connect(kService, kPath, kPlayer, QStringLiteral("Seeked"), &heard,
+                                       SLOT(seeked(qlonglong))));
+
+    Session s(kService);
+    EXPECT_EQ(s.get(kRoot, QStringLiteral("Identity")).toString(), QStringLiteral("Orbelo32"));
+    EXPECT_EQ(s.get(kRoot, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("orbelo32"));
+    EXPECT_TRUE(s.get(kRoot, QStringLiteral("SupportedMimeTypes"))
+                    .toStringList()
+                    .contains(QStringLiteral("audio/midi")));
+    EXPECT_EQ(s.status(), QStringLiteral("Stopped"));
+    EXPECT_EQ(s.title(), QStringLiteral("One"));
+    EXPECT_TRUE(s.get(kPlayer, QStringLiteral("CanGoNext")).toBool());
+
+    // A second instance takes a bus name of its own.
+    {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(QStringLiteral(ORBELO32_PROGRAM), {});
+        ASSERT_TRUE(second.waitForStarted(10000));
+        const QString own =
+            kService + QStringLiteral(".instance") + QString::number(second.processId());
+        EXPECT_TRUE(waitFor([&] { return registered(own); }, 30000)) << own.toStdString();
+        std::cout << "second instance: bus name " << own.toStdString() << std::endl;
+        Session(own).call(kRoot, QStringLiteral("Quit"));
+        EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(second.exitCode(), 0);
+        if (second.state() != QProcess::NotRunning)
+            second.kill();
+    }
+
+    // Play: the status says so, and the null sink hears it.
+    Recorder rec(dir.filePath(QStringLiteral("sink.raw")));
+    ASSERT_TRUE(rec.started());
+    ASSERT_TRUE(waitFor([&] { return rec.bytes() > 0; }, 10000)) << "parec records nothing";
+    const qint64 silentUpTo = rec.bytes();
+    s.call(kPlayer, QStringLiteral("Play"));
+    s.quietGets(true);
+    ASSERT_TRUE(waitFor([&] { return s.status() == u"Playing"; }, 10000));
+    s.quietGets(false);
+    EXPECT_EQ(s.status(), QStringLiteral("Playing"));
+    EXPECT_TRUE(waitFor([&] { return rec.peakFrom(silentUpTo) > 1000; }, 10000))
+        << "no sound in the null sink; peak " << rec.peakFrom(silentUpTo);
+    std::cout << "  null sink peak since Play: " << rec.peakFrom(silentUpTo) << std::endl;
+    EXPECT_EQ(s.status(), QStringLiteral("Playing"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return announced(heard, QStringLiteral("PlaybackStatus"), QStringLiteral("Playing"));
+        },
+        5000));
+
+    // Next: the title changes.
+    s.call(kPlayer, QStringLiteral("Next"));
+    s.quietGets(true);
+    EXPECT_TRUE(waitFor([&] { return s.title() == u"Two"; }, 10000));
+    s.quietGets(false);
+    const QVariantMap now = s.metadata();
+    EXPECT_EQ(now.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Two"));
+    EXPECT_EQ(now.value(QStringLiteral("xesam:url")).toString(),
+              QUrl::fromLocalFile(two).toString());
+    EXPECT_EQ(s.status(), QStringLiteral("Playing"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const QVariantMap& m : heard.changes) {
+                if (toMap(m.value(QStringLiteral("Metadata")))
+                        .value(QStringLiteral("xesam:title")) == QStringLiteral("Two"))
+                    return true;
+            }
+            return false;
+        },
+        5000));
+
+    // SetPosition: the position moves there and plays on from it.
+    const QDBusObjectPath track =
+        now.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+    const qlonglong length = now.value(QStringLiteral("mpris:length")).toLongLong();
+    ASSERT_GT(length, 9'000'000);
+    const qlonglong before = s.position();
+    EXPECT_LT(before, 3'000'000);
+    s.call(kPlayer, QStringLiteral("SetPosition"),
+           {QVariant::fromValue(track), QVariant::fromValue(qlonglong(8'000'000))});
+    const qlonglong after = s.position();
+    EXPECT_GE(after, 8'000'000);
+    EXPECT_LT(after, length);
+    EXPECT_TRUE(waitFor([&] { return heard.seeks.contains(8'000'000); }, 5000));
+    s.call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong(-5'000'000))});
+    const qlonglong back = s.position();
+    EXPECT_GE(back, 3'000'000);
+    EXPECT_LT(back, 8'000'000);
+
+    // Rate, as a player widget sets it: the tempo slider's nearest step. (A change of the
+    // play modes would rebuild the play order, as the menu items do; the mapping of those is
+    // tested in app_mpris.)
+    s.call(kProperties, QStringLiteral("Set"),
+           {kPlayer, QStringLiteral("Rate"), QVariant::fromValue(QDBusVariant(1.5))});
+    EXPECT_DOUBLE_EQ(s.get(kPlayer, QStringLiteral("Rate")).toDouble(), 1.5);
+    EXPECT_TRUE(waitFor([&] { return announced(heard, QStringLiteral("Rate"), 1.5); }, 5000));
+
+    // Quit: the program's own shutdown.
+    s.call(kRoot, QStringLiteral("Quit"));
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    if (program.state() != QProcess::NotRunning)
+        program.kill();
+    std::cout << "program ended, exit code " << program.exitCode() << std::endl;
+
+    // The list went back to its file with the play position on the second entry, and the
+    // settings file names it.
+    orbelo::playtable::PlayTable saved;
+    ASSERT_EQ(saved.Read(list.toStdString()), 0);
+    EXPECT_EQ(saved.playState().position, 1);
+    QFile envFile(config + QStringLiteral("/orbelo32/ORBELO.ENV"));
+    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly)) << envFile.fileName().toStdString();
+    EXPECT_TRUE(envFile.readAll().contains(list.toUtf8()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "MprisSessionTest.moc"

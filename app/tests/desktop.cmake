@@ -1,0 +1,16 @@
+# Tests of the desktop integration: the player controls' mapping, the seek keys and the MIDI
+# files handed to the program (in-process), and the built program on a private session bus.
+
+orbelo_app_test(app_mpris SOURCES MprisTest.cpp)
+
+# The program as a desktop's player widget drives it, over MPRIS on its own session bus, with
+# its sound recorded from the PulseAudio null sink of scripts/services.
+add_executable(app_mpris_session MprisSessionTest.cpp)
+set_target_properties(app_mpris_session PROPERTIES AUTOMOC ON)
+target_link_libraries(app_mpris_session PRIVATE Qt6::DBus Qt6::Core orbelo::playtable GTest::gtest)
+target_compile_definitions(app_mpris_session PRIVATE
+    ORBELO32_PROGRAM="$<TARGET_FILE:orbelo32>")
+add_dependencies(app_mpris_session orbelo32)
+find_program(ORBELO_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+add_test(NAME app_mpris_session COMMAND ${ORBELO_DBUS_RUN_SESSION} -- $<TARGET_FILE:app_mpris_session>)
+set_tests_properties(app_mpris_session PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
