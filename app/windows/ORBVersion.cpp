@@ -2,6 +2,8 @@
 
 #include "toolkit/Twips.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -10,8 +12,37 @@
 
 namespace orbelo::app {
 
+namespace {
+
+// The program's icon as installed (share/icons/hicolor beside the program's folder), or as the
+// build tree makes it; empty when neither is there.
+QIcon InstalledIcon() {
+    const QStringList roots{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor"),
+#ifdef ORBELO_BINARY_DIR
+        QStringLiteral(ORBELO_BINARY_DIR "/share/icons/hicolor"),
+#endif
+    };
+    for (const QString& root : roots) {
+        QIcon icon;
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString png = QStringLiteral("%1/%2x%2/apps/orbelo32.png").arg(root).arg(size);
+            if (QFileInfo::exists(png))
+                icon.addFile(png, QSize(size, size));
+        }
+        if (!icon.isNull())
+            return icon;
+    }
+    return QIcon::fromTheme(QStringLiteral("orbelo32"));
+}
+
+} // namespace
+
 QIcon ProgramIcon() {
-    QIcon icon;
+    QIcon icon = InstalledIcon();
+    if (!icon.isNull())
+        return icon;
+    // Drawn here when the icon files are missing (a program run outside its installation).
     for (int size : {16, 32, 48, 64}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
