@@ -4,6 +4,8 @@
 //                        vs `fluidsynth -ni -a pulseaudio` playing the same piece
 //   render SECONDS       offline render of the dense piece to WAV vs `fluidsynth -F`
 //   write-dense SECONDS FILE.mid   writes the dense piece as a MIDI file
+//   idle SECONDS         CPU of the process while the synthesizer is open but silent (after
+//                        a stop), as % of a core and against the same process playing
 //   stop-latency [DRIVER]  from a stop to the silence of the held notes, measured on the JACK
 //                        graph (the synthesizer through FluidSynth's JACK driver)
 // Needs the services of scripts/services (JACK, PulseAudio); run through run-live.sh.
@@ -376,6 +378,49 @@ int stopLatency(int rounds) {
     return 0;
 }
 
+// The synthesizer plays the piece, is stopped as the player stops it, and then stays open
+// with nothing to play: what the process costs then, against what it cost playing.
+int idle(int seconds) {
+    const auto song = orbelo::bench::denseSong(seconds, 3);
+    SynthOptions o;
+    o.drivers = {"pulseaudio"};
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    if (!synth) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        return 1;
+    }
+    std::vector<TimedMessage> msgs = song;
+    for (auto& m : msgs) {
+        m.ms *= kMs;
+    }
+    const auto window = [](Nanos wall, auto&& during) {
+        const double cpu0 = cpuSeconds(RUSAGE_SELF);
+        const Nanos t0 = monotonicNs();
+        during();
+        sleepUntil(t0 + wall);
+        return (cpuSeconds(RUSAGE_SELF) - cpu0) / (static_cast<double>(monotonicNs() - t0) / 1e9);
+    };
+    const double playing =
+        window(seconds * 1000 * kMs, [&] { playLikeTheEngine(*synth, msgs, monotonicNs()); });
+    const Nanos stop = monotonicNs();
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        for (std::uint8_t control : {64, 66, 67, 120, 121, 123}) {
+            const std::uint8_t m[] = {static_cast<std::uint8_t>(0xB0 | ch), control, 0};
+            synth->send(m, stop);
+        }
+    }
+    const double settling = window(5000 * kMs, [] {});
+    const double idle = window(10000 * kMs, [] {});
+    std::printf("dense piece of %d s on 3 channels, then stopped; driver %s\n", seconds,
+                synth->driver().c_str());
+    std::printf("  playing:               %6.2f %% of a core\n", 100 * playing);
+    std::printf("  first 5 s after stop:  %6.2f %% of a core\n", 100 * settling);
+    std::printf("  next 10 s, idle:       %6.3f %% of a core\n", 100 * idle);
+    std::printf("  idle / playing = %.4f\n", playing > 0 ? idle / playing : 0.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +432,9 @@ int main(int argc, char** argv) {
     if (what == "cpu") {
         return cpu(n > 0 ? n : 20, argc > 3 ? std::atoi(argv[3]) : 9);
     }
+    if (what == "idle") {
+        return idle(n > 0 ? n : 10);
+    }
     if (what == "stop-latency") {
         return stopLatency(n > 0 ? n : 10);
     }
@@ -397,7 +445,9 @@ int main(int argc, char** argv) {
     if (what == "render") {
         return render(n > 0 ? n : 60);
     }
-    std::fprintf(stderr, "usage: %s jack-midi [EVENTS] | cpu [SECONDS] | render [SECONDS]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s jack-midi [EVENTS] | cpu [SECONDS] | render [SECONDS] | idle [SECONDS]\n",
+        argv[0]);
     return 2;
 }
