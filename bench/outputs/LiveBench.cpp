@@ -412,12 +412,27 @@ int idle(int seconds) {
     }
     const double settling = window(5000 * kMs, [] {});
     const double idle = window(10000 * kMs, [] {});
+    // The next note after the idle time: how long the stream takes to open again, against
+    // the time the engine hands a message over ahead of its sound.
+    const bool closed = !synth->streaming();
+    const Nanos wake = monotonicNs();
+    const std::uint8_t note[] = {0x90, 60, 100};
+    synth->send(note, wake + synth->lookahead());
+    while (!synth->streaming() && monotonicNs() - wake < 3000 * kMs) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double reopenMs = static_cast<double>(monotonicNs() - wake) / 1e6;
     std::printf("dense piece of %d s on 3 channels, then stopped; driver %s\n", seconds,
                 synth->driver().c_str());
     std::printf("  playing:               %6.2f %% of a core\n", 100 * playing);
     std::printf("  first 5 s after stop:  %6.2f %% of a core\n", 100 * settling);
     std::printf("  next 10 s, idle:       %6.3f %% of a core\n", 100 * idle);
     std::printf("  idle / playing = %.4f\n", playing > 0 ? idle / playing : 0.0);
+    std::printf("  stream %s when idle; reopened for the next note in %.1f ms "
+                "(lookahead %.1f ms): ratio %.2f\n",
+                closed ? "closed" : "still open", reopenMs,
+                static_cast<double>(synth->lookahead()) / 1e6,
+                reopenMs * 1e6 / static_cast<double>(synth->lookahead()));
     return 0;
 }
 

@@ -295,11 +295,13 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
         EventQueue::Header next;
         const Nanos end = start + static_cast<Nanos>((ahead + frames + kBlock / 2) * nsPerFrame);
         if (!queue_.peek(next) || next.due >= end) {
+            renderedSilence_ = true;
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
             return;
         }
     }
+    renderedSilence_ = false;
     float peak = 0;
     for (int done = 0; done < frames;) {
         // Messages due before a block's middle start with that block: the error is at most

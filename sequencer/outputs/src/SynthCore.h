@@ -41,6 +41,13 @@ public:
     // that block, so each starts on the block nearest its due time. The output is limited
     // to kCeiling; the limiter's delay is accounted for, so due times stay right.
     void render(float* left, float* right, int frames, Nanos start);
+    // True when the last render() skipped the synthesizer: nothing sounds, nothing is due.
+    bool renderedSilence() const { return renderedSilence_; }
+    // Whether a message is queued. Consumer side: only while no audio thread renders.
+    bool hasQueued() {
+        EventQueue::Header h;
+        return queue_.peek(h);
+    }
     // How far ahead of its sound a message must be queued: the limiter's delay.
     Nanos latency() const { return framesToNanos(kLimiterLookahead); }
 
@@ -69,6 +76,7 @@ private:
     std::atomic<std::uint16_t> resetEpoch_{0};
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
+    bool renderedSilence_ = false;   // audio thread only
     std::uint16_t cutChannels_ = 0;  // audio thread only: All Sound Off in the current block
     // Audio thread only. A stop or a pause cuts the voices with All Sound Off, but the reverb
     // and chorus they fed would ring on for seconds: the output is muted instead (`hushed_`)
