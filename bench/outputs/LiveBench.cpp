@@ -4,7 +4,7 @@
 //                        vs `fluidsynth -ni -a pulseaudio` playing the same piece
 //   render SECONDS       offline render of the dense piece to WAV vs `fluidsynth -F`
 //   write-dense SECONDS FILE.mid   writes the dense piece as a MIDI file
-//   idle SECONDS         CPU of the process while the synthesizer is open but silent (after
+//   idle SECONDS [DRIVER]  CPU of the process while the synthesizer is open but silent (after
 //                        a stop), as % of a core and against the same process playing
 //   stop-latency [DRIVER]  from a stop to the silence of the held notes, measured on the JACK
 //                        graph (the synthesizer through FluidSynth's JACK driver)
@@ -380,10 +380,10 @@ int stopLatency(int rounds) {
 
 // The synthesizer plays the piece, is stopped as the player stops it, and then stays open
 // with nothing to play: what the process costs then, against what it cost playing.
-int idle(int seconds) {
+int idle(int seconds, const std::string& driver) {
     const auto song = orbelo::bench::denseSong(seconds, 3);
     SynthOptions o;
-    o.drivers = {"pulseaudio"};
+    o.drivers = {driver};
     SynthError e;
     auto synth = SynthSink::open(o, e);
     if (!synth) {
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
         return cpu(n > 0 ? n : 20, argc > 3 ? std::atoi(argv[3]) : 9);
     }
     if (what == "idle") {
-        return idle(n > 0 ? n : 10);
+        return idle(n > 0 ? n : 10, argc > 3 ? argv[3] : "pulseaudio");
     }
     if (what == "stop-latency") {
         return stopLatency(n > 0 ? n : 10);

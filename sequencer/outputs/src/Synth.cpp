@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <jack/jack.h>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -31,7 +32,7 @@ struct SynthSink::Driver {
     // the keeper thread (it cannot close its own stream); the engine's thread asks it to open
     // the stream again when a message comes while it is closed. Asking is an atomic counter
     // and a futex wake: neither side ever waits for the keeper.
-    std::int64_t idleFrames = 0;
+    std::int64_t idleFrames = 0;   // set before the first stream opens
     std::int64_t silentFrames = 0; // audio thread only
     std::atomic<bool> sleepWanted{false};
     std::atomic<bool> asleep{false};
@@ -104,6 +105,9 @@ struct SynthSink::Driver {
         self->core->render(out[0], out[1], len, start);
         if (!self->core->renderedSilence()) {
             self->silentFrames = 0;
+            if (self->sleepWanted.load(std::memory_order_relaxed)) {
+                self->sleepWanted.store(false); // sound again before the keeper got to it
+            }
         } else if ((self->silentFrames += len) >= self->idleFrames &&
                    !self->sleepWanted.load(std::memory_order_relaxed)) {
             self->sleepWanted.store(true);
@@ -150,6 +154,13 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
         // synthesizer it was not given: ask the server first.
         core->setSampleRate(name == "jack" ? jackServerRate().value_or(options.sampleRate)
                                            : options.sampleRate);
+        // A JACK client takes about 100 ms to join the graph again, twice the lookahead: the
+        // first note after a pause would be late. Its silent callbacks cost little (the
+        // synthesizer is skipped), so its stream stays.
+        sink->audio_->idleFrames =
+            name == "jack" ? std::numeric_limits<std::int64_t>::max()
+                           : static_cast<std::int64_t>(std::max(0.0, options.idleStreamSeconds) *
+                                                       core->sampleRate());
         sink->audio_->openStream();
         if (sink->audio_->driver) {
             sink->driver_ = name;
@@ -176,8 +187,6 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     sink->lookahead_ =
         std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods)) +
         core->latency();
-    sink->audio_->idleFrames =
-        static_cast<std::int64_t>(std::max(0.0, options.idleStreamSeconds) * core->sampleRate());
     sink->core_ = std::move(core);
     sink->audio_->keeper = std::thread([audio = sink->audio_.get()] { audio->keep(); });
     return sink;

@@ -36,7 +36,8 @@ struct SynthOptions {
     std::optional<double> gain;
     // The real-time synthesizer closes its audio stream once it has rendered nothing but
     // silence, with nothing queued, for this long, and opens it again for the next message:
-    // an open stream costs the sound server and this process CPU even when silent.
+    // an open stream costs the sound server and this process CPU even when silent. Not on
+    // JACK, whose client takes longer to come back than the engine's lookahead.
     double idleStreamSeconds = 3.0;
 };
 
