@@ -4,6 +4,8 @@
 //                        vs `fluidsynth -ni -a pulseaudio` playing the same piece
 //   render SECONDS       offline render of the dense piece to WAV vs `fluidsynth -F`
 //   write-dense SECONDS FILE.mid   writes the dense piece as a MIDI file
+//   idle SECONDS [DRIVER]  CPU of the process while the synthesizer is open but silent (after
+//                        a stop), as % of a core and against the same process playing
 //   stop-latency [DRIVER]  from a stop to the silence of the held notes, measured on the JACK
 //                        graph (the synthesizer through FluidSynth's JACK driver)
 // Needs the services of scripts/services (JACK, PulseAudio); run through run-live.sh.
@@ -376,6 +378,64 @@ int stopLatency(int rounds) {
     return 0;
 }
 
+// The synthesizer plays the piece, is stopped as the player stops it, and then stays open
+// with nothing to play: what the process costs then, against what it cost playing.
+int idle(int seconds, const std::string& driver) {
+    const auto song = orbelo::bench::denseSong(seconds, 3);
+    SynthOptions o;
+    o.drivers = {driver};
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    if (!synth) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        return 1;
+    }
+    std::vector<TimedMessage> msgs = song;
+    for (auto& m : msgs) {
+        m.ms *= kMs;
+    }
+    const auto window = [](Nanos wall, auto&& during) {
+        const double cpu0 = cpuSeconds(RUSAGE_SELF);
+        const Nanos t0 = monotonicNs();
+        during();
+        sleepUntil(t0 + wall);
+        return (cpuSeconds(RUSAGE_SELF) - cpu0) / (static_cast<double>(monotonicNs() - t0) / 1e9);
+    };
+    const double playing =
+        window(seconds * 1000 * kMs, [&] { playLikeTheEngine(*synth, msgs, monotonicNs()); });
+    const Nanos stop = monotonicNs();
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        for (std::uint8_t control : {64, 66, 67, 120, 121, 123}) {
+            const std::uint8_t m[] = {static_cast<std::uint8_t>(0xB0 | ch), control, 0};
+            synth->send(m, stop);
+        }
+    }
+    const double settling = window(5000 * kMs, [] {});
+    const double idle = window(10000 * kMs, [] {});
+    // The next note after the idle time: how long the stream takes to open again, against
+    // the time the engine hands a message over ahead of its sound.
+    const bool closed = !synth->streaming();
+    const Nanos wake = monotonicNs();
+    const std::uint8_t note[] = {0x90, 60, 100};
+    synth->send(note, wake + synth->lookahead());
+    while (!synth->streaming() && monotonicNs() - wake < 3000 * kMs) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double reopenMs = static_cast<double>(monotonicNs() - wake) / 1e6;
+    std::printf("dense piece of %d s on 3 channels, then stopped; driver %s\n", seconds,
+                synth->driver().c_str());
+    std::printf("  playing:               %6.2f %% of a core\n", 100 * playing);
+    std::printf("  first 5 s after stop:  %6.2f %% of a core\n", 100 * settling);
+    std::printf("  next 10 s, idle:       %6.3f %% of a core\n", 100 * idle);
+    std::printf("  idle / playing = %.4f\n", playing > 0 ? idle / playing : 0.0);
+    std::printf("  stream %s when idle; reopened for the next note in %.1f ms "
+                "(lookahead %.1f ms): ratio %.2f\n",
+                closed ? "closed" : "still open", reopenMs,
+                static_cast<double>(synth->lookahead()) / 1e6,
+                reopenMs * 1e6 / static_cast<double>(synth->lookahead()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +447,9 @@ int main(int argc, char** argv) {
     if (what == "cpu") {
         return cpu(n > 0 ? n : 20, argc > 3 ? std::atoi(argv[3]) : 9);
     }
+    if (what == "idle") {
+        return idle(n > 0 ? n : 10, argc > 3 ? argv[3] : "pulseaudio");
+    }
     if (what == "stop-latency") {
         return stopLatency(n > 0 ? n : 10);
     }
@@ -397,7 +460,9 @@ int main(int argc, char** argv) {
     if (what == "render") {
         return render(n > 0 ? n : 60);
     }
-    std::fprintf(stderr, "usage: %s jack-midi [EVENTS] | cpu [SECONDS] | render [SECONDS]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s jack-midi [EVENTS] | cpu [SECONDS] | render [SECONDS] | idle [SECONDS]\n",
+        argv[0]);
     return 2;
 }

@@ -26,3 +26,5 @@ echo "== real-time CPU ($bin/orbelo_bench_outputs_live cpu 20 9)"
 "$bin"/orbelo_bench_outputs_live cpu 20 9
 echo "== real-time CPU, a lighter piece ($bin/orbelo_bench_outputs_live cpu 20 3)"
 "$bin"/orbelo_bench_outputs_live cpu 20 3
+echo "== CPU while the synthesizer is open and silent ($bin/orbelo_bench_outputs_live idle 10)"
+"$bin"/orbelo_bench_outputs_live idle 10

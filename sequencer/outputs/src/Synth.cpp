@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <jack/jack.h>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -19,13 +20,66 @@ namespace orbelo::out {
 // server's quirks, and the callback lets the queue be drained before every 64-frame block.
 struct SynthSink::Driver {
     SynthCore* core = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
+    fluid_audio_driver_t* driver = nullptr; // written by the opening thread, then by keeper
     // Sample clock -> CLOCK_MONOTONIC: the time of the next buffer's first frame, kept
     // smooth so that the wake-up jitter of the audio thread does not reach the onsets.
     Nanos predicted = 0;
     bool synced = false;
     std::atomic<Nanos> lastCallback{0};
     std::atomic<std::int64_t> callbacks{0};
+
+    // The stream closes after `idleFrames` frames of rendered silence. The audio thread asks
+    // the keeper thread (it cannot close its own stream); the engine's thread asks it to open
+    // the stream again when a message comes while it is closed. Asking is an atomic counter
+    // and a futex wake: neither side ever waits for the keeper.
+    std::int64_t idleFrames = 0;   // set before the first stream opens
+    std::int64_t silentFrames = 0; // audio thread only
+    std::atomic<bool> sleepWanted{false};
+    std::atomic<bool> asleep{false};
+    std::atomic<bool> broken{false}; // the stream could not be opened again
+    std::atomic<bool> quit{false};
+    std::atomic<std::uint32_t> requests{0};
+    std::thread keeper;
+
+    void ask() {
+        requests.fetch_add(1, std::memory_order_release);
+        requests.notify_one();
+    }
+
+    void openStream() {
+        synced = false;
+        silentFrames = 0;
+        callbacks.store(0);
+        lastCallback.store(base::monotonicNs());
+        driver = new_fluid_audio_driver2(core->settings(), &Driver::callback, this);
+    }
+
+    void keep() {
+        std::uint32_t seen = 0;
+        while (true) {
+            requests.wait(seen, std::memory_order_acquire);
+            seen = requests.load(std::memory_order_acquire);
+            if (quit.load()) {
+                return;
+            }
+            if (driver && sleepWanted.load()) {
+                asleep.store(true);                // from here on, send() asks for the stream
+                delete_fluid_audio_driver(driver); // returns once the audio thread has ended
+                driver = nullptr;
+                sleepWanted.store(false);
+            }
+            // A message queued before `asleep` was seen, or one that asked since.
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!driver && !broken.load() && core->hasQueued()) {
+                openStream();
+                if (driver) {
+                    asleep.store(false);
+                } else {
+                    broken.store(true);
+                }
+            }
+        }
+    }
 
     static int callback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
         (void)nfx;
@@ -49,6 +103,16 @@ struct SynthSink::Driver {
         self->synced = true;
         self->predicted = start + self->core->framesToNanos(len);
         self->core->render(out[0], out[1], len, start);
+        if (!self->core->renderedSilence()) {
+            self->silentFrames = 0;
+            if (self->sleepWanted.load(std::memory_order_relaxed)) {
+                self->sleepWanted.store(false); // sound again before the keeper got to it
+            }
+        } else if ((self->silentFrames += len) >= self->idleFrames &&
+                   !self->sleepWanted.load(std::memory_order_relaxed)) {
+            self->sleepWanted.store(true);
+            self->ask();
+        }
         return FLUID_OK;
     }
 };
@@ -90,8 +154,14 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
         // synthesizer it was not given: ask the server first.
         core->setSampleRate(name == "jack" ? jackServerRate().value_or(options.sampleRate)
                                            : options.sampleRate);
-        sink->audio_->lastCallback.store(base::monotonicNs());
-        sink->audio_->driver = new_fluid_audio_driver2(s, &Driver::callback, sink->audio_.get());
+        // A JACK client takes about 100 ms to join the graph again, twice the lookahead: the
+        // first note after a pause would be late. Its silent callbacks cost little (the
+        // synthesizer is skipped), so its stream stays.
+        sink->audio_->idleFrames =
+            name == "jack" ? std::numeric_limits<std::int64_t>::max()
+                           : static_cast<std::int64_t>(std::max(0.0, options.idleStreamSeconds) *
+                                                       core->sampleRate());
+        sink->audio_->openStream();
         if (sink->audio_->driver) {
             sink->driver_ = name;
             break;
@@ -118,13 +188,26 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
         std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods)) +
         core->latency();
     sink->core_ = std::move(core);
+    sink->audio_->keeper = std::thread([audio = sink->audio_.get()] { audio->keep(); });
     return sink;
 }
 
 SynthSink::~SynthSink() {
-    if (audio_ && audio_->driver) {
+    if (!audio_) {
+        return;
+    }
+    if (audio_->keeper.joinable()) {
+        audio_->quit.store(true);
+        audio_->ask();
+        audio_->keeper.join();
+    }
+    if (audio_->driver) {
         delete_fluid_audio_driver(audio_->driver); // stops the callbacks before the synth goes
     }
+}
+
+bool SynthSink::streaming() const {
+    return !audio_->asleep.load();
 }
 
 Nanos SynthSink::lookahead() const {
@@ -133,6 +216,12 @@ Nanos SynthSink::lookahead() const {
 
 void SynthSink::send(std::span<const std::uint8_t> bytes, Nanos due) {
     core_->send(bytes, due);
+    // Pairs with the keeper's fence: either it sees this message queued, or this sees the
+    // stream asleep and asks for it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (audio_->asleep.load(std::memory_order_relaxed)) {
+        audio_->ask();
+    }
 }
 void SynthSink::discardPending() {
     core_->discardPending();
@@ -145,9 +234,13 @@ int SynthSink::sampleRate() const {
 }
 
 int SynthSink::failure() const {
+    if (audio_->broken.load()) {
+        return seq::kErrHardware;
+    }
     // Every driver calls back continuously, silence included; once the stream flows, two
-    // seconds without a call mean the server went away or the stream broke.
-    if (audio_->callbacks.load(std::memory_order_relaxed) < 3) {
+    // seconds without a call mean the server went away or the stream broke. A closed or
+    // opening stream has no calls to miss.
+    if (audio_->asleep.load() || audio_->callbacks.load(std::memory_order_relaxed) < 3) {
         return 0;
     }
     const Nanos since = base::monotonicNs() - audio_->lastCallback.load(std::memory_order_relaxed);

@@ -215,6 +215,7 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
                 fluid_synth_noteoff(synth_, ch, d1);
             }
         } else {
+            hushed_ = false; // what still rings of the effects is far below the new note
             fluid_synth_noteon(synth_, ch, d1, d2);
         }
         break;
@@ -224,6 +225,7 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
     case 0xB0:
         if (d1 == 120) {
             cutChannels_ |= static_cast<std::uint16_t>(1u << ch);
+            cutBlocks_ = 2;
         } else if (d1 == 123 && cut) {
             break;
         }
@@ -243,6 +245,44 @@ void SynthCore::play(const std::uint8_t* b, std::size_t n) {
     }
 }
 
+void SynthCore::applyOutputGain(float* left, float* right, int frames) {
+    const float target = hushed_ ? 0.0f : 1.0f;
+    if (outputGain_ == target) {
+        if (target == 0.0f) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+        }
+        return;
+    }
+    // A linear ramp over one block.
+    const float step = (target - outputGain_) / kBlock;
+    for (int i = 0; i < frames; ++i) {
+        outputGain_ = std::clamp(outputGain_ + step, 0.0f, 1.0f);
+        left[i] *= outputGain_;
+        right[i] *= outputGain_;
+    }
+    if (std::fabs(outputGain_ - target) < 1e-6f) {
+        outputGain_ = target;
+    }
+}
+
+void SynthCore::runEffectsAhead(int frames) {
+    // Seven frames more of nothing but the effects per frame played: their tail of a few
+    // seconds is gone within half a second, at little cost with no voice sounding.
+    float peak = 0;
+    const int blocks = kEffectsAhead * ((frames + kBlock - 1) / kBlock);
+    for (int i = 0; i < blocks; ++i) {
+        fluid_synth_write_float(synth_, kBlock, spareLeft_.data(), 0, 1, spareRight_.data(), 0, 1);
+        for (int f = 0; f < kBlock; ++f) {
+            peak = std::max({peak, std::fabs(spareLeft_[static_cast<std::size_t>(f)]),
+                             std::fabs(spareRight_[static_cast<std::size_t>(f)])});
+        }
+    }
+    if (peak < 1e-5f && fluid_synth_get_active_voice_count(synth_) == 0) {
+        hushed_ = false; // nothing left to hear
+    }
+}
+
 void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     const double nsPerFrame = 1e9 / sampleRate_;
     // What the synthesizer makes now sounds after the limiter's delay.
@@ -255,11 +295,13 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
         EventQueue::Header next;
         const Nanos end = start + static_cast<Nanos>((ahead + frames + kBlock / 2) * nsPerFrame);
         if (!queue_.peek(next) || next.due >= end) {
+            renderedSilence_ = true;
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
             return;
         }
     }
+    renderedSilence_ = false;
     float peak = 0;
     for (int done = 0; done < frames;) {
         // Messages due before a block's middle start with that block: the error is at most
@@ -279,8 +321,21 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
             n = std::min(n + kBlock, frames - done);
         }
         fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
+        if (cutBlocks_ > 0) {
+            // All Sound Off left no voice: a stop or a pause, not a cut within the music.
+            // FluidSynth ends the voices within the next two blocks.
+            --cutBlocks_;
+            if (fluid_synth_get_active_voice_count(synth_) == 0) {
+                hushed_ = true;
+                cutBlocks_ = 0;
+            }
+        }
         for (int i = done; i < done + n; ++i) {
             peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        }
+        applyOutputGain(left + done, right + done, n);
+        if (hushed_) {
+            runEffectsAhead(n);
         }
         done += n;
     }

@@ -41,6 +41,13 @@ public:
     // that block, so each starts on the block nearest its due time. The output is limited
     // to kCeiling; the limiter's delay is accounted for, so due times stay right.
     void render(float* left, float* right, int frames, Nanos start);
+    // True when the last render() skipped the synthesizer: nothing sounds, nothing is due.
+    bool renderedSilence() const { return renderedSilence_; }
+    // Whether a message is queued. Consumer side: only while no audio thread renders.
+    bool hasQueued() {
+        EventQueue::Header h;
+        return queue_.peek(h);
+    }
     // How far ahead of its sound a message must be queued: the limiter's delay.
     Nanos latency() const { return framesToNanos(kLimiterLookahead); }
 
@@ -57,6 +64,9 @@ private:
     void dispatchBefore(Nanos limit);
     void play(const std::uint8_t* bytes, std::size_t size);
     void applyReset();
+    void runEffectsAhead(int frames);
+    void applyOutputGain(float* left, float* right, int frames);
+    static constexpr int kEffectsAhead = 7;
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
@@ -66,7 +76,16 @@ private:
     std::atomic<std::uint16_t> resetEpoch_{0};
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
+    bool renderedSilence_ = false;   // audio thread only
     std::uint16_t cutChannels_ = 0;  // audio thread only: All Sound Off in the current block
+    // Audio thread only. A stop or a pause cuts the voices with All Sound Off, but the reverb
+    // and chorus they fed would ring on for seconds: the output is muted instead (`hushed_`)
+    // while the effects run ahead of time until they have died away, or until a note starts.
+    int cutBlocks_ = 0; // blocks left to see whether an All Sound Off left any voice
+    bool hushed_ = false;
+    float outputGain_ = 1; // follows hushed_ over one block: no click
+    std::array<float, kBlock> spareLeft_{};
+    std::array<float, kBlock> spareRight_{};
     std::array<std::uint8_t, EventQueue::kMaxMessage> scratch_{};
     Limiter limiter_{kLimiterLookahead, kCeiling, kLimiterRelease, 44100};
 };

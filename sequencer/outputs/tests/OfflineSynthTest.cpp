@@ -229,3 +229,75 @@ INSTANTIATE_TEST_SUITE_P(Orders, AllSoundOff,
                                          std::vector<std::uint8_t>{120, 123},
                                          std::vector<std::uint8_t>{64, 120, 121, 123},
                                          std::vector<std::uint8_t>{64, 66, 67, 120, 121, 123}));
+
+// What the player sends to silence a channel on a stop or a pause.
+constexpr std::uint8_t kSilence[] = {64, 66, 67, 120, 121, 123};
+
+// A stop must be heard at once: the voices, the reverb and chorus they fed and the limiter's
+// delay all fall below -60 dBFS within 50 ms, whatever the instrument and the effect sends;
+// the next note sounds again.
+struct HeldChord {
+    const char* name;
+    std::uint8_t program;
+    std::uint8_t reverb; // CC 91
+    std::uint8_t chorus; // CC 93
+};
+
+class SilenceAfterAHeldChord : public testing::TestWithParam<HeldChord> {};
+
+TEST_P(SilenceAfterAHeldChord, FallsBelowMinus60DbfsWithin50Ms) {
+    const HeldChord c = GetParam();
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    for (std::uint8_t ch = 0; ch < 2; ++ch) {
+        const auto cc = static_cast<std::uint8_t>(0xB0 | ch);
+        msg(*s, 0, {static_cast<std::uint8_t>(0xC0 | ch), c.program});
+        msg(*s, 0, {cc, 91, c.reverb});
+        msg(*s, 0, {cc, 93, c.chorus});
+        msg(*s, 0, {cc, 64, 127}); // the pedal holds the chord
+        for (std::uint8_t key : {48, 55, 60, 64, 67}) {
+            msg(*s, 10 * kMs, {static_cast<std::uint8_t>(0x90 | ch), key, 112});
+        }
+    }
+    constexpr Nanos kStop = 1500 * kMs;
+    for (std::uint8_t ch = 0; ch < 2; ++ch) {
+        for (std::uint8_t control : kSilence) {
+            msg(*s, kStop, {static_cast<std::uint8_t>(0xB0 | ch), control, 0});
+        }
+    }
+    // Playing again: the next note is heard as loud as before.
+    constexpr Nanos kAgain = kStop + 1000 * kMs;
+    msg(*s, kAgain, {0xC0, c.program});
+    msg(*s, kAgain, {0x90, 60, 112});
+    s->renderUntil(kAgain + 500 * kMs, out);
+    ASSERT_GT(peak(out, frameAt(1000 * kMs), frameAt(kStop)), 1000) << c.name;
+    const int floor = 33; // -60 dBFS of 16-bit full scale
+    EXPECT_LT(peak(out, frameAt(kStop + 50 * kMs), frameAt(kAgain)), floor) << c.name;
+    EXPECT_GT(peak(out, frameAt(kAgain), frameAt(kAgain + 500 * kMs)), 1000) << c.name;
+}
+INSTANTIATE_TEST_SUITE_P(Instruments, SilenceAfterAHeldChord,
+                         testing::Values(HeldChord{"PianoDefaultEffects", 0, 40, 0},
+                                         HeldChord{"PianoFullReverb", 0, 127, 0},
+                                         HeldChord{"StringsFullReverbAndChorus", 48, 127, 127},
+                                         HeldChord{"OrganDry", 19, 0, 0}),
+                         [](const testing::TestParamInfo<HeldChord>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// All Sound Off on one part while another still plays is part of the music: the reverb of
+// the part that plays on is heard, and so is the part.
+TEST(OfflineSynth, AllSoundOffOnOnePartLeavesTheOthersSounding) {
+    auto s = openSynth();
+    ASSERT_TRUE(s);
+    std::vector<std::int16_t> out;
+    msg(*s, 0, {0xC0, 19});
+    msg(*s, 0, {0xC1, 19});
+    msg(*s, 0, {0x90, 60, 110});
+    msg(*s, 0, {0x91, 67, 110});
+    msg(*s, 500 * kMs, {0xB0, 120, 0});
+    s->renderUntil(1000 * kMs, out);
+    const int both = peak(out, frameAt(300 * kMs), frameAt(500 * kMs));
+    ASSERT_GT(both, 1000);
+    EXPECT_GT(peak(out, frameAt(600 * kMs), frameAt(1000 * kMs)), both / 4);
+}

@@ -180,6 +180,70 @@ TEST(RealtimeSynth, PlaysIntoTheSoundServerAndStops) {
     EXPECT_LT(peak(audio, quietFrom, static_cast<std::int64_t>(audio.size() / 2)), 8);
 }
 
+// Polls `done` every 10 ms for at most `limit`: the audio thread and the stream's keeper run
+// on their own, on the real clock.
+template <typename F> bool within(std::chrono::milliseconds limit, F done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// A silent synthesizer closes its audio stream (an open one costs CPU for nothing) and opens
+// it again for the next message: the note after the pause is heard, and a closed stream is
+// no failure.
+TEST(RealtimeSynth, ClosesItsStreamWhileSilentAndOpensItForTheNextNote) {
+    ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
+    SynthOptions o;
+    o.drivers = {"pulseaudio"};
+    o.idleStreamSeconds = 0.2;
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    ASSERT_TRUE(synth) << e.message;
+    EXPECT_TRUE(synth->streaming());
+
+    const fs::path file =
+        fs::temp_directory_path() / ("orbelo-idle-rec-" + std::to_string(::getpid()));
+    Recorder rec(file);
+    ASSERT_TRUE(rec.waitForData());
+
+    const Nanos t0 = monotonicNs() + synth->lookahead();
+    msg(*synth, t0, {0xC0, 19});
+    msg(*synth, t0, {0x90, 60, 110});
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 400 * kMs - monotonicNs()));
+    stop(*synth, monotonicNs());
+    // Silence for a second (the synthesizer's own quiet time), then the idle time.
+    ASSERT_TRUE(within(5000ms, [&] { return !synth->streaming(); }));
+    EXPECT_EQ(synth->failure(), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(synth->streaming());
+    EXPECT_EQ(synth->failure(), 0);
+
+    const Nanos t1 = monotonicNs() + synth->lookahead();
+    msg(*synth, t1, {0x90, 67, 110});
+    ASSERT_TRUE(within(2000ms, [&] { return synth->streaming(); }));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t1 + 400 * kMs - monotonicNs()));
+    stop(*synth, monotonicNs());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(synth->failure(), 0);
+    const auto audio = rec.stop();
+    if (!std::getenv("ORBELO_KEEP_RECORDING")) {
+        fs::remove(file);
+    }
+    const auto first = firstAbove(audio, 0, 1000);
+    ASSERT_GE(first, 0) << "nothing audible in " << audio.size() / 2 << " frames";
+    // The stop comes 0.4 s after the first note; the second starts well over a second later.
+    const auto second = firstAbove(audio, first + kRate, 1000);
+    ASSERT_GE(second, 0) << "the note after the idle stream is not heard";
+    // Silent from 50 ms after the stop until the attack of the second note.
+    EXPECT_LT(peak(audio, first + kRate * 45 / 100, second - kRate / 20), 33);
+    EXPECT_GT(peak(audio, second, second + kRate / 4), 1500);
+}
+
 bool jackRuns() {
     jack_status_t status{};
     jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);

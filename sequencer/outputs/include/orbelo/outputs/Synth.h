@@ -34,6 +34,11 @@ struct SynthOptions {
     // FluidSynth's master gain, 0 to kMaxGain. Empty: defaultGain(). Peaks above -1 dBFS
     // are limited, never clipped, so a higher gain makes dense pieces denser, not distorted.
     std::optional<double> gain;
+    // The real-time synthesizer closes its audio stream once it has rendered nothing but
+    // silence, with nothing queued, for this long, and opens it again for the next message:
+    // an open stream costs the sound server and this process CPU even when silent. Not on
+    // JACK, whose client takes longer to come back than the engine's lookahead.
+    double idleStreamSeconds = 3.0;
 };
 
 // The SoundFont used when none is named: $ORBELO_SOUNDFONT, else Debian's TimGM6mb.
@@ -53,8 +58,9 @@ struct SynthError {
 
 class SynthCore;
 
-// Real-time synthesizer through a sound server. The audio stream stays open for the life of
-// the object, across songs.
+// Real-time synthesizer through a sound server. The synthesizer lives as long as the object,
+// across songs; its audio stream is closed while it has been silent for a while (after a stop
+// or a pause) and opened again, on a thread of its own, for the next message.
 class SynthSink final : public seq::MidiSink {
 public:
     // Null on failure, with `error` filled. Never waits for a server that is not there.
@@ -70,6 +76,8 @@ public:
     // The FluidSynth audio driver that opened ("pulseaudio", "jack", "alsa").
     const std::string& driver() const { return driver_; }
     int sampleRate() const;
+    // Whether the audio stream is open (it closes while the synthesizer idles).
+    bool streaming() const;
 
 private:
     SynthSink() = default;
