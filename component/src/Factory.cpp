@@ -11,6 +11,8 @@
 #include <QLibrary>
 #include <QPluginLoader>
 
+#include <dlfcn.h>
+
 namespace orbelo::component {
 
 namespace {
@@ -21,6 +23,15 @@ bool isUnder(const QString& path, const QString& dir) {
     const QString p = QDir::cleanPath(path) + QLatin1Char('/');
     const QString d = QDir::cleanPath(dir) + QLatin1Char('/');
     return p.startsWith(d);
+}
+
+// The folder this library was loaded from; empty when the loader cannot tell. A program
+// that is not ours (the form designer) finds the plugins beside the library it loaded.
+QString libraryFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&libraryFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
 } // namespace
@@ -41,6 +52,10 @@ QStringList ControlFactory::defaultFolders() {
     if (!appDir.isEmpty())
         out << QDir::cleanPath(appDir + QStringLiteral("/../") +
                                QStringLiteral(ORBELO_PLUGIN_INSTALL_SUBDIR));
+    // The plugin folder sits under the library folder in every installation, whatever
+    // the prefix it was packaged for.
+    if (const QString libDir = libraryFolder(); !libDir.isEmpty())
+        out << QDir::cleanPath(libDir + QStringLiteral("/" ORBELO_PLUGINS_FROM_LIBRARY));
     out << QStringLiteral(ORBELO_PLUGIN_INSTALL_DIR);
     out.removeDuplicates();
     return out;

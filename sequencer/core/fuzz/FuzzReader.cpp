@@ -1,5 +1,5 @@
 // Fuzzes the reader; on success also the tempo map and a fast run of the engine on a manual
-// clock with pause, resume, speed changes and a seek.
+// clock with pause, resume, speed changes and seeks.
 
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
@@ -31,8 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 1; step <= 8; ++step) {
         clock.set(end / 8 * step);
         player.advanceTo(clock.now());
+        if (step == 2)
+            player.seekTo(song->length / 3 * 2); // forward while playing
         if (step == 3)
             player.pause();
+        if (step == 4)
+            player.seekTo(song->length / 4); // back while paused
         if (step == 4)
             player.play();
         if (step == 5)

@@ -81,6 +81,21 @@ bool parseNumber(std::string_view s, long max, long& value) {
     return true;
 }
 
+// Milliseconds: decimal digits without sign, of any length; a value beyond any song is
+// clamped (the player clamps it to the song's end).
+bool parseMilliseconds(std::string_view s, SongMicros& ms) {
+    if (s.empty())
+        return false;
+    SongMicros v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = std::min<SongMicros>(v * 10 + (c - '0'), kMaxSongMicros / 1000);
+    }
+    ms = v;
+    return true;
+}
+
 // Replies carry 32-bit numbers: a longer time is clamped, never wrapped.
 std::string msText(SongMicros us) {
     const SongMicros ms = std::min<SongMicros>(us / 1000, 2147483647);
@@ -222,11 +237,24 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
         return r;
     }
     if (verb == "seek") {
-        if (words.empty())
+        if (words.empty() || (words.size() == 1 && words[0] == "to"))
             return kErrMissingParameter;
-        if (words.size() != 2 || words[0] != "to" || words[1] != "start")
+        if (words.size() != 2 || words[0] != "to")
             return kErrUnrecognizedKeyword;
-        return player.seekToStart();
+        if (words[1] == "start")
+            return player.seekToStart();
+        const char lead = words[1][0];
+        if (lead != '-' && lead != '+' && (lead < '0' || lead > '9'))
+            return kErrUnrecognizedKeyword; // a word, not a position
+        SongMicros ms = 0;
+        if (!parseMilliseconds(words[1], ms))
+            return kErrBadInteger;
+        const int r = player.seekTo(ms * 1000);
+        // The play notice stays with the play; only a seek that asks for its own notice
+        // supersedes it, as every other notify command does.
+        if (wantsNotify && r == kOk)
+            player.supersedeNotice();
+        return r;
     }
     if (verb == "status") {
         if (words.empty())

@@ -282,10 +282,17 @@ void Player::chaseLocked(Nanos now) {
         return;
     std::array<ChannelState, 16> state;
     const Song& song = *song_;
+    // After a seek the output may never have had the file's system exclusives before the
+    // new place (a reset, a part made a drum part...), or had those of another place: they
+    // go first, as the file had them, and the channel state follows.
+    const bool sysex = chaseSysex_;
+    chaseSysex_ = false;
     for (std::size_t i = 0; i < next_ && i < song.events.size(); ++i) {
         const SongEvent& e = song.events[i];
         if (e.kind == EventKind::Channel && e.size >= 2)
             state[song.bytes[e.offset] & 0x0F].apply(song.bytes.data() + e.offset);
+        else if (sysex && e.kind == EventKind::Sysex)
+            sink_->send(song.data(e), now);
     }
     for (int ch = 0; ch < 16; ++ch) {
         ChannelState& s = state[ch];
@@ -356,6 +363,7 @@ void Player::load(std::shared_ptr<const Song> song) {
         held_ = 0;
         next_ = 0;
         anchorSong_ = 0;
+        chaseSysex_ = false;
         if (sink_ && song_)
             sink_->songChanged();
     }
@@ -482,9 +490,41 @@ int Player::seekToStart() {
         mode_ = PlayerMode::Stopped;
         held_ = 0;
         next_ = 0;
+        chaseSysex_ = false;
         abortNoticeLocked(notices);
     }
     notices.deliver();
+    return kOk;
+}
+
+int Player::seekTo(SongMicros time) {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (!song_)
+            return kErrDeviceNotReady;
+        const Nanos now = clock_.now();
+        silenceLocked(now);
+        held_ = std::clamp<SongMicros>(time, 0, song_->length);
+        // Events at the new place itself are still to come: a note that starts there sounds.
+        const auto& ev = song_->events;
+        const auto first =
+            std::lower_bound(ev.begin(), ev.end(), held_,
+                             [](const SongEvent& e, SongMicros p) { return e.time < p; });
+        next_ = static_cast<std::size_t>(first - ev.begin());
+        chaseSysex_ = true;
+        if (mode_ == PlayerMode::Playing) {
+            anchorSong_ = held_;
+            anchorClock_ = now;
+            if (speed_ > 0) {
+                chaseLocked(now);
+                dispatchLocked(now, notices);
+            }
+        }
+    }
+    notices.deliver();
+    startThread();
     return kOk;
 }
 

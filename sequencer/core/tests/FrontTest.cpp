@@ -205,6 +205,112 @@ TEST_F(Front, NoticesCompleteSupersedeAbortAndFail) {
                                           kNoticeSuccessful}));
 }
 
+struct SeekStep {
+    int advanceMs; // the clock moves first
+    std::string command;
+    int error;
+    const char* position; // "status position" right after; null: not checked
+    const char* mode;     // "status mode" right after; null: not checked
+};
+
+// Positions in milliseconds of the song's own timeline (song.mid: 1000 ms at 120 bpm, then
+// 1000 ms at 60 bpm), in every mode, and the arguments that are refused.
+TEST_F(Front, SeeksToMillisecondsInEveryMode) {
+    const SeekStep steps[] = {
+        {0, "Open DIR/song.mid type Sequencer alias Orbelo", kOk, "0", "stopped"},
+        {0, "seek Orbelo to 1500", kOk, "1500", "stopped"},
+        {0, "status Orbelo tempo", kOk, "1500", nullptr}, // asked: the tempo there
+        {0, "play Orbelo", kOk, "1500", "playing"},
+        {200, "status Orbelo mode", kOk, "1700", "playing"},
+        {0, "seek Orbelo to 500", kOk, "500", "playing"},
+        {300, "Pause Orbelo", kOk, "800", "paused"},
+        {0, "seek Orbelo to 1200", kOk, "1200", "paused"},
+        {50, "play Orbelo", kOk, "1200", "playing"},
+        {100, "Stop Orbelo", kOk, "1300", "stopped"},
+        {0, "SEEK ORBELO TO 0000100", kOk, "100", "stopped"},
+        {0, "seek Orbelo to 99999999999999999999999", kOk, "2000", "stopped"},
+        {0, "seek Orbelo to 2000", kOk, "2000", "stopped"},
+        {0, "seek Orbelo to -5", kErrBadInteger, "2000", nullptr},
+        {0, "seek Orbelo to +5", kErrBadInteger, "2000", nullptr},
+        {0, "seek Orbelo to 12ms", kErrBadInteger, "2000", nullptr},
+        {0, "seek Orbelo to 1.5", kErrBadInteger, "2000", nullptr},
+        {0, "seek Orbelo to", kErrMissingParameter, "2000", nullptr},
+        {0, "seek Orbelo", kErrMissingParameter, "2000", nullptr},
+        {0, "seek Orbelo to 5 6", kErrUnrecognizedKeyword, "2000", nullptr},
+        {0, "seek Orbelo from 5", kErrUnrecognizedKeyword, "2000", nullptr},
+        {0, "seek Orbelo to end", kErrUnrecognizedKeyword, "2000", nullptr},
+        {0, "seek Orbelo to five", kErrUnrecognizedKeyword, "2000", nullptr},
+        {0, "seek Nobody to 5", kErrInvalidDeviceId, "2000", nullptr},
+        {0, "play Orbelo", kOk, "2000", "stopped"}, // at the end: over at once
+        {0, "seek Orbelo to 700", kOk, "700", "stopped"},
+        {0, "Seek Orbelo to Start", kOk, "0", "stopped"},
+    };
+    for (const SeekStep& s : steps) {
+        std::string command = s.command;
+        if (auto at = command.find("DIR"); at != std::string::npos)
+            command.replace(at, 3, dir_.string());
+        clock_.advance(s.advanceMs * kMs);
+        front_.advanceTo(clock_.now());
+        std::string reply;
+        EXPECT_EQ(send(command, &reply), s.error) << command;
+        if (command == "status Orbelo tempo") {
+            EXPECT_EQ(reply, "60") << command;
+        }
+        if (s.position) {
+            send("status Orbelo position", &reply);
+            EXPECT_EQ(reply, s.position) << command;
+        }
+        if (s.mode) {
+            send("status Orbelo mode", &reply);
+            EXPECT_EQ(reply, s.mode) << command;
+        }
+    }
+}
+
+// A seek never passes for the end of the piece: the play's notice stays pending and says 1
+// when the piece has played to its end from the new place; a seek that asks for a notice
+// supersedes it like any other notify command.
+TEST_F(Front, SeekKeepsThePlayNoticeAndSilencesWhatSounded) {
+    ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);
+    auto* capture = dynamic_cast<CaptureSink*>(front_.player("Orbelo")->output());
+    ASSERT_NE(capture, nullptr);
+    send("play Orbelo notify", nullptr, recorder());
+    clock_.advance(300 * kMs);
+    front_.advanceTo(clock_.now());
+    const std::size_t before = capture->size();
+    ASSERT_EQ(send("seek Orbelo to 1000", nullptr, recorder()), kOk);
+    EXPECT_TRUE(notices_.empty());
+    std::vector<std::string> sent;
+    for (const auto& m : capture->messages())
+        sent.push_back(hex(m.bytes));
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "b07800"), sent.end()); // all sound off
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "b07b00"), sent.end()); // all notes off
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "903c40"), sent.end()); // begun before
+    clock_.advance(999 * kMs);
+    front_.advanceTo(clock_.now());
+    EXPECT_TRUE(notices_.empty());
+    clock_.advance(1 * kMs);
+    front_.advanceTo(clock_.now());
+    EXPECT_EQ(notices_, std::vector<int>{kNoticeSuccessful});
+
+    notices_.clear();
+    send("seek Orbelo to 0");
+    send("play Orbelo notify", nullptr, recorder());
+    send("seek Orbelo to 500 notify", nullptr, recorder());
+    EXPECT_EQ(notices_, (std::vector<int>{kNoticeSuperseded, kNoticeSuccessful}));
+    std::string reply;
+    send("status Orbelo mode", &reply);
+    EXPECT_EQ(reply, "playing");
+
+    notices_.clear();
+    send("play Orbelo notify", nullptr, recorder());
+    send("seek Orbelo to 5000", nullptr, recorder()); // dragged to the end: it has ended
+    EXPECT_EQ(notices_, std::vector<int>{kNoticeSuccessful});
+    send("status Orbelo mode", &reply);
+    EXPECT_EQ(reply, "stopped");
+}
+
 TEST_F(Front, QueryThenSetTheSameTempoChangesNothing) {
     ASSERT_EQ(send("Open " + path("song.mid") + " type Sequencer alias Orbelo"), kOk);
     Player* player = front_.player("ORBELO");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <random>
 
@@ -196,7 +197,10 @@ TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
                 rig.player.stop();
                 break;
             case 3:
-                rig.player.seekToStart();
+                if (random() % 2)
+                    rig.player.seekToStart();
+                else
+                    rig.player.seekTo(static_cast<SongMicros>(random() % 2500) * 1000);
                 break;
             case 4:
                 rig.player.setSpeed((random() % 3) * 0.75);
@@ -274,6 +278,180 @@ TEST(Player, NoticesForSupersededAndFailedPlays) {
     std::vector<int> third;
     EXPECT_EQ(empty.play([&](int c) { third.push_back(c); }), kErrDeviceNotReady);
     EXPECT_EQ(third, std::vector<int>{kNoticeFailure});
+}
+
+// A piece whose channel state changes along the way (500 ms a quarter):
+//   0     GM-on sysex; ch0 bank 1, program 5, volume 100, sustain on, note 60 (to 1500);
+//         ch1 program 16, bend centre
+//   500   ch0 program 6, volume 80; ch1 bend up, note 64 (to 1000)
+//   1000  ch0 sustain off; ch1 note 64 off, program 17, pan 32
+//   1500  ch0 note 60 off, note 62 on
+//   2000  ch0 note 62 off, end
+std::shared_ptr<const Song> changingSong() {
+    const Bytes track = cat({
+        {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7},
+        {0x00, 0xB0, 0x00, 0x01, 0x00, 0xC0, 0x05, 0x00, 0xB0, 0x07, 0x64, 0x00, 0xB0,
+         0x40, 0x7F, 0x00, 0x90, 0x3C, 0x40, 0x00, 0xC1, 0x10, 0x00, 0xE1, 0x00, 0x40},
+        {0x60, 0xC0, 0x06, 0x00, 0xB0, 0x07, 0x50, 0x00, 0xE1, 0x00, 0x60, 0x00, 0x91, 0x40, 0x40},
+        {0x60, 0xB0, 0x40, 0x00, 0x00, 0x81, 0x40, 0x40, 0x00, 0xC1, 0x11, 0x00, 0xB1, 0x0A, 0x20},
+        {0x60, 0x80, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x40},
+        {0x60, 0x80, 0x3E, 0x40},
+        kEnd,
+    });
+    auto song = std::make_shared<Song>();
+    EXPECT_EQ(readSong(smf(0, 96, {track}), *song), kOk);
+    return song;
+}
+
+enum class Before { Stopped, Paused, Playing };
+
+struct SeekCase {
+    const char* label;
+    Before before;
+    int playedMs; // how far it played first (Stopped: never played)
+    long targetMs;
+    int positionMs;                 // reported right after the seek
+    std::vector<std::string> chase; // what goes out before the first message from there on
+    bool endsAtSeek;                // the seek went to the end while playing
+};
+
+void PrintTo(const SeekCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const std::vector<std::string> kChaseAt750 = {"f07e7f0901f7", "b00001", "c006",  "b00750",
+                                              "b0407f",       "c110",   "e10060"};
+const std::vector<std::string> kChaseAtEnd = {"f07e7f0901f7", "b00001", "c006",   "b00750",
+                                              "b04000",       "c111",   "b10a20", "e10060"};
+
+class Seek : public testing::TestWithParam<SeekCase> {};
+
+// After a seek the output gets, in this order: the silencing of what sounded (when it was
+// playing), the file's sysex and channel state at the new place, then exactly the file's
+// messages from there on, each due at the resume time plus its distance from the new place.
+TEST_P(Seek, ChasesTheStateThereAndPlaysOnFromThere) {
+    const SeekCase& c = GetParam();
+    Rig rig;
+    const std::shared_ptr<const Song> piece = changingSong();
+    rig.player.load(piece);
+    const Song& song = *piece;
+    if (c.before != Before::Stopped) {
+        rig.player.play(rig.recorder());
+        rig.runTo(rig.clock.now() + c.playedMs * kMs);
+        if (c.before == Before::Paused)
+            rig.player.pause();
+    }
+    rig.notices.clear();
+    const int discards = rig.capture->discardCount();
+    std::size_t mark = rig.capture->size();
+
+    ASSERT_EQ(rig.player.seekTo(c.targetMs * 1000), kOk);
+    EXPECT_EQ(rig.player.position(), c.positionMs * SongMicros{1000});
+    EXPECT_GT(rig.capture->discardCount(), discards);
+    if (c.endsAtSeek) {
+        EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+        EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);
+        return;
+    }
+    EXPECT_TRUE(rig.notices.empty()); // a seek does not end the play
+    Nanos resumed = rig.clock.now();
+    if (c.before == Before::Playing) {
+        EXPECT_EQ(rig.player.mode(), PlayerMode::Playing);
+        auto silence = kSilenceCh0;
+        for (const char* m : {"b14000", "b14200", "b14300", "b17800", "b17900", "b17b00"})
+            silence.push_back(m);
+        const auto sent = rig.sentSince(mark);
+        ASSERT_GE(sent.size(), silence.size());
+        EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 12), silence);
+        mark += silence.size();
+    } else {
+        EXPECT_EQ(rig.player.mode(),
+                  c.before == Before::Paused ? PlayerMode::Paused : PlayerMode::Stopped);
+        EXPECT_EQ(rig.capture->size(), mark); // nothing sounds until play
+        rig.clock.advance(100 * kMs);
+        resumed = rig.clock.now();
+        EXPECT_EQ(rig.player.position(), c.positionMs * SongMicros{1000});
+        rig.player.play(rig.recorder());
+    }
+    const auto chase = rig.sentSince(mark);
+    ASSERT_GE(chase.size(), c.chase.size());
+    EXPECT_EQ(std::vector<std::string>(chase.begin(), chase.begin() + c.chase.size()), c.chase);
+    for (std::size_t i = mark; i < mark + c.chase.size(); ++i)
+        EXPECT_EQ(rig.capture->messages()[i].due, resumed);
+    mark += c.chase.size();
+
+    rig.runTo(resumed + 3000 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+    const SongMicros from = c.positionMs * SongMicros{1000};
+    std::vector<std::pair<std::string, Nanos>> expected, got;
+    for (const SongEvent& e : song.events)
+        if (e.isMessage() && e.time >= from)
+            expected.emplace_back(hex(song.data(e)), resumed + (e.time - from) * kNanosPerUs);
+    const auto all = rig.capture->messages();
+    for (std::size_t i = mark; i < all.size(); ++i)
+        got.emplace_back(hex(all[i].bytes), all[i].due);
+    EXPECT_EQ(got, expected);
+    // Notes begun before the new place are never struck again.
+    for (const auto& [bytes, due] : got) {
+        for (const SongEvent& e : song.events) {
+            if (e.time < from && (song.data(e)[0] & 0xF0) == 0x90) {
+                EXPECT_NE(bytes, hex(song.data(e)));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Player, Seek,
+    testing::Values(
+        SeekCase{"StoppedForward", Before::Stopped, 0, 750, 750, kChaseAt750, false},
+        SeekCase{"PausedBackward", Before::Paused, 1700, 750, 750, kChaseAt750, false},
+        SeekCase{"PausedForward", Before::Paused, 200, 750, 750, kChaseAt750, false},
+        SeekCase{"PlayingForward", Before::Playing, 200, 750, 750, kChaseAt750, false},
+        SeekCase{"PlayingBackward", Before::Playing, 1700, 750, 750, kChaseAt750, false},
+        // Messages at the new place itself are played, not chased.
+        SeekCase{"PlayingOntoAnEventTime", Before::Playing, 300, 1000, 1000, kChaseAt750, false},
+        SeekCase{"PlayingToZero", Before::Playing, 1200, 0, 0, {}, false},
+        SeekCase{"StoppedPastTheEnd", Before::Stopped, 0, 900000000, 2000, kChaseAtEnd, false},
+        SeekCase{"PlayingPastTheEnd", Before::Playing, 300, 2001, 2000, {}, true}),
+    [](const testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.label); });
+
+TEST(Player, SeekWhileItsOwnThreadPlaysGoesOnFromThere) {
+    ManualClock clock(0);
+    Player player(clock);
+    auto sink = std::make_unique<CaptureSink>(clock);
+    CaptureSink* capture = sink.get();
+    player.setOutput(std::move(sink));
+    player.load(changingSong());
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<int> codes;
+    player.play([&](int c) {
+        std::lock_guard lock(m);
+        codes.push_back(c);
+        cv.notify_all();
+    });
+    clock.set(300 * kMs);
+    ASSERT_EQ(player.seekTo(1500'000), kOk);
+    EXPECT_EQ(player.position(), 1500'000);
+    EXPECT_EQ(player.mode(), PlayerMode::Playing);
+    clock.set(800 * kMs); // song time 2000 ms: the end
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int>{kNoticeSuccessful});
+    lock.unlock();
+    player.close();
+    const auto sent = capture->messages();
+    const auto at = std::find_if(sent.begin(), sent.end(),
+                                 [](const CapturedMessage& c) { return hex(c.bytes) == "903e40"; });
+    ASSERT_NE(at, sent.end());
+    EXPECT_EQ(at->due, 300 * kMs); // the note that starts at the new place starts at the seek
+}
+
+TEST(Player, SeekWithoutAPieceIsRefused) {
+    ManualClock clock;
+    Player player(clock, PlayerOptions{false, 0});
+    EXPECT_EQ(player.seekTo(1000), kErrDeviceNotReady);
 }
 
 TEST(Player, OwnThreadPlaysToTheEndOnTheClock) {

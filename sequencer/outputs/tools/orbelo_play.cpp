@@ -1,6 +1,8 @@
 // orbelo-play: plays a Standard MIDI File, prints its facts or the messages it would send.
 //
 //   orbelo-play FILE.mid [--speed F]          plays to the default output ("Mapper")
+//   --seek MS                                 playing or --capture: start MS milliseconds
+//                                             into the piece (its own timeline)
 //   orbelo-play FILE.mid --port N             plays to output device N
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
 //   orbelo-play --devices                     the output devices as a JSON list
@@ -10,6 +12,7 @@
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
 //   --verbose                                 also the audio libraries' own messages
+//   --help                                    the usage text
 
 #include "orbelo/base/Json.h"
 #include "orbelo/outputs/AudioLibraries.h"
@@ -35,12 +38,29 @@ using orbelo::base::jsonString;
 
 namespace {
 
+const char* const kUsage =
+    "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
+    "--render OUT.wav | --port N] [--speed F] [--seek MS] [--soundfont PATH]\n"
+    "       orbelo-play --devices\n"
+    "       --verbose with either: also the audio libraries' own messages\n";
+
+const char* const kHelp =
+    "Plays a Standard MIDI File through the built-in synthesizer (or the output --port N of\n"
+    "--devices), renders it to a WAV file, or prints what it holds.\n"
+    "  --info             one JSON object: format, tracks, division, length, tempo, events\n"
+    "  --events           due time (us) and bytes of every message\n"
+    "  --capture OUT.tsv  play through the capture output; due us, sent us and bytes\n"
+    "  --render OUT.wav   44.1 kHz 16-bit stereo WAV, faster than real time\n"
+    "  --port N           play to output device N\n"
+    "  --speed F          F times the written tempo (above 0, at most 1000)\n"
+    "  --seek MS          start playing or capturing MS milliseconds into the piece\n"
+    "  --soundfont PATH   the SoundFont (default: $ORBELO_SOUNDFONT, then TimGM6mb)\n"
+    "  --devices          the output devices as a JSON list\n"
+    "  --help             this text\n"
+    "Exits 0 when done, 1 on a bad option, an unreadable file or an output that fails.\n";
+
 int usage(const char* message) {
-    std::cerr << "orbelo-play: " << message << "\n"
-              << "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
-                 "--render OUT.wav | --port N] [--speed F] [--soundfont PATH]\n"
-                 "       orbelo-play --devices\n";
-    std::cerr << "       --verbose with either: also the audio libraries' own messages\n";
+    std::cerr << "orbelo-play: " << message << "\n" << kUsage;
     return 1;
 }
 
@@ -67,7 +87,7 @@ bool readAll(const std::string& path, std::vector<std::uint8_t>& out) {
 
 // Plays the song on the real clock until it ends.
 void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
-               std::unique_ptr<MidiSink> sink, double speed, Player*& playerOut,
+               std::unique_ptr<MidiSink> sink, double speed, SongMicros from, Player*& playerOut,
                std::unique_ptr<Player>& holder) {
     holder = std::make_unique<Player>(clock, PlayerOptions{true, 10});
     Player& player = *holder;
@@ -75,6 +95,8 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.setOutput(std::move(sink));
     player.load(std::move(song));
     player.setSpeed(speed);
+    if (from > 0)
+        player.seekTo(from);
     player.playToNotice();
 }
 
@@ -84,6 +106,7 @@ int main(int argc, char** argv) {
     std::string file, capturePath, renderPath;
     bool info = false, events = false, listDevices = false;
     double speed = 1.0;
+    long long seekMs = -1;
     int port = -1;
     orbelo::out::DeviceOptions deviceOptions;
     for (int i = 1; i < argc; ++i) {
@@ -96,6 +119,9 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--capture needs a file name");
             capturePath = argv[i];
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage << kHelp;
+            return std::cout.good() ? 0 : 1;
         } else if (a == "--verbose") {
             orbelo::out::showAudioLibraryMessages(true);
         } else if (a == "--devices") {
@@ -123,6 +149,14 @@ int main(int argc, char** argv) {
             speed = std::strtod(argv[i], &end);
             if (end == argv[i] || *end != '\0' || !(speed > 0) || speed > 1000)
                 return usage("--speed takes a factor above 0 and at most 1000");
+        } else if (a == "--seek") {
+            if (++i >= argc)
+                return usage("--seek needs a position in milliseconds");
+            const std::string ms = argv[i];
+            if (ms.empty() || ms.size() > 15 ||
+                ms.find_first_not_of("0123456789") != std::string::npos)
+                return usage("--seek takes a position in milliseconds from 0");
+            seekMs = std::stoll(ms);
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return usage(("unknown option " + a).c_str());
         } else if (file.empty()) {
@@ -150,6 +184,9 @@ int main(int argc, char** argv) {
             int(port >= 0) >
         1)
         return usage("--info, --events, --capture, --render and --port exclude each other");
+    if (seekMs >= 0 && (info || events || !renderPath.empty()))
+        return usage("--seek goes with playing or --capture only");
+    const SongMicros startTime = seekMs > 0 ? static_cast<SongMicros>(seekMs) * 1000 : 0;
 
     std::vector<std::uint8_t> bytes;
     if (!readAll(file, bytes)) {
@@ -217,7 +254,7 @@ int main(int argc, char** argv) {
         auto capture = std::make_unique<CaptureSink>(clock, count + 4096, totalBytes + 65536);
         CaptureSink* cap = capture.get();
         const Nanos start = clock.now();
-        playToEnd(clock, song, std::move(capture), speed, raw, player);
+        playToEnd(clock, song, std::move(capture), speed, startTime, raw, player);
         std::string text;
         for (const CapturedMessage& m : cap->messages()) {
             text += std::to_string((m.due - start) / 1000);
@@ -254,6 +291,6 @@ int main(int argc, char** argv) {
                   << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
         return 1;
     }
-    playToEnd(clock, song, std::move(sink), speed, raw, player);
+    playToEnd(clock, song, std::move(sink), speed, startTime, raw, player);
     return 0;
 }

@@ -10,6 +10,19 @@
 // "set X tempo" or close. So a caller that sends B scaled by its own factor gets that factor
 // wherever in the piece it sends it, setting back the value just read changes nothing, and
 // a query-then-set never compounds.
+//
+// Seeking. "seek X to MS" moves to MS milliseconds of that timeline (a value past the end is
+// the end; "seek X to start" stops at the start as before). Playing goes on from there at
+// once; paused or stopped stays so and the next play starts there. "status X position"
+// reports the new place right away. The notes sounding are silenced; notes begun before the
+// new place are not struck again, the channels get the file's state there (program, bank,
+// controllers and pedals, parameters, bend) before the first note after it.
+// Notices: a seek does not end the play. A pending "play X notify" keeps its notice, which
+// still says 1 only when the piece plays to its end (from the new place; at once when the
+// seek went to the end), and 4/8 as before. A "seek X to MS notify" is a later notify command
+// like the others: it gives the pending play notice 2 (superseded) and gets 1 itself. So a
+// program that takes 1 with mode "stopped" as the end of a piece sends its seeks without
+// notify and keeps its end-of-piece notice.
 
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Devices.h"

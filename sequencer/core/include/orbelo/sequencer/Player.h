@@ -62,7 +62,15 @@ public:
     int playToNotice();
     int pause();
     int stop();
+    // Stopped at the start, silenced; a pending play notice gets 4.
     int seekToStart();
+    // Moves to song time `time`, clamped to 0 .. length. Playing goes on from there, paused or
+    // stopped stays so and the next play starts there. What sounded is silenced first; notes
+    // begun before `time` are not struck again, and before the first message from `time`
+    // the output gets the file's system exclusive messages before `time` (in file order) and
+    // the channel state in force there, as on a resume. A pending play notice stays pending:
+    // it completes when the piece ends from the new place (at once when `time` is the end).
+    int seekTo(SongMicros time);
     // Playback speed factor (1 = the file's tempo). 0 holds the position, silenced, until a
     // factor above 0 resumes. Negative factors are refused.
     int setSpeed(double factor);
@@ -111,6 +119,7 @@ private:
     SongMicros held_ = 0;       // position while not moving
     std::size_t next_ = 0;      // next event to hand over
     std::uint16_t sounded_ = 0; // channels that got a message since the last silencing
+    bool chaseSysex_ = false;   // the next chase also repeats the system exclusives before it
     NoticeFn playNotice_;
 };
 
