@@ -1,25 +1,421 @@
-#include "dialogs/FileApp.h"
+#include "FileApp.h"
 
+#include "controls/TunestakCalls.h"
+#include "dialogs/FilePicker.h"
+#include "dialogs/FormLook.h"
+#include "dialogs/Propaty.h"
+#include "dialogs/WorkProgress.h"
+#include "state/Logging.h"
 #include "state/Program.h"
+#include "toolkit/Twips.h"
+#include "windows/OBMain.h"
+
+#include "orbelo/component/DRowlux.h"
+
+#include "orbelo/component/Control.h"
+#include "orbelo/component/Dispatch.h"
+#include "orbelo/component/Factory.h"
+#include "orbelo/component/PropertyBag.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <vector>
 
 namespace orbelo::app {
 
-FileApp::FileApp(Program& program) : QWidget(nullptr), program_(program) {
+namespace {
+
+constexpr const char* kRowluxProgId = "ROWLUX.RowluxCtrl.1";
+constexpr qint32 kSystemButtonText = qint32(0x80000012); // system colour 18
+constexpr qint32 kWhite = 0x00FFFFFF;
+constexpr int kMaxPathBytes = 255;
+
+// The form's stored properties of SelList: single selection, not sorted, no item moves,
+// whole items, 3-D edge, button-text colour on white, the dialog's font.
+component::PropertyBag selListProperties(const QFont& font) {
+    component::PropertyBag bag;
+    bag.set(QStringLiteral("ForeColor"), QVariant::fromValue(kSystemButtonText));
+    bag.set(QStringLiteral("BackColor"), QVariant::fromValue(kWhite));
+    bag.set(QStringLiteral("Font"), QVariant::fromValue(font));
+    bag.set(QStringLiteral("Enabled"), true);
+    bag.set(QStringLiteral("Appearance"), QVariant::fromValue(qint16(1)));
+    bag.set(QStringLiteral("MultiSelect"), QVariant::fromValue(qint16(0)));
+    bag.set(QStringLiteral("Sorted"), QVariant::fromValue(qint16(0)));
+    bag.set(QStringLiteral("ListItemMove"), QVariant::fromValue(qint16(0)));
+    bag.set(QStringLiteral("SortMode"), QVariant::fromValue(qint16(0)));
+    bag.set(QStringLiteral("IntegralHeight"), QVariant::fromValue(qint16(1)));
+    return bag;
+}
+
+} // namespace
+
+FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window), prog_(program) {
     setObjectName(QStringLiteral("FileApp"));
+    setWindowTitle(QStringLiteral("ﾌｧｲﾙ追加"));
+    setFont(FormFont());
+
+    drive1_ = new DriveList(this);
+    dir1_ = new DirList(this);
+    path_ = new QComboBox(this);
+    path_->setEditable(true);
+    path_->setInsertPolicy(QComboBox::NoInsert);
+    file1_ = new FileList(this);
+    dispTitle_ = new QCheckBox(QStringLiteral("ﾀｲﾄﾙ表示"), this);
+    delAll_ = new QPushButton(QStringLiteral("<= 全削除"), this);
+    delOne_ = new QPushButton(QStringLiteral("<= 削除"), this);
+    appAll_ = new QPushButton(QStringLiteral("全追加 =>"), this);
+    appOne_ = new QPushButton(QStringLiteral("追加 =>"), this);
+    endButt_ = new QPushButton(QStringLiteral("OK"), this);
+
+    QString error;
+    const component::PropertyBag bag = selListProperties(font());
+    component::Control* list = component::ControlFactory().createControl(
+        QString::fromLatin1(kRowluxProgId), this, &error, &bag);
+    if (!list)
+        qCWarning(lcApp) << "the entry list cannot be made:" << error;
+    selList_.setControl(list);
+
+    // Places in twips on a client area of 5376 x 4680, at screen position 1836, 2892. The
+    // controls keep these places when the window is resized.
+    PlaceInTwips(drive1_, 120, 120, 1932, 330);
+    PlaceInTwips(dir1_, 120, 480, 1932, 1248);
+    PlaceInTwips(path_, 120, 1920, 1932, 390);
+    PlaceInTwips(file1_, 120, 2400, 1932, 2028);
+    PlaceInTwips(dispTitle_, 2220, 240, 1092, 252);
+    PlaceInTwips(delAll_, 2160, 900, 1092, 372);
+    PlaceInTwips(delOne_, 2160, 1380, 1092, 372);
+    PlaceInTwips(appAll_, 2160, 2460, 1092, 372);
+    PlaceInTwips(appOne_, 2160, 2940, 1092, 372);
+    PlaceInTwips(endButt_, 2160, 3960, 1092, 372);
+    FitCaption(dispTitle_);
+    placeSelList();
+    resize(SizeInTwips(5376, 4680, this));
+    move(SizeInTwips(1836, 2892, this).width(), SizeInTwips(1836, 2892, this).height());
+
+    setTabOrder(drive1_, dir1_);
+    setTabOrder(dir1_, path_);
+    setTabOrder(path_, file1_);
+    setTabOrder(file1_, dispTitle_);
+    setTabOrder(dispTitle_, delAll_);
+    setTabOrder(delAll_, delOne_);
+    setTabOrder(delOne_, appAll_);
+    setTabOrder(appAll_, appOne_);
+    setTabOrder(appOne_, endButt_);
+    if (list)
+        setTabOrder(endButt_, list);
+
+    connect(drive1_, &DriveList::change, this, &FileApp::Drive1_Change);
+    connect(dir1_, &DirList::change, this, &FileApp::Dir1_Change);
+    connect(path_, &QComboBox::editTextChanged, this, &FileApp::Path_Change);
+    connect(path_, &QComboBox::activated, this, &FileApp::Path_Click);
+    connect(appOne_, &QPushButton::clicked, this, &FileApp::AppOne_Click);
+    connect(appAll_, &QPushButton::clicked, this, &FileApp::AppAll_Click);
+    connect(delOne_, &QPushButton::clicked, this, &FileApp::DelOne_Click);
+    connect(delAll_, &QPushButton::clicked, this, &FileApp::DelAll_Click);
+    connect(endButt_, &QPushButton::clicked, this, &FileApp::EndButt_Click);
+    connect(dispTitle_, &QCheckBox::toggled, this, &FileApp::DispTitle_Click);
+    if (list) {
+        namespace ev = component::dispid::rowlux_events;
+        component::connectEvents(*list, this, [this](int dispid, const QVariantList& args) {
+            if (dispid == ev::DblClick) {
+                SelList_DblClick();
+            } else if (dispid == ev::MouseUp && args.size() == 4) {
+                SelList_MouseUp(component::toI2(args[0]), component::toI2(args[1]),
+                                component::toI4(args[2]), component::toI4(args[3]));
+            }
+        });
+    }
+
+    progress_ =
+        std::make_unique<ProgressDialogWork>(this, QStringLiteral("ファイルを追加しています..."));
+    Form_Load();
 }
 
 FileApp::~FileApp() = default;
 
-void FileApp::SelListClear() {}
+void FileApp::setWorkProgress(std::unique_ptr<WorkProgress> progress) {
+    progress_ = std::move(progress);
+}
 
-void FileApp::SelListAddItem(const QString&, qint16, qint16) {}
+bool FileApp::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(e);
+}
 
-void FileApp::SelectEntry(qint16) {}
+void FileApp::placeSelList() {
+    if (component::Control* list = selList_.control())
+        PlaceInTwips(list, 3480, 240, 1752, 4212);
+}
 
-void FileApp::SelList_DblClick() {}
+void FileApp::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The list control takes its window's size when it is first shown; give it its place
+    // again, now that it is shown (its height rule snaps it to whole items).
+    placeSelList();
+}
 
-void FileApp::RedispList(int) {}
+void FileApp::closeEvent(QCloseEvent* e) {
+    // Closing by the frame hides the dialog (it is never destroyed) after the steps of OK; a
+    // close of the hidden dialog (the desktop closing every window) does nothing.
+    if (isVisible())
+        finishEditing();
+    e->accept();
+}
 
-void FileApp::SetDispTitleBox(int) {}
+// ---- Load and Activate ------------------------------------------------------------------
+
+void FileApp::Form_Load() {
+    // The picker starts at the process's current directory.
+    const QString cwd = QDir::currentPath();
+    {
+        const QSignalBlocker block(drive1_);
+        drive1_->setDriveOf(cwd);
+    }
+    dir1_->setPath(cwd);
+    file1_->setPath(dir1_->path());
+
+    path_->addItem(QStringLiteral("*.MID"));
+    path_->addItem(QStringLiteral("*.*"));
+    path_->setCurrentIndex(0);
+    path_->setEditText(path_->itemText(0)); // runs Path's Change steps
+    file1_->setPattern(path_->currentText());
+
+    setDeleteButtons(false);
+    const bool checked = prog_.obMain().DispTitle->isChecked();
+    prog_.ShowTitles = checked ? -1 : 0;
+    dispTitle_->setChecked(checked); // runs the Click steps on a change
+    RedispList(prog_.ShowTitles);
+}
+
+void FileApp::Form_Activate() {
+    setDeleteButtons(prog_.Stak().GetSize() > 0);
+}
+
+void FileApp::setDeleteButtons(bool enabled) {
+    delOne_->setEnabled(enabled);
+    delAll_->setEnabled(enabled);
+}
+
+// ---- file picker ------------------------------------------------------------------------
+
+void FileApp::Drive1_Change() {
+    if (!dir1_->setPath(drive1_->drive())) {
+        // Not readable (no medium, no permission): back to the directory list's drive.
+        const QSignalBlocker block(drive1_);
+        drive1_->setDriveOf(dir1_->path());
+    }
+}
+
+void FileApp::Dir1_Change() {
+    file1_->setPath(dir1_->path());
+}
+
+void FileApp::Path_Change(const QString& text) {
+    file1_->setPattern(text);
+}
+
+void FileApp::Path_Click(int index) {
+    file1_->setPattern(path_->itemText(index));
+}
+
+// ---- the entry list ---------------------------------------------------------------------
+
+void FileApp::SelListClear() {
+    selList_.Clear();
+}
+
+void FileApp::SelListAddItem(const QString& text, qint16 ftype, qint16 color) {
+    selList_.AddItem(text, ftype, color);
+}
+
+void FileApp::SelectEntry(qint16 index) {
+    selList_.SetListIndex(index);
+}
+
+void FileApp::SetDispTitleBox(int value) {
+    dispTitle_->setChecked(value != 0);
+}
+
+void FileApp::RedispList(int flag) {
+    const qint16 n = prog_.Stak().GetSize();
+    for (qint16 i = 0; i < n; ++i)
+        selList_.SetList(i, prog_.EntryDisplayName(flag, i));
+}
+
+void FileApp::DispTitle_Click() {
+    const bool on = dispTitle_->isChecked();
+    prog_.obMain().DispTitle->setChecked(on);
+    prog_.ShowTitles = prog_.obMain().DispTitle->isChecked() ? -1 : 0;
+    RedispList(prog_.ShowTitles);
+}
+
+void FileApp::AppOne_Click() {
+    addFiles(false);
+}
+
+void FileApp::AppAll_Click() {
+    addFiles(true);
+}
+
+void FileApp::addFiles(bool all) {
+    prog_.TableEdited = -1;
+    prog_.MarkChanged();
+    TunestakCalls& stak = prog_.Stak();
+    const QString dir = file1_->path();
+    const int n = file1_->listCount();
+    progress_->begin(n);
+    for (int i = 0; i < n; ++i) {
+        if (!progress_->step(i))
+            break;
+        if (!all && !file1_->selected(i))
+            continue;
+        const QString name = file1_->list(i);
+        const QString path = joinPath(dir, name);
+        // The play table keeps 255 bytes of a path and would cut a longer one into the name
+        // of another file: such a file is refused as a bad parameter instead.
+        prog_.LastResult =
+            path.toUtf8().size() > kMaxPathBytes ? qint16(-20) : stak.AddFile(path, 0, 0, 0);
+        if (prog_.LastResult != 0) {
+            prog_.ShowTableError(prog_.LastResult);
+            continue; // no item; the file stays selected
+        }
+        if (selList_.AddItem(name) < 0) {
+            // The list refused the item: take the new entry back out of the table so that
+            // item i stays entry i.
+            const qint16 last = qint16(stak.GetSize() - 1);
+            prog_.LastResult = stak.Delete(last);
+            if (prog_.LastResult != 0)
+                prog_.ShowTableError(prog_.LastResult);
+            break;
+        }
+        prog_.EntryCount += 1;
+        if (!all)
+            file1_->setSelected(i, false);
+    }
+    progress_->end();
+    if (prog_.EntryCount > 0)
+        setDeleteButtons(true);
+}
+
+void FileApp::DelOne_Click() {
+    prog_.TableEdited = -1;
+    prog_.MarkChanged();
+    removeSelected(false);
+}
+
+void FileApp::removeSelected(bool cut) {
+    TunestakCalls& stak = prog_.Stak();
+    // The items selected when the button was pressed, from the highest index down, so that
+    // the indexes not yet visited stay valid. Taken before the first removal: a list that
+    // hands its selection on to a neighbour of a removed item must not make that neighbour
+    // go too.
+    std::vector<qint16> selected;
+    for (qint16 i = qint16(prog_.EntryCount - 1); i >= 0; --i) {
+        if (selList_.Selected(i))
+            selected.push_back(i);
+    }
+    for (const qint16 i : selected) {
+        selList_.RemoveItem(i);
+        prog_.LastResult = cut ? stak.Cut(i) : stak.Delete(i);
+        if (prog_.LastResult != 0)
+            prog_.ShowTableError(prog_.LastResult);
+        prog_.EntryCount -= 1;
+        prog_.propaty().entryRemoved(i);
+    }
+    if (prog_.EntryCount == 0)
+        setDeleteButtons(false);
+}
+
+void FileApp::DelAll_Click() {
+    prog_.TableEdited = -1;
+    prog_.MarkChanged();
+    TunestakCalls& stak = prog_.Stak();
+    const qint32 n = selList_.ListCount();
+    for (qint32 k = 0; k < n; ++k) {
+        selList_.RemoveItem(0);
+        prog_.LastResult = stak.Delete(0);
+        if (prog_.LastResult != 0)
+            prog_.ShowTableError(prog_.LastResult);
+    }
+    prog_.EntryCount = 0;
+    if (n > 0)
+        prog_.propaty().entriesCleared();
+    setDeleteButtons(false);
+}
+
+void FileApp::SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y) {
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    if (!(button & 2))
+        return;
+    if (shift & 1) {
+        prog_.MarkChanged();
+        removeSelected(true);
+    }
+    if (shift & 2)
+        paste();
+}
+
+void FileApp::paste() {
+    TunestakCalls& stak = prog_.Stak();
+    qint16 c = qint16(selList_.ListIndex());
+    if (c < 0)
+        c = stak.GetSize(); // no current item: the entry goes to the end
+    prog_.LastResult = stak.Insert(c);
+    if (prog_.LastResult != 0) {
+        prog_.ShowTableError(prog_.LastResult);
+        return;
+    }
+    const QString name = stak.Path2Base(stak.FileBase());
+    if (selList_.InsertItem(c, name, qint16(0), qint16(0)) < 0) {
+        // The list refused the item: put the entry back on the cut buffer, where it was.
+        prog_.LastResult = stak.Cut(c);
+        if (prog_.LastResult != 0)
+            prog_.ShowTableError(prog_.LastResult);
+        return;
+    }
+    prog_.EntryCount += 1;
+    prog_.propaty().entryInserted(c);
+}
+
+void FileApp::SelList_DblClick() {
+    const qint16 i = qint16(selList_.ListIndex());
+    Propaty& entry = prog_.propaty();
+    const qint16 r = entry.FillEntryDialog(i);
+    prog_.LastResult = r;
+    if (r != 0) {
+        entry.show();
+        entry.raise();
+    }
+}
+
+// ---- OK and close -----------------------------------------------------------------------
+
+void FileApp::EndButt_Click() {
+    if (prog_.DataChanged == 1) {
+        prog_.LastResult = prog_.Stak().ResetPlayMode();
+        if (prog_.LastResult != 0)
+            prog_.ShowTableError(prog_.LastResult);
+    }
+    hide();
+    prog_.obMain().LoadNextSong(1);
+    prog_.propaty().hide();
+}
+
+void FileApp::finishEditing() {
+    if (prog_.DataChanged == 1) {
+        prog_.LastResult = prog_.Stak().ResetPlayMode();
+        if (prog_.LastResult != 0)
+            prog_.ShowTableError(prog_.LastResult);
+    }
+    prog_.obMain().LoadNextSong(1);
+    prog_.propaty().hide();
+}
 
 } // namespace orbelo::app

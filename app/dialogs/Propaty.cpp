@@ -1,18 +1,250 @@
-#include "dialogs/Propaty.h"
+#include "Propaty.h"
 
+#include "controls/RowluxCalls.h"
+#include "controls/TunestakCalls.h"
+#include "dialogs/FileApp.h"
+#include "dialogs/FormLook.h"
+#include "dialogs/NumberBar.h"
 #include "state/Program.h"
+#include "toolkit/Numbers.h"
+#include "toolkit/Twips.h"
+#include "windows/OBMain.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace orbelo::app {
 
-Propaty::Propaty(Program& program) : QWidget(nullptr), program_(program) {
-    setObjectName(QStringLiteral("Propaty"));
+namespace {
+
+QFont labelFont(const QFont& base, double points) {
+    QFont f = base;
+    f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP")});
+    f.setPointSizeF(points);
+    f.setBold(true);
+    return f;
 }
 
-Propaty::~Propaty() = default;
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+Propaty::Propaty(Program& program, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      prog_(program) {
+    setObjectName(QStringLiteral("Propaty"));
+    setWindowTitle(QStringLiteral("データ設定"));
+    setFont(FormFont());
+
+    QLabel* label5 = caption(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ"), this);
+    dirname_ = caption(QString(), this);
+    dirname_->setFont(labelFont(font(), 9));
+    QLabel* label1 = caption(QStringLiteral("ﾌｧｲﾙ名"), this);
+    fname_ = caption(QString(), this);
+    fname_->setFont(labelFont(font(), 10.2));
+    auto* label2 = new QLabel(QStringLiteral("タイトル(&T)"), this);
+    titleText_ = new QLineEdit(this);
+    auto* label3 = new QLabel(QStringLiteral("グループ(&G)"), this);
+    grpText_ = new QLineEdit(this);
+    grpSlider_ = new NumberBar(this);
+    auto* label4 = new QLabel(QStringLiteral("ﾌﾟﾗｲｵﾘﾃｨ(&P)"), this);
+    priText_ = new QLineEdit(this);
+    priSlider_ = new NumberBar(this);
+    command1_ = new QPushButton(QStringLiteral("前データ"), this);
+    command2_ = new QPushButton(QStringLiteral("次データ"), this);
+    command3_ = new QPushButton(QStringLiteral("Exit"), this);
+    // The access keys of the row captions move the focus to the row's text box.
+    label2->setBuddy(titleText_);
+    label3->setBuddy(grpText_);
+    label4->setBuddy(priText_);
+
+    PlaceInTwips(label5, 180, 180, 852, 252);
+    PlaceInTwips(dirname_, 1260, 180, 2292, 252);
+    PlaceInTwips(label1, 180, 480, 852, 252);
+    PlaceInTwips(fname_, 1260, 480, 2292, 252);
+    PlaceInTwips(label2, 180, 840, 852, 192);
+    PlaceInTwips(titleText_, 1260, 780, 2052, 264);
+    PlaceInTwips(label3, 180, 1200, 912, 192);
+    PlaceInTwips(grpText_, 1260, 1140, 972, 264);
+    PlaceInTwips(grpSlider_, 2460, 1140, 492, 312);
+    PlaceInTwips(label4, 180, 1560, 1032, 192);
+    PlaceInTwips(priText_, 1260, 1500, 972, 264);
+    PlaceInTwips(priSlider_, 2460, 1500, 492, 312);
+    PlaceInTwips(command1_, 300, 1920, 852, 312);
+    PlaceInTwips(command2_, 1320, 1920, 792, 312);
+    PlaceInTwips(command3_, 2700, 1920, 852, 312);
+    for (QLabel* label : {label5, label1, label2, label3, label4})
+        FitCaption(label);
+    setFixedSize(SizeInTwips(3780, 2340, this));
+
+    setTabOrder(titleText_, grpText_);
+    setTabOrder(grpText_, priText_);
+    setTabOrder(priText_, command1_);
+    setTabOrder(command1_, command2_);
+    setTabOrder(command2_, command3_);
+
+    connect(titleText_, &QLineEdit::textChanged, this, &Propaty::TitleText_Change);
+    connect(grpText_, &QLineEdit::textChanged, this, &Propaty::GrpText_Change);
+    connect(grpSlider_, &NumberBar::change, this, &Propaty::GrpSlider_Change);
+    connect(grpSlider_, &NumberBar::gotFocus, this, [this] { grpText_->setFocus(); });
+    connect(priText_, &QLineEdit::textChanged, this, &Propaty::PriText_Change);
+    connect(priSlider_, &NumberBar::change, this, &Propaty::PriSlider_Change);
+    connect(priSlider_, &NumberBar::gotFocus, this, [this] { priText_->setFocus(); });
+    connect(command1_, &QPushButton::clicked, this, &Propaty::Command1_Click);
+    connect(command2_, &QPushButton::clicked, this, &Propaty::Command2_Click);
+    connect(command3_, &QPushButton::clicked, this, &Propaty::Command3_Click);
+}
 
 qint16 Propaty::FillEntryDialog(qint16 index) {
-    program_.PropIndex = index;
+    // While PropIndex is negative the edit handlers store nothing: the steps below set the
+    // controls, which runs their handlers.
+    prog_.PropIndex = -1;
+    TunestakCalls& stak = prog_.Stak();
+
+    prog_.LastResult = stak.GetInfo(index);
+    if (prog_.LastResult != 0) {
+        prog_.ShowTableError(prog_.LastResult);
+        return 0;
+    }
+    const qint16 group = stak.FileGroup();
+    const qint16 priority = stak.FilePriority();
+    grpSlider_->setNumber(group);
+    priSlider_->setNumber(priority);
+    grpText_->setText(BoxText(group));
+    priText_->setText(BoxText(priority));
+
+    prog_.LastResult = stak.GetInfo(index);
+    if (prog_.LastResult != 0) {
+        prog_.ShowTableError(prog_.LastResult);
+        return 0;
+    }
+    titleText_->setText(stak.FileTitle());
+
+    prog_.LastResult = stak.GetFile(index);
+    if (prog_.LastResult != 0) {
+        prog_.ShowTableError(prog_.LastResult);
+        return 0;
+    }
+    fname_->setText(stak.FileBase());
+    dirname_->setText(stak.FilePath());
+
+    prog_.PropIndex = index;
+    setWindowTitle(QStringLiteral("設定データ  [") +
+                   FormatNumber(prog_.PlayIndex + 1, QStringLiteral("###")) + QLatin1Char('/') +
+                   FormatNumber(prog_.EntryCount, QStringLiteral("###")) + QLatin1Char(']'));
     return 1;
+}
+
+void Propaty::TitleText_Change() {
+    if (prog_.PropIndex < 0)
+        return;
+    prog_.LastResult = prog_.Stak().SetTitle(prog_.PropIndex, titleText_->text());
+    prog_.fileApp().SelList().SetItemFont(prog_.PropIndex, 1);
+    if (prog_.LastResult != 0)
+        prog_.ShowTableError(prog_.LastResult);
+}
+
+void Propaty::GrpText_Change() {
+    qint16 v = 0;
+    if (ReadBoxNumber(grpText_, v))
+        grpSlider_->setNumber(v);
+}
+
+void Propaty::GrpSlider_Change() {
+    if (prog_.PropIndex < 0)
+        return;
+    TunestakCalls& stak = prog_.Stak();
+    prog_.LastResult = stak.GetInfo(prog_.PropIndex);
+    if (prog_.LastResult != 0) {
+        prog_.ShowTableError(prog_.LastResult);
+        return;
+    }
+    const qint32 flag = stak.FileFlag();
+    const qint16 pri = stak.FilePriority();
+    const qint16 grp = grpSlider_->number();
+    prog_.LastResult = stak.SetInfo(prog_.PropIndex, flag, pri, grp);
+    prog_.fileApp().SelList().SetItemColor(prog_.PropIndex, grp);
+    if (prog_.LastResult != 0)
+        prog_.ShowTableError(prog_.LastResult);
+    grpText_->setText(BoxText(grp));
+    grpText_->setFocus();
+}
+
+void Propaty::PriText_Change() {
+    qint16 v = 0;
+    if (ReadBoxNumber(priText_, v))
+        priSlider_->setNumber(v);
+}
+
+void Propaty::PriSlider_Change() {
+    if (prog_.PropIndex < 0)
+        return;
+    TunestakCalls& stak = prog_.Stak();
+    prog_.LastResult = stak.GetInfo(prog_.PropIndex);
+    if (prog_.LastResult != 0) {
+        prog_.ShowTableError(prog_.LastResult);
+        return;
+    }
+    const qint32 flag = stak.FileFlag();
+    const qint16 grp = stak.FileGroup();
+    const qint16 pri = priSlider_->number();
+    prog_.LastResult = stak.SetInfo(prog_.PropIndex, flag, pri, grp);
+    if (prog_.LastResult != 0)
+        prog_.ShowTableError(prog_.LastResult);
+    priText_->setText(BoxText(pri));
+    priText_->setFocus();
+}
+
+void Propaty::Command1_Click() {
+    prog_.obMain().MMControl1_BackClick(0);
+}
+
+void Propaty::Command2_Click() {
+    prog_.obMain().MMControl1_StepClick(0);
+}
+
+void Propaty::Command3_Click() {
+    hide();
+}
+
+void Propaty::closeEvent(QCloseEvent* event) {
+    event->accept(); // hidden, not destroyed
+}
+
+// ---- following the entry when the list editor changes the table ---------------------
+
+void Propaty::follow(qint16 index) {
+    if (FillEntryDialog(index) == 0)
+        hide();
+}
+
+void Propaty::entryRemoved(qint16 index) {
+    if (prog_.PropIndex < 0)
+        return;
+    if (prog_.PropIndex == index) {
+        // The entry shown is gone: nothing left to edit.
+        prog_.PropIndex = -1;
+        hide();
+    } else if (prog_.PropIndex > index) {
+        follow(qint16(prog_.PropIndex - 1));
+    }
+}
+
+void Propaty::entryInserted(qint16 index) {
+    if (prog_.PropIndex >= index && prog_.PropIndex >= 0)
+        follow(qint16(prog_.PropIndex + 1));
+}
+
+void Propaty::entriesCleared() {
+    prog_.PropIndex = -1;
+    hide();
 }
 
 } // namespace orbelo::app

@@ -1,25 +1,75 @@
 #pragma once
-// The entry data dialog: directory, file name, title, group and priority of one entry;
-// edits reach the play table at once.
+// Propaty: the entry data dialog. Shows one entry of the play table (directory, file name,
+// title, group, priority); every edit of the title, group or priority goes to the play table
+// at once, and the entry's item in the list editor takes the new font and colour. It never
+// writes into another entry than the one it shows: when the list editor removes or inserts
+// entries, it follows its entry to the new index, or closes when the entry is gone.
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace orbelo::app {
 
+class NumberBar;
 class Program;
 
 class Propaty : public QWidget {
     Q_OBJECT
 public:
-    explicit Propaty(Program& program);
-    ~Propaty() override;
+    explicit Propaty(Program& program, QWidget* parent = nullptr);
 
     // Fills the dialog with entry `index`; 1 when filled, 0 when a play-table call failed
-    // (its message already shown).
+    // (its message shown, the dialog keeping its texts and storing no edits). Does not show
+    // the dialog.
     qint16 FillEntryDialog(qint16 index);
 
+    // The list editor removed entry `index` / inserted one at `index`.
+    void entryRemoved(qint16 index);
+    void entryInserted(qint16 index);
+    // The list editor removed every entry.
+    void entriesCleared();
+
+    // The controls, by their names on the form.
+    QLabel* dirname() const { return dirname_; }
+    QLabel* fname() const { return fname_; }
+    QLineEdit* TitleText() const { return titleText_; }
+    QLineEdit* GrpText() const { return grpText_; }
+    NumberBar* GrpSlider() const { return grpSlider_; }
+    QLineEdit* PriText() const { return priText_; }
+    NumberBar* PriSlider() const { return priSlider_; }
+    QPushButton* Command1() const { return command1_; }
+    QPushButton* Command2() const { return command2_; }
+    QPushButton* Command3() const { return command3_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    Program& program_;
+    void TitleText_Change();
+    void GrpText_Change();
+    void GrpSlider_Change();
+    void PriText_Change();
+    void PriSlider_Change();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    // The entry shown moved from PropIndex to `index`: show it there.
+    void follow(qint16 index);
+
+    Program& prog_;
+    QLabel* dirname_;
+    QLabel* fname_;
+    QLineEdit* titleText_;
+    QLineEdit* grpText_;
+    NumberBar* grpSlider_;
+    QLineEdit* priText_;
+    NumberBar* priSlider_;
+    QPushButton* command1_;
+    QPushButton* command2_;
+    QPushButton* command3_;
 };
 
 } // namespace orbelo::app
