@@ -52,6 +52,8 @@ expected=(
     bin/orbelo-demo
     share/doc/orbelo32/copyright
     share/orbelo32/help/index.html
+    share/orbelo32/help/en/index.html
+    share/orbelo32/translations/orbelo32_en.qm
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/orbelo32.png")
@@ -128,6 +130,12 @@ done < <(sed -n 's/^  \([a-z][a-z0-9-]*\) .*/\1/p' <<<"$obx_help")
 check_options orbelo-obx "$obx_help"
 if [[ -x $prefix/bin/orbelo32 ]]; then
     check_options orbelo32 "$("$prefix"/bin/orbelo32 --help)"
+    # The installed program finds its English translation beside it, and stays Japanese
+    # on an English desktop unless asked.
+    QT_QPA_PLATFORM=offscreen "$prefix"/bin/orbelo32 --lang en --help 2>/dev/null |
+        grep -q '^Usage: orbelo32' || fail "orbelo32 --lang en --help is not in English"
+    LANG=en_US.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix"/bin/orbelo32 --help 2>/dev/null |
+        grep -q '^使い方: orbelo32' || fail "orbelo32 --help is not in Japanese"
 fi
 
 # MIME: the installed type, compiled into the scratch prefix's database, names a play
