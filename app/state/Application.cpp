@@ -35,7 +35,7 @@ out::SynthReset resetFromName(const QString& name) {
 
 } // namespace
 
-int RunOrbelo32(int argc, char** argv) {
+int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orbelo32"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbelo32"));
@@ -108,6 +108,8 @@ int RunOrbelo32(int argc, char** argv) {
             file = QFileInfo(name).absoluteFilePath();
     }
     program->StartUp(file);
+    if (hooks.shown && !program->hasEnded())
+        hooks.shown();
     // A signal may have ended the program during start-up (a message box was open).
     const int rc = program->hasEnded() ? 0 : app.exec();
     program.reset();

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 
 #include "controls/TunestakCalls.h"
+#include "dialogs/Propaty.h"
 #include "playback/Mci.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/TransportBar.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +419,26 @@ TEST_F(PlayFlow, AMissingOrBrokenPieceDoesNotPlayAndNextGoesOn) {
     EXPECT_EQ(program().PlayIndex, 2);
     EXPECT_EQ(program().SongLength, 1000);
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'\n').toStdString();
+}
+
+TEST_F(PlayFlow, ClickingTheTitleOpensTheEntryDataOfTheLoadedEntry) {
+    startOnList();
+    w().MMControl1_StepClick(0);
+    QTest::mouseClick(w().Label1, Qt::LeftButton);
+    EXPECT_TRUE(program().propaty().isVisible());
+    EXPECT_EQ(program().PropIndex, 1);
+    program().propaty().hide();
+}
+
+TEST_F(PlayFlow, TitleDisplayFollowsTheMenu) {
+    startOnList();
+    EXPECT_EQ(w().Label1->text(), QStringLiteral("p0.mid"));
+    w().DispTitle->trigger();
+    EXPECT_EQ(program().ShowTitles, -1);
+    EXPECT_EQ(w().Label1->text(), QStringLiteral("曲 0"));
+    w().DispTitle->trigger();
+    EXPECT_EQ(program().ShowTitles, 0);
+    EXPECT_EQ(w().Label1->text(), QStringLiteral("p0.mid"));
 }
 
 TEST_F(AppFixture, VolumeStartsTheMixerOrSaysItCannot) {

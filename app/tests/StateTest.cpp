@@ -7,10 +7,13 @@
 #include "playback/Mci.h"
 #include "state/CommandLine.h"
 #include "state/Settings.h"
+#include "state/ShutdownSignals.h"
 #include "toolkit/MenuArray.h"
 #include "windows/OBMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 
@@ -433,6 +436,35 @@ TEST_F(AppFixture, AFailedWriteAtExitShowsItsMessageAndKeepsTheOldFile) {
         << ui_.messages[0].text.toStdString();
     EXPECT_EQ(readAll(list), before);
     EXPECT_EQ(ends_, 1);
+}
+
+TEST_F(AppFixture, SigtermRunsTheSameShutdownOnTheGuiThreadOnce) {
+    const QString list = writeList(QStringLiteral("list.obx"),
+                                   {{writeMidi(QStringLiteral("x.mid"), 1000), {}, 0, 0},
+                                    {writeMidi(QStringLiteral("y.mid"), 1000), {}, 0, 0}});
+    start(list);
+    program().obMain().MMControl1_StepClick(0);
+    std::vector<int> received;
+    ShutdownSignals signals_([&](int sig) {
+        received.push_back(sig);
+        program().EndWithoutQuestions();
+    });
+    ASSERT_TRUE(signals_.ok());
+    // Two signals in a row: the handler only writes to the pipe; the shutdown runs once.
+    ::raise(SIGTERM);
+    ::raise(SIGINT);
+    EXPECT_TRUE(received.empty()); // nothing runs inside the signal handler
+    QElapsedTimer t;
+    t.start();
+    while (received.empty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(program().hasEnded());
+    EXPECT_TRUE(ui_.messages.isEmpty());
+    program_.reset();
+    start(list);
+    EXPECT_EQ(program().PlayIndex, 1); // the play position was written back
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// Whole-process figures of the program, each against a reference measured in the same run:
+//  - start-up: process start to the main window shown, against a minimal Qt Widgets program
+//    that shows one window (both the probe of StartupProbe.cpp, offscreen);
+//  - idle CPU: the real orbelo32 with a piece loaded and not playing, CPU time over ten
+//    seconds as a share of one core.
+// Usage: bench_app_startup [RUNS]. Settings go to a scratch XDG_CONFIG_HOME.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long nowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+pid_t spawn(std::vector<std::string> args, int outFd) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return r == 0 ? pid : -1;
+}
+
+// Milliseconds from spawning `args` to the time it prints (its window shown).
+double startupMs(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const long long t0 = nowNs();
+    const pid_t pid = spawn(args, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const long long shown = std::atoll(out.c_str());
+    return shown > 0 ? (shown - t0) / 1e6 : -1;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// utime + stime of a process, in clock ticks.
+long long cpuTicks(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    const auto close = s.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream in(s.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14)
+            utime = std::atoll(field.c_str());
+        if (i == 15)
+            stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+void sleepMs(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string probe = ORBELO_STARTUP_PROBE;
+
+    // Warm the caches once, then alternate the two programs.
+    startupMs({probe});
+    startupMs({probe, "--reference"});
+    std::vector<double> program, reference;
+    for (int i = 0; i < runs; ++i) {
+        program.push_back(startupMs({probe}));
+        reference.push_back(startupMs({probe, "--reference"}));
+    }
+    const double p = median(program), r = median(reference);
+    std::printf("start-up to the main window shown (median of %d): orbelo32 %.1f ms, minimal "
+                "Qt Widgets program %.1f ms\n",
+                runs, p, r);
+    std::printf("ratio: %.2f\n", r > 0 ? p / r : 0.0);
+
+    // Idle with a piece loaded: the demo-like list of one piece, not playing.
+    const QString list = QStringLiteral(ORBELO_IDLE_LIST);
+    if (!QFile::exists(list)) {
+        std::printf("idle CPU: no play list %s\n", qPrintable(list));
+        return 0;
+    }
+    const pid_t pid = spawn({ORBELO_PROGRAM, list.toStdString()}, -1);
+    sleepMs(3000);
+    const long long t0 = cpuTicks(pid);
+    const long long w0 = nowNs();
+    sleepMs(10000);
+    const long long t1 = cpuTicks(pid);
+    const long long w1 = nowNs();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double cpuS = double(t1 - t0) / sysconf(_SC_CLK_TCK);
+    const double wallS = (w1 - w0) / 1e9;
+    std::printf("idle CPU with a piece loaded: %.3f s of CPU in %.1f s = %.2f %% of a core "
+                "(exit after SIGTERM: %s)\n",
+                cpuS, wallS, 100.0 * cpuS / wallS,
+                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "clean" : "not clean");
+    return 0;
+}
