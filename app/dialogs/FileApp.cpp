@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
 #include <vector>
 
 namespace orbelo::app {
@@ -172,10 +173,7 @@ void FileApp::closeEvent(QCloseEvent* e) {
 void FileApp::Form_Load() {
     // The picker starts at the process's current directory.
     const QString cwd = QDir::currentPath();
-    {
-        const QSignalBlocker block(drive1_);
-        drive1_->setDriveOf(cwd);
-    }
+    drive1_->showDriveOf(cwd);
     dir1_->setPath(cwd);
     file1_->setPath(dir1_->path());
 
@@ -183,7 +181,6 @@ void FileApp::Form_Load() {
     path_->addItem(QStringLiteral("*.*"));
     path_->setCurrentIndex(0);
     path_->setEditText(path_->itemText(0)); // runs Path's Change steps
-    file1_->setPattern(path_->currentText());
 
     setDeleteButtons(false);
     const bool checked = prog_.obMain().DispTitle->isChecked();
@@ -206,13 +203,13 @@ void FileApp::setDeleteButtons(bool enabled) {
 void FileApp::Drive1_Change() {
     if (!dir1_->setPath(drive1_->drive())) {
         // Not readable (no medium, no permission): back to the directory list's drive.
-        const QSignalBlocker block(drive1_);
-        drive1_->setDriveOf(dir1_->path());
+        drive1_->showDriveOf(dir1_->path());
     }
 }
 
 void FileApp::Dir1_Change() {
     file1_->setPath(dir1_->path());
+    drive1_->showDriveOf(dir1_->path());
 }
 
 void FileApp::Path_Change(const QString& text) {
@@ -308,18 +305,26 @@ void FileApp::DelOne_Click() {
     removeSelected(false);
 }
 
-void FileApp::removeSelected(bool cut) {
-    TunestakCalls& stak = prog_.Stak();
-    // The items selected when the button was pressed, from the highest index down, so that
-    // the indexes not yet visited stay valid. Taken before the first removal: a list that
-    // hands its selection on to a neighbour of a removed item must not make that neighbour
-    // go too.
+std::vector<qint16> FileApp::selectedItems() {
+    // From the highest index down, so that removing them in this order keeps the indexes not
+    // yet visited valid.
     std::vector<qint16> selected;
     for (qint16 i = qint16(prog_.EntryCount - 1); i >= 0; --i) {
         if (selList_.Selected(i))
             selected.push_back(i);
     }
-    for (const qint16 i : selected) {
+    return selected;
+}
+
+void FileApp::removeSelected(bool cut) {
+    // The selection is taken before the first removal: a list that handed its selection on to
+    // a neighbour of a removed item must not make that neighbour go too.
+    removeItems(selectedItems(), cut);
+}
+
+void FileApp::removeItems(const std::vector<qint16>& items, bool cut) {
+    TunestakCalls& stak = prog_.Stak();
+    for (const qint16 i : items) {
         selList_.RemoveItem(i);
         prog_.LastResult = cut ? stak.Cut(i) : stak.Delete(i);
         if (prog_.LastResult != 0)
@@ -353,17 +358,32 @@ void FileApp::SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y) {
     Q_UNUSED(y);
     if (!(button & 2))
         return;
-    if (shift & 1) {
-        prog_.MarkChanged();
-        removeSelected(true);
-    }
-    if (shift & 2)
-        paste();
+    // The list has not yet finished with the release that raised this event, and a list view
+    // may still move its selection when it does. What the user pointed at is taken now; the
+    // cut and the paste run once the list is done, so its items never change under its feet.
+    const bool cut = shift & 1;
+    const bool pasteToo = shift & 2;
+    std::vector<qint16> cutItems;
+    if (cut)
+        cutItems = selectedItems();
+    // With both keys the paste goes where the list stands after the cut.
+    const std::optional<qint16> pasteAt =
+        pasteToo && !cut ? std::optional<qint16>(qint16(selList_.ListIndex())) : std::nullopt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, cut, pasteToo, cutItems, pasteAt] {
+            if (cut) {
+                prog_.MarkChanged();
+                removeItems(cutItems, true);
+            }
+            if (pasteToo)
+                paste(pasteAt ? *pasteAt : qint16(selList_.ListIndex()));
+        },
+        Qt::QueuedConnection);
 }
 
-void FileApp::paste() {
+void FileApp::paste(qint16 c) {
     TunestakCalls& stak = prog_.Stak();
-    qint16 c = qint16(selList_.ListIndex());
     if (c < 0)
         c = stak.GetSize(); // no current item: the entry goes to the end
     prog_.LastResult = stak.Insert(c);

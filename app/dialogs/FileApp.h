@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -87,8 +88,11 @@ private:
     void SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y);
 
     void addFiles(bool all);
+    std::vector<qint16> selectedItems();
     void removeSelected(bool cut);
-    void paste();
+    void removeItems(const std::vector<qint16>& items, bool cut);
+    // Pastes the last cut entry before item `c`, or at the end when `c` is negative.
+    void paste(qint16 c);
     // Steps 1, 3 and 4 of OK: what both OK and the frame close do besides hiding.
     void finishEditing();
     void setDeleteButtons(bool enabled);

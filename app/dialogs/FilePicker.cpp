@@ -102,6 +102,15 @@ void DriveList::setDriveOf(const QString& path) {
         setCurrentIndex(i);
 }
 
+void DriveList::showDriveOf(const QString& path) {
+    const int i = indexOfPath(path);
+    if (i < 0)
+        return;
+    const QSignalBlocker block(this);
+    setCurrentIndex(i);
+    last_ = i;
+}
+
 // ---- DirList ----------------------------------------------------------------------------
 
 DirList::DirList(QWidget* parent) : QListWidget(parent) {

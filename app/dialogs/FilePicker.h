@@ -38,6 +38,8 @@ public:
     QString drive() const;
     // Chooses the drive whose root holds `path` (the longest matching root).
     void setDriveOf(const QString& path);
+    // The same without reporting a change (the list only shows where the directory list is).
+    void showDriveOf(const QString& path);
     int indexOfPath(const QString& path) const;
 
 signals:

@@ -45,11 +45,18 @@ inline QPoint itemCenter(QAbstractItemView* view, int index) {
     return view->visualRect(view->model()->index(index, 0)).center();
 }
 
+// Lets the handlers the last click queued run, as the event loop does before the next input.
+inline void settleClick() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 inline void clickItem(component::Control* control, int index,
                       Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QAbstractItemView* view = listView(control);
     QTest::mouseClick(view->viewport(), button, mods, itemCenter(view, index));
+    settleClick();
 }
 
 // A click below the last item (no item under the mouse); false, and no click, when the items
@@ -65,6 +72,7 @@ inline bool clickBelowItems(component::Control* control, Qt::MouseButton button,
     if (at.y() <= bottom + 1)
         return false;
     QTest::mouseClick(view->viewport(), button, mods, at);
+    settleClick();
     return true;
 }
 

@@ -92,6 +92,8 @@ TEST_F(FileAppTest, TheSameFileTwiceMakesTwoEntriesDeletedOneByOne) {
     clickItem(listControl(), 1);
     click(editor().DelOne());
     EXPECT_EQ(listItems(), (QStringList{kSongs[2]}));
+    EXPECT_EQ(list().ListIndex(), -1); // no current item after a delete
+    click(editor().DelOne());          // nothing selected: nothing removed
     EXPECT_EQ(tableNames(), (QStringList{kSongs[2]}));
     clickItem(listControl(), 0);
     click(editor().DelOne());
@@ -179,6 +181,7 @@ TEST_F(FileAppTest, CutThenPasteMovesTheEntryBeforeTheCurrentItemInPlainStyle) {
     list().SetItemColor(4, 3);
     clickItem(listControl(), 4);
     clickItem(listControl(), 4, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(list().ListIndex(), -1); // no current item after a cut
     clickItem(listControl(), 1);
     clickItem(listControl(), 1, Qt::RightButton, Qt::ControlModifier);
     const QStringList moved = {kSongs[0], kSongs[4], kSongs[1], kSongs[2], kSongs[3], kSongs[5]};
@@ -321,9 +324,11 @@ TEST_F(FileAppTest, AnUnreadableDriveTakesTheDriveListBackToTheFolderShown) {
     editor().Drive1()->setDrives({{QStringLiteral("songs"), songs},
                                   {QStringLiteral("gone"), path(QStringLiteral("no medium"))}});
     editor().Drive1()->setDriveOf(songs);
-    editor().Drive1()->setCurrentIndex(1);
-    EXPECT_EQ(editor().Drive1()->currentIndex(), 0);
-    EXPECT_EQ(editor().Dir1()->path(), songs);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        editor().Drive1()->setCurrentIndex(1);
+        EXPECT_EQ(editor().Drive1()->currentIndex(), 0);
+        EXPECT_EQ(editor().Dir1()->path(), songs);
+    }
     EXPECT_EQ(editor().File1()->listCount(), kSongs.size());
 }
 

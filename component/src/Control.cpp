@@ -2,9 +2,11 @@
 
 #include "orbelo/component/DRowlux.h"
 #include "orbelo/component/DTunestak.h"
+#include "orbelo/component/DispatchRows.h"
 
 #include "orbelo/component/Factory.h"
 #include "orbelo/component/PropertyPage.h"
+#include "orbelo/keys/StockInput.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,79 +58,6 @@ QColor systemColor(int index) {
         return pal.color(QPalette::ButtonText); // button text
     default:
         return pal.color(QPalette::Window);
-    }
-}
-
-short mouseButton(Qt::MouseButtons b) {
-    short s = 0;
-    if (b & Qt::LeftButton)
-        s |= 1;
-    if (b & Qt::RightButton)
-        s |= 2;
-    if (b & Qt::MiddleButton)
-        s |= 4;
-    return s;
-}
-
-short shiftState(Qt::KeyboardModifiers m) {
-    short s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= 1;
-    if (m & Qt::ControlModifier)
-        s |= 2;
-    if (m & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
-
-// The virtual key code of a key, as containers expect in KeyDown / KeyUp.
-short keyCode(int key) {
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return short(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return short(0x70 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-        return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0d;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    case Qt::Key_Pause:
-        return 0x13;
-    case Qt::Key_Escape:
-        return 0x1b;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Insert:
-        return 0x2d;
-    case Qt::Key_Delete:
-        return 0x2e;
-    default:
-        return short(key & 0xffff);
     }
 }
 
@@ -243,7 +172,8 @@ QSize Control::extentHimetric() const {
 QSize Control::setExtentHimetric(QSize extent) {
     const int dx = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int dy = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    resize(qRound(extent.width() * dx / 2540.0), qRound(extent.height() * dy / 2540.0));
+    takeProposedSize(
+        QSize(qRound(extent.width() * dx / 2540.0), qRound(extent.height() * dy / 2540.0)));
     return extentHimetric();
 }
 
@@ -337,105 +267,56 @@ void Control::AboutBox() {
         box->exec();
 }
 
+namespace {
+
+DispatchMember stockRow(DispatchMember m) {
+    m.stock = true;
+    return m;
+}
+
+} // namespace
+
 std::vector<DispatchMember> Control::stockMembers(int stockMask, bool withAboutBox) {
     std::vector<DispatchMember> m;
-    auto prop = [&](int dispid, const char* name, VarType type, MemberCall get, MemberPut put) {
-        DispatchMember d;
-        d.dispid = dispid;
-        d.name = QString::fromLatin1(name);
-        d.kind = MemberKind::Property;
-        d.type = type;
-        d.stock = true;
-        d.call = std::move(get);
-        d.put = std::move(put);
-        m.push_back(std::move(d));
-    };
     if (stockMask & kStockFont)
-        prop(
-            DISPID_FONT, "Font", VarType::Font,
-            [](Control& c, const QVariantList&) { return QVariant(c.stockFont()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.setStockFont(v.value<QFont>());
-            });
+        m.push_back(stockRow(
+            propertyRow(DISPID_FONT, "Font", &Control::stockFont, &Control::setStockFont)));
     if (stockMask & kStockBackColor)
-        prop(
-            DISPID_BACKCOLOR, "BackColor", VarType::Color,
-            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.BackColor()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.SetBackColor(v.value<qint32>());
-            });
+        m.push_back(stockRow(withType(
+            propertyRow(DISPID_BACKCOLOR, "BackColor", &Control::BackColor, &Control::SetBackColor),
+            VarType::Color)));
     if (stockMask & kStockForeColor)
-        prop(
-            DISPID_FORECOLOR, "ForeColor", VarType::Color,
-            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.ForeColor()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.SetForeColor(v.value<qint32>());
-            });
+        m.push_back(stockRow(withType(
+            propertyRow(DISPID_FORECOLOR, "ForeColor", &Control::ForeColor, &Control::SetForeColor),
+            VarType::Color)));
     if (stockMask & kStockAppearance)
-        prop(
-            DISPID_APPEARANCE, "Appearance", VarType::I2,
-            [](Control& c, const QVariantList&) { return QVariant::fromValue(c.Appearance()); },
-            [](Control& c, const QVariantList&, const QVariant& v) {
-                c.SetAppearance(v.value<qint16>());
-            });
+        m.push_back(stockRow(propertyRow(DISPID_APPEARANCE, "Appearance", &Control::Appearance,
+                                         &Control::SetAppearance)));
     if (stockMask & kStockEnabled)
-        prop(
-            DISPID_ENABLED, "Enabled", VarType::Bool,
-            [](Control& c, const QVariantList&) { return QVariant(c.Enabled()); },
-            [](Control& c, const QVariantList&, const QVariant& v) { c.SetEnabled(v.toBool()); });
-    if (stockMask) {
-        DispatchMember r;
-        r.dispid = DISPID_REFRESH;
-        r.name = QStringLiteral("Refresh");
-        r.stock = true;
-        r.call = [](Control& c, const QVariantList&) {
-            c.Refresh();
-            return QVariant();
-        };
-        m.push_back(std::move(r));
-    }
+        m.push_back(stockRow(
+            propertyRow(DISPID_ENABLED, "Enabled", &Control::Enabled, &Control::SetEnabled)));
+    if (stockMask)
+        m.push_back(stockRow(methodRow(DISPID_REFRESH, "Refresh", &Control::Refresh)));
     if (withAboutBox)
         m.push_back(aboutBoxMember());
     return m;
 }
 
 DispatchMember Control::aboutBoxMember() {
-    DispatchMember a;
-    a.dispid = DISPID_ABOUTBOX;
-    a.name = QStringLiteral("AboutBox");
-    a.call = [](Control& c, const QVariantList&) {
-        c.AboutBox();
-        return QVariant();
-    };
-    return a;
+    return methodRow(DISPID_ABOUTBOX, "AboutBox", &Control::AboutBox);
 }
 
 std::vector<DispatchMember> Control::stockEvents() {
-    const QList<Param> mouse{
-        {"Button", VarType::I2}, {"Shift", VarType::I2}, {"x", VarType::I4}, {"y", VarType::I4}};
-    auto ev = [](int dispid, const char* name, QList<Param> params, const char* signal) {
-        DispatchMember d;
-        d.dispid = dispid;
-        d.name = QString::fromLatin1(name);
-        d.kind = MemberKind::Event;
-        d.params = std::move(params);
-        d.stock = true;
-        d.signal = QMetaObject::normalizedSignature(signal);
-        return d;
-    };
+    const std::initializer_list<ParamName> mouse{"Button", "Shift", "x", "y"};
     return {
-        ev(DISPID_CLICK, "Click", {}, "Click()"),
-        ev(DISPID_DBLCLICK, "DblClick", {}, "DblClick()"),
-        ev(DISPID_MOUSEDOWN, "MouseDown", mouse, "MouseDown(short,short,int,int)"),
-        ev(DISPID_MOUSEUP, "MouseUp", mouse, "MouseUp(short,short,int,int)"),
-        ev(DISPID_MOUSEMOVE, "MouseMove", mouse, "MouseMove(short,short,int,int)"),
-        ev(DISPID_KEYPRESS, "KeyPress", {{"KeyAscii", VarType::I2, false, true}},
-           "KeyPress(short&)"),
-        ev(DISPID_KEYUP, "KeyUp", {{"KeyCode", VarType::I2, false, true}, {"Shift", VarType::I2}},
-           "KeyUp(short&,short)"),
-        ev(DISPID_KEYDOWN, "KeyDown",
-           {{"KeyCode", VarType::I2, false, true}, {"Shift", VarType::I2}},
-           "KeyDown(short&,short)"),
+        stockRow(eventRow(DISPID_CLICK, "Click", &Control::Click)),
+        stockRow(eventRow(DISPID_DBLCLICK, "DblClick", &Control::DblClick)),
+        stockRow(eventRow(DISPID_MOUSEDOWN, "MouseDown", &Control::MouseDown, mouse)),
+        stockRow(eventRow(DISPID_MOUSEUP, "MouseUp", &Control::MouseUp, mouse)),
+        stockRow(eventRow(DISPID_MOUSEMOVE, "MouseMove", &Control::MouseMove, mouse)),
+        stockRow(eventRow(DISPID_KEYPRESS, "KeyPress", &Control::KeyPress, {"KeyAscii"})),
+        stockRow(eventRow(DISPID_KEYUP, "KeyUp", &Control::KeyUp, {"KeyCode", "Shift"})),
+        stockRow(eventRow(DISPID_KEYDOWN, "KeyDown", &Control::KeyDown, {"KeyCode", "Shift"})),
     };
 }
 
@@ -455,13 +336,14 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         const QPoint p = w->mapTo(this, e->position().toPoint());
         pressInside_ = true;
         dblClick_ = event->type() == QEvent::MouseButtonDblClick;
-        emit MouseDown(mouseButton(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+        emit MouseDown(keys::buttonCode(e->button()), keys::shiftCode(e->modifiers()), p.x(),
+                       p.y());
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint p = w->mapTo(this, e->position().toPoint());
-        emit MouseUp(mouseButton(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+        emit MouseUp(keys::buttonCode(e->button()), keys::shiftCode(e->modifiers()), p.x(), p.y());
         if (pressInside_ && rect().contains(p)) {
             if (dblClick_)
                 emit DblClick();
@@ -477,14 +359,16 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
             break;
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint p = w->mapTo(this, e->position().toPoint());
-        emit MouseMove(mouseButton(e->buttons()), shiftState(e->modifiers()), p.x(), p.y());
+        emit MouseMove(keys::buttonCode(e->buttons()), keys::shiftCode(e->modifiers()), p.x(),
+                       p.y());
         break;
     }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        short code = keyCode(e->key());
-        emit KeyDown(code, shiftState(e->modifiers()));
-        if (code == 0)
+        const short before = keys::virtualKey(e->key(), e->modifiers());
+        short code = before;
+        emit KeyDown(code, keys::shiftCode(e->modifiers()));
+        if (before != 0 && code == 0)
             return true; // the container swallowed the key
         const QString text = e->text();
         if (!text.isEmpty() && text.at(0).unicode() != 0) {
@@ -497,9 +381,10 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);
-        short code = keyCode(e->key());
-        emit KeyUp(code, shiftState(e->modifiers()));
-        if (code == 0)
+        const short before = keys::virtualKey(e->key(), e->modifiers());
+        short code = before;
+        emit KeyUp(code, keys::shiftCode(e->modifiers()));
+        if (before != 0 && code == 0)
             return true;
         break;
     }

@@ -259,6 +259,23 @@ TEST(Events, DeliveredByDispidWithByReferenceWriteBack) {
     EXPECT_EQ(toI2(seen[0].second[0]), 0x41);
     EXPECT_EQ(toI2(seen[0].second[1]), 1);
     EXPECT_EQ(seen[1].first, DISPID_KEYPRESS);
+
+    // Keys carry their own virtual-key codes; a key without one is passed on, not swallowed.
+    const struct {
+        int key;
+        QString text;
+        short code;
+        size_t events;
+    } keys[]{{Qt::Key_CapsLock, {}, 0x14, 1},
+             {Qt::Key_NumLock, {}, 0x90, 1},
+             {Qt::Key_Semicolon, QStringLiteral(";"), 0, 2}};
+    for (const auto& k : keys) {
+        seen.clear();
+        QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
+        QApplication::sendEvent(&g, &e);
+        ASSERT_EQ(seen.size(), k.events) << k.key;
+        EXPECT_EQ(toI2(seen[0].second[0]), k.code) << k.key;
+    }
 }
 
 TEST(Events, ClickIsPressAndReleaseOnTheControl) {

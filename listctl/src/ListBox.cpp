@@ -166,6 +166,12 @@ int ListBox::insertString(int index, const QString& text) {
 int ListBox::deleteString(int index) {
     if (!valid(index))
         return Err;
+    m_model->flush();
+    // A removed current item leaves the list without one. Left alone, the view would make a
+    // neighbour current, and in the single style select it too.
+    const QModelIndex cur = selectionModel()->currentIndex();
+    if (cur.isValid() && cur.row() == index)
+        selectionModel()->clearCurrentIndex();
     m_model->remove(index);
     return count();
 }
@@ -212,6 +218,14 @@ int ListBox::setCurSel(int index) {
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
     scrollTo(idx);
     return index;
+}
+
+int ListBox::setCaretIndex(int index) {
+    if (!valid(index))
+        return Err;
+    m_model->flush();
+    selectionModel()->setCurrentIndex(m_model->index(index), QItemSelectionModel::NoUpdate);
+    return 0;
 }
 
 int ListBox::getSelCount() const {

@@ -95,6 +95,8 @@ public:
     int getCurSel() const;
     // Honoured only in the single style.
     int setCurSel(int index);
+    // Makes an item the one with the focus, its selection unchanged.
+    int setCaretIndex(int index);
     // -1 in the single style.
     int getSelCount() const;
     // Selection state of every item, from one pass over the selection's ranges.

@@ -3,6 +3,7 @@
 #include "orbelo/listctl/RowluxList.h"
 
 #include "ListBox.h"
+#include "orbelo/keys/StockInput.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,88 +11,11 @@
 namespace orbelo::listctl {
 namespace {
 
-short buttonCode(Qt::MouseButtons b) {
-    short code = 0;
-    if (b & Qt::LeftButton)
-        code |= 1;
-    if (b & Qt::RightButton)
-        code |= 2;
-    if (b & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
+using keys::buttonCode;
+using keys::shiftCode;
 
-short shiftCode(Qt::KeyboardModifiers m) {
-    short code = 0;
-    if (m & Qt::ShiftModifier)
-        code |= 1;
-    if (m & Qt::ControlModifier)
-        code |= 2;
-    if (m & Qt::AltModifier)
-        code |= 4;
-    return code;
-}
-
-// Key codes as the container's key events know them (the virtual-key numbering).
-short keyCode(int key) {
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return short(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return short(0x70 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 0x09;
-    case Qt::Key_Clear:
-        return 0x0C;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    case Qt::Key_Pause:
-        return 0x13;
-    case Qt::Key_CapsLock:
-        return 0x14;
-    case Qt::Key_Escape:
-        return 0x1B;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Insert:
-        return 0x2D;
-    case Qt::Key_Delete:
-        return 0x2E;
-    case Qt::Key_Help:
-        return 0x2F;
-    case Qt::Key_NumLock:
-        return 0x90;
-    case Qt::Key_ScrollLock:
-        return 0x91;
-    default:
-        return 0;
-    }
+short keyCode(const QKeyEvent* e) {
+    return keys::virtualKey(e->key(), e->modifiers());
 }
 
 } // namespace
@@ -154,7 +78,7 @@ bool RowluxList::keyEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        short code = keyCode(ke->key());
+        short code = keyCode(ke);
         const short before = code;
         emit KeyDown(code, shiftCode(ke->modifiers()));
         if (before != 0 && code == 0)
@@ -173,7 +97,7 @@ bool RowluxList::keyEvent(QEvent* e) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->isAutoRepeat())
             return false;
-        short code = keyCode(ke->key());
+        short code = keyCode(ke);
         const short before = code;
         emit KeyUp(code, shiftCode(ke->modifiers()));
         return before != 0 && code == 0;

@@ -125,8 +125,10 @@ void RowluxList::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         // Items keep the height they were measured with; only the control's height follows.
-        if (m_integralHeight)
+        if (m_integralHeight) {
             resize(width(), adjustHeight(height()));
+            emit heightRuleApplied();
+        }
         repaintList();
     }
 }
@@ -294,6 +296,8 @@ void RowluxList::SetList(short index, const QString& text) {
     m_list->deleteString(index);
     m_list->insertString(index, text);
     m_texts[index] = text;
+    if (current == index)
+        m_list->setCaretIndex(index);
     SetListIndex(current);
     repaintList();
     markModified();
@@ -415,8 +419,10 @@ void RowluxList::SetIntegralHeight(bool value) {
     if (value == m_integralHeight)
         return;
     m_integralHeight = value;
-    if (m_integralHeight)
+    if (m_integralHeight) {
         resize(width(), adjustHeight(height()));
+        emit heightRuleApplied();
+    }
     markModified();
     notify("IntegralHeight");
 }

@@ -246,6 +246,24 @@ TEST(Drawing, IntegralHeightResizesTheControl) {
     EXPECT_NEAR(l->adjustExtent(extent).height(), 2700, 2540.0 / l->logicalDpiY());
 }
 
+TEST(Drawing, TopLevelListResizedBeforeItsFirstShowKeepsItsSize) {
+    for (bool integral : {false, true}) {
+        SCOPED_TRACE(integral);
+        app();
+        RowluxList l;
+        QFont f = l.font();
+        f.setPixelSize(14);
+        l.setFont(f);
+        l.SetIntegralHeight(integral);
+        l.resize(300, 200);
+        l.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(l.size(), QSize(300, 200));
+        ASSERT_NE(l.listView(), nullptr);
+        EXPECT_EQ(l.listView()->geometry(), l.rect().adjusted(3, 3, -3, -3));
+    }
+}
+
 TEST(Drawing, WithoutWindowTheControlShowsAFramedBoxWithItsName) {
     app();
     RowluxList l;

@@ -15,15 +15,9 @@ using namespace orbelo::listctl;
 using orbelo::listctl::testing::app;
 using orbelo::listctl::testing::settle;
 using orbelo::listctl::testing::shownList;
+using orbelo::listctl::testing::texts;
 
 namespace {
-
-QStringList texts(const RowluxList& l) {
-    QStringList out;
-    for (int i = 0; i < l.ListCount(); ++i)
-        out << l.List(short(i));
-    return out;
-}
 
 void fill(RowluxList& l, const QStringList& items) {
     for (const QString& s : items)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,14 @@ inline std::unique_ptr<RowluxList> shownList(short multiSelect = 0, bool sorted 
     QCoreApplication::processEvents();
     list->setModified(false);
     return list;
+}
+
+// The texts of the list's items, in order.
+inline QStringList texts(const RowluxList& l) {
+    QStringList out;
+    for (int i = 0; i < l.ListCount(); ++i)
+        out << l.List(short(i));
+    return out;
 }
 
 inline void settle() {

@@ -39,7 +39,6 @@ CRowluxCtrl::CRowluxCtrl(QWidget* parent) : Control(parent), list_(new listctl::
                        component::kStockForeColor | component::kStockAppearance |
                        component::kStockEnabled);
     list_->setGeometry(rect());
-    list_->installEventFilter(this);
     setFocusProxy(list_);
 
     // The widget raises the events; the control passes them on as its own.
@@ -60,6 +59,12 @@ CRowluxCtrl::CRowluxCtrl(QWidget* parent) : Control(parent), list_(new listctl::
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
         list_->setObjectName(name);
         list_->update();
+    });
+
+    // The list applied its height rule again: the control takes its own size by the rule.
+    connect(list_, &listctl::RowluxList::heightRuleApplied, this, [this] {
+        if (!following_)
+            applySize(size());
     });
 
     // Modified marks and property notices of the list are the control's.
@@ -103,6 +108,7 @@ void CRowluxCtrl::DoPropExchange(component::PropExchange& px) {
         list_->SetSortMode(sortMode);
         list_->SetIntegralHeight(integral != 0);
         list_->setModified(false);
+        applySize(size()); // the extent came before the properties its rule depends on
     }
     exchanging_ = false;
 }
@@ -158,32 +164,25 @@ void CRowluxCtrl::designModeChanged() {
         list_->createWindow();
 }
 
-void CRowluxCtrl::resizeEvent(QResizeEvent* event) {
-    Control::resizeEvent(event);
-    if (following_)
-        return;
-    // The container's size goes through the height rule; the list fills the control.
-    const int h = list_->adjustHeight(event->size().height());
-    if (h != event->size().height()) {
-        resize(event->size().width(), h);
-        return;
-    }
+void CRowluxCtrl::takeProposedSize(const QSize& pixels) {
+    applySize(pixels);
+}
+
+void CRowluxCtrl::applySize(QSize pixels) {
+    // Done here rather than on resize events: a control on a hidden form gets none until the
+    // form is shown, and must answer and keep its snapped size before that.
+    pixels.setHeight(list_->adjustHeight(pixels.height()));
     following_ = true;
-    list_->setGeometry(rect());
+    resize(pixels);
+    list_->setGeometry(QRect(QPoint(0, 0), pixels));
     following_ = false;
 }
 
-bool CRowluxCtrl::eventFilter(QObject* watched, QEvent* event) {
-    // The list re-sizes itself (integral height, font change): the control follows.
-    if (watched == list_ && event->type() == QEvent::Resize && !following_ &&
-        list_->size() != size()) {
-        following_ = true;
-        resize(list_->size());
-        following_ = false;
-    }
-    if (watched == list_)
-        return QWidget::eventFilter(watched, event); // its stock events come by signal
-    return Control::eventFilter(watched, event);
+void CRowluxCtrl::resizeEvent(QResizeEvent* event) {
+    Control::resizeEvent(event);
+    // A container that resized the control directly: the same rule.
+    if (!following_)
+        applySize(size());
 }
 
 qint16 CRowluxCtrl::SortMode() const {

@@ -97,14 +97,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void takeProposedSize(const QSize& pixels) override;
     void stockPropertyChanged(int dispid) override;
     void designModeChanged() override;
 
 private:
+    // Takes a size by the height rule and lays the list over the whole control.
+    void applySize(QSize pixels);
+
     listctl::RowluxList* list_;
     bool exchanging_ = false;
-    bool following_ = false;
+    bool following_ = false; // inside applySize
 };
 
 // The property page "General": sort, selection style, item move and integral height.

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace orbelo::component;
@@ -292,6 +293,119 @@ TEST(RowluxShell, ProposedExtentIsSnappedToWholeItems) {
     ASSERT_TRUE(put(*c, id::IntegralHeight, {false}).ok());
     EXPECT_EQ(c->setExtentHimetric({3175, 2646}), QSize(3175, 2646));
 }
+
+// A form sizes its controls while it is still hidden: the control must take, snap and
+// answer the same size as on a shown form, and come up with it.
+struct Sizing {
+    const char* what;
+    std::function<QSize(Control&)> steps; // the extent the control answered last
+    bool snapped;                         // the answer differs from the proposed height
+};
+
+const QSize kProposed{3175, 2646}; // 120 x 100 px at 96 dpi
+
+const std::vector<Sizing>& sizings() {
+    static const std::vector<Sizing> rows{
+        {"proposed extent", [](Control& c) { return c.setExtentHimetric(kProposed); }, true},
+        {"IntegralHeight switched on",
+         [](Control& c) {
+             EXPECT_TRUE(put(c, id::IntegralHeight, {false}).ok());
+             c.setExtentHimetric(kProposed);
+             EXPECT_TRUE(put(c, id::IntegralHeight, {true}).ok());
+             return c.extentHimetric();
+         },
+         true},
+        {"font change",
+         [](Control& c) {
+             c.setExtentHimetric(kProposed);
+             QFont f = c.font();
+             f.setPixelSize(23);
+             EXPECT_TRUE(put(c, id::Font, {f}).ok());
+             return c.extentHimetric();
+         },
+         true},
+        {"IntegralHeight off",
+         [](Control& c) {
+             EXPECT_TRUE(put(c, id::IntegralHeight, {false}).ok());
+             return c.setExtentHimetric(kProposed);
+         },
+         false},
+    };
+    return rows;
+}
+
+struct SizedOnForm {
+    QSize answer;
+    QSize shownSize;
+    QRect listGeometry;
+    QRect controlRect;
+};
+
+// Where the control is while the container sizes it.
+enum class Place { ShownForm, HiddenForm, TopLevel };
+
+SizedOnForm sizeOnForm(const Sizing& row, Place place) {
+    orbelo::testing::qtApp();
+    QWidget form;
+    form.resize(400, 300);
+    if (place == Place::ShownForm)
+        form.show();
+    QString error;
+    std::unique_ptr<Control> owned(ControlFactory().createControl(
+        QString::fromLatin1(kProgId), place == Place::TopLevel ? nullptr : &form, &error));
+    Control* c = owned.get();
+    EXPECT_NE(c, nullptr) << error.toStdString();
+    if (!c)
+        return {};
+    if (place != Place::TopLevel)
+        c->show(); // shown with the form
+    SizedOnForm out;
+    out.answer = row.steps(*c);
+    EXPECT_EQ(c->extentHimetric(), out.answer) << "answered one size, took another";
+    if (place == Place::TopLevel)
+        c->show();
+    else
+        form.show();
+    QCoreApplication::processEvents();
+    out.shownSize = c->size();
+    const auto children = c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(children.size(), 1);
+    out.listGeometry = children.value(0) ? children.value(0)->geometry() : QRect();
+    out.controlRect = c->rect();
+    EXPECT_EQ(c->extentHimetric(), out.answer) << "came up with another size";
+    return out;
+}
+
+class SizingOnForm : public ::testing::TestWithParam<std::tuple<std::size_t, Place>> {};
+
+TEST_P(SizingOnForm, ControlKeepsTheSnappedSizeWhetherOrNotItHasBeenShown) {
+    const auto [row, place] = GetParam();
+    const Sizing& s = sizings()[row];
+    SCOPED_TRACE(s.what);
+    const SizedOnForm got = sizeOnForm(s, place);
+    EXPECT_EQ(got.listGeometry, got.controlRect) << "the list must fill the control";
+    EXPECT_NEAR(got.answer.width(), kProposed.width(), 30);
+    if (s.snapped)
+        EXPECT_NE(got.answer.height(), kProposed.height());
+    else
+        EXPECT_NEAR(got.answer.height(), kProposed.height(), 30);
+    if (place != Place::ShownForm) {
+        const SizedOnForm reference = sizeOnForm(s, Place::ShownForm);
+        EXPECT_EQ(got.answer, reference.answer);
+        EXPECT_EQ(got.shownSize, reference.shownSize);
+    }
+}
+
+std::string sizingName(const ::testing::TestParamInfo<SizingOnForm::ParamType>& info) {
+    static const char* const places[]{"ShownForm", "HiddenForm", "TopLevel"};
+    return std::to_string(std::get<0>(info.param)) + "_" + places[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SizingOnForm,
+                         ::testing::Combine(::testing::Range(std::size_t(0), sizings().size()),
+                                            ::testing::Values(Place::ShownForm, Place::HiddenForm,
+                                                              Place::TopLevel)),
+                         sizingName);
 
 TEST(RowluxShell, PutOnReadOnlyPropertiesRaises383) {
     auto c = create();

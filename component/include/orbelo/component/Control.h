@@ -95,7 +95,7 @@ public:
     // The extent in units of 0.01 mm at the screen's resolution.
     QSize extentHimetric() const;
     // The container proposes an extent; the control takes it or another (its size rule)
-    // and answers the extent it took.
+    // and answers the extent it took, shown or not.
     QSize setExtentHimetric(QSize extent);
 
     // --- property browser ----------------------------------------------------------------
@@ -160,6 +160,10 @@ protected:
     // Stops raising MouseMove (while a drag is in progress).
     void setMouseMoveSuppressed(bool s) { mouseMoveSuppressed_ = s; }
     virtual void designModeChanged() {}
+    // The container proposes a size in pixels: the control takes it, or another by its size
+    // rule, at once (a hidden control gets no resize event before it is shown). The default
+    // takes it as it is.
+    virtual void takeProposedSize(const QSize& pixels) { resize(pixels); }
     // A stock property changed (by a put, a load or a reset): DISPID_FONT, DISPID_BACKCOLOR,
     // DISPID_FORECOLOR, DISPID_APPEARANCE or DISPID_ENABLED. A control whose drawing is done
     // by a child widget passes the value on here.

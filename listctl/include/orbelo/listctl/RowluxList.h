@@ -181,6 +181,9 @@ signals:
 
     // Every time the control marks its persistent state changed.
     void modifiedMarked();
+    // The height rule was applied again (IntegralHeight set, font changed): a container
+    // that holds the list at its own size applies the rule to that size too.
+    void heightRuleApplied();
     // A list property changed (its name as a Qt property of this widget).
     void propertyChanged(const QString& name);
 
