@@ -19,6 +19,9 @@ set_source_files_properties(${orbelo_ts_files} PROPERTIES
 file(GLOB_RECURSE orbelo_tr_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER orbelo_tr_sources EXCLUDE REGEX "/app/tests/")
+# The list control's own message box (out of memory while moving items) is shown in the
+# program's windows too.
+list(APPEND orbelo_tr_sources ${PROJECT_SOURCE_DIR}/listctl/src/RowluxMove.cpp)
 qt_add_lupdate(orbelo_app TS_FILES ${orbelo_ts_files} SOURCES ${orbelo_tr_sources}
     OPTIONS -no-obsolete -locations none -source-language ja -target-language en)
 qt_add_lrelease(orbelo_app TS_FILES ${orbelo_ts_files} QM_FILES_OUTPUT_VARIABLE orbelo_qm_files)

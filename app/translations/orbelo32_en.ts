@@ -84,6 +84,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>RowluxList</name>
+    <message>
+        <source>メモリ不足</source>
+        <translation>Out of memory</translation>
+    </message>
+</context>
+<context>
     <name>Toolkit</name>
     <message>
         <source>%1 は存在しません。
