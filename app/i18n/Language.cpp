@@ -78,12 +78,20 @@ Language ChooseLanguage(const QString& commandLine, const QString& environment,
     return Language::Japanese;
 }
 
+QString& extraFolder() {
+    static QString folder;
+    return folder;
+}
+
+void SetExtraTranslationsFolder(const QString& folder) {
+    extraFolder() = folder;
+}
+
 QString TranslationsFolder() {
     QStringList candidates{QCoreApplication::applicationDirPath() +
                            QStringLiteral("/../share/orbelo32/translations")};
-#ifdef ORBELO_BUILD_SHARE_DIR
-    candidates.append(QStringLiteral(ORBELO_BUILD_SHARE_DIR "/translations"));
-#endif
+    if (!extraFolder().isEmpty())
+        candidates.append(extraFolder());
     for (const QString& c : candidates) {
         if (QFileInfo::exists(c + u'/' + kProgramTranslation + QStringLiteral(".qm")))
             return QDir(c).absolutePath();

@@ -33,9 +33,11 @@ Language ChooseLanguage(const QString& commandLine, const QString& environment,
                         const QString& setting, QStringList* warnings = nullptr);
 
 // The folder of the program's compiled translations: ../share/orbelo32/translations beside
-// the program (build tree and installation alike), else the build tree's. Empty when none
-// holds orbelo32_en.qm.
+// the program (build tree and installation alike), else the folder given to
+// SetExtraTranslationsFolder (tests, whose programs live elsewhere). Empty when none holds
+// orbelo32_en.qm.
 QString TranslationsFolder();
+void SetExtraTranslationsFolder(const QString& folder);
 
 // Installs the translators for `language` in the application, replacing those of an earlier
 // call: for English the program's orbelo32_en.qm and Qt's own English texts; for Japanese

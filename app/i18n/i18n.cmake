@@ -9,8 +9,6 @@ find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 target_sources(orbelo_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Language.h
     ${CMAKE_CURRENT_LIST_DIR}/Language.cpp)
-target_compile_definitions(orbelo_app PRIVATE
-    ORBELO_BUILD_SHARE_DIR="${CMAKE_BINARY_DIR}/share/orbelo32")
 
 set(orbelo_ts_files ${CMAKE_CURRENT_SOURCE_DIR}/translations/orbelo32_en.ts)
 set_source_files_properties(${orbelo_ts_files} PROPERTIES

@@ -106,6 +106,7 @@ class EnglishWindows : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        SetExtraTranslationsFolder(QStringLiteral(ORBELO_TRANSLATIONS_DIR));
         ASSERT_TRUE(SetLanguage(Language::English)) << "orbelo32_en.qm not found";
         ASSERT_EQ(CurrentLanguage(), Language::English);
     }

@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_EQ(qEnvironmentVariable("LANG"), QStringLiteral("en_US.UTF-8"));
+        SetExtraTranslationsFolder(QStringLiteral(ORBELO_TRANSLATIONS_DIR));
         SetLanguage(ChooseLanguage({}, qEnvironmentVariable("ORBELO_LANG"), {}));
     }
 };
