@@ -1,6 +1,7 @@
 #include "WorkProgress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 namespace orbelo::app {
@@ -10,8 +11,16 @@ constexpr qint64 kShowAfterMs = 500; // short work never shows a dialog
 constexpr qint64 kUpdateEveryMs = 50;
 } // namespace
 
-ProgressDialogWork::ProgressDialogWork(QWidget* owner, QString label)
-    : owner_(owner), label_(std::move(label)) {}
+ProgressDialogWork::ProgressDialogWork(QWidget* owner, QString label, Clock clock)
+    : owner_(owner), label_(std::move(label)), clock_(std::move(clock)) {
+    if (!clock_) {
+        clock_ = [timer = std::make_shared<QElapsedTimer>()] {
+            if (!timer->isValid())
+                timer->start();
+            return timer->elapsed();
+        };
+    }
+}
 
 ProgressDialogWork::~ProgressDialogWork() {
     end();
@@ -20,17 +29,17 @@ ProgressDialogWork::~ProgressDialogWork() {
 void ProgressDialogWork::begin(int total) {
     total_ = total;
     cancelled_ = false;
-    started_.start();
-    lastUpdate_.start();
+    started_ = lastUpdate_ = clock_();
 }
 
 bool ProgressDialogWork::step(int done) {
     if (cancelled_)
         return false;
-    if (lastUpdate_.elapsed() < kUpdateEveryMs)
+    const qint64 now = clock_();
+    if (now - lastUpdate_ < kUpdateEveryMs)
         return true;
-    lastUpdate_.restart();
-    if (!dialog_ && started_.elapsed() >= kShowAfterMs && done < total_) {
+    lastUpdate_ = now;
+    if (!dialog_ && now - started_ >= kShowAfterMs && done < total_) {
         dialog_ = std::make_unique<QProgressDialog>(
             label_, QCoreApplication::translate("QProgressDialog", "Cancel"), 0, total_, owner_);
         dialog_->setWindowModality(Qt::ApplicationModal);

@@ -7,10 +7,10 @@
 // half a second and lets the program's windows repaint between steps; the other windows
 // take no input meanwhile, so nothing changes the data under the work.
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -29,19 +29,26 @@ public:
 
 class ProgressDialogWork final : public WorkProgress {
 public:
-    ProgressDialogWork(QWidget* owner, QString label);
+    // Milliseconds of a steady clock; tests give a clock of their own.
+    using Clock = std::function<qint64()>;
+
+    ProgressDialogWork(QWidget* owner, QString label, Clock clock = {});
     ~ProgressDialogWork() override;
 
     void begin(int total) override;
     bool step(int done) override;
     void end() override;
 
+    // The dialog while it is shown (none before the work has run for about half a second).
+    QProgressDialog* dialog() const { return dialog_.get(); }
+
 private:
     QPointer<QWidget> owner_;
     QString label_;
+    Clock clock_;
     int total_ = 0;
-    QElapsedTimer started_;
-    QElapsedTimer lastUpdate_;
+    qint64 started_ = 0;
+    qint64 lastUpdate_ = 0;
     std::unique_ptr<QProgressDialog> dialog_;
     bool cancelled_ = false;
 };

@@ -9,6 +9,7 @@
 #include "dialogs/WorkProgress.h"
 
 #include <QDir>
+#include <QProgressDialog>
 
 #include <random>
 
@@ -299,6 +300,47 @@ TEST_F(FileAppTest, AddingIsCancelledBetweenFilesAndKeepsWhatWasAdded) {
     EXPECT_EQ(tableNames(), kSongs.mid(0, 4));
     EXPECT_EQ(program().EntryCount, 4);
     EXPECT_TRUE(editor().DelAll()->isEnabled());
+}
+
+TEST_F(FileAppTest, LongAddingShowsACancellableProgressDialogAndKeepsWhatWasAdded) {
+    // A clock that moves on 100 ms at every look: the work "takes" 100 ms a file.
+    qint64 now = 0;
+    ProgressDialogWork* work = nullptr;
+    bool shown = false;
+    auto progress = std::make_unique<ProgressDialogWork>(&editor(), QStringLiteral("追加"), [&] {
+        if (work && work->dialog() && !shown) {
+            // The user sees the dialog and presses its cancel button.
+            shown = work->dialog()->isVisible();
+            auto* cancel = work->dialog()->findChild<QPushButton*>();
+            EXPECT_NE(cancel, nullptr);
+            if (cancel)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        return now += 100;
+    });
+    work = progress.get();
+    editor().setWorkProgress(std::move(progress));
+    addAll();
+    EXPECT_TRUE(shown); // after half a second, not before
+    EXPECT_EQ(listItems(), kSongs.mid(0, 5));
+    EXPECT_EQ(tableNames(), kSongs.mid(0, 5));
+    EXPECT_EQ(program().EntryCount, 5);
+    EXPECT_EQ(work->dialog(), nullptr); // gone with the work
+}
+
+TEST_F(FileAppTest, ShortAddingShowsNoProgressDialog) {
+    qint64 now = 0;
+    ProgressDialogWork* work = nullptr;
+    bool shown = false;
+    auto progress = std::make_unique<ProgressDialogWork>(&editor(), QStringLiteral("追加"), [&] {
+        shown = shown || (work && work->dialog());
+        return now += 50; // 50 ms a file: six files stay under half a second
+    });
+    work = progress.get();
+    editor().setWorkProgress(std::move(progress));
+    addAll();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(listItems(), kSongs);
 }
 
 TEST_F(FileAppTest, AFileWhosePathTheTableCannotHoldIsRefusedAndStaysSelected) {
