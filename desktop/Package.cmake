@@ -29,7 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # liborbelo-component is the package's own library, found through the run paths.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORBELO_PRIVATE_LIBDIR})
 # Qt finds its platform plugins at run time: without them no window opens.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont, fonts-noto-cjk, qt6-qpa-plugins")
+# qt6-translations-l10n: Qt's standard buttons and dialogs in Japanese (qtbase_ja).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "timgm6mb-soundfont, fonts-noto-cjk, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pavucontrol, qt6-tools-dev-tools")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -57,7 +57,7 @@ component::PropertyBag selListProperties(const QFont& font) {
 
 FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window), prog_(program) {
     setObjectName(QStringLiteral("FileApp"));
-    setWindowTitle(QStringLiteral("ﾌｧｲﾙ追加"));
+    setWindowTitle(tr("ﾌｧｲﾙ追加"));
     setFont(FormFont());
 
     drive1_ = new DriveList(this);
@@ -66,11 +66,11 @@ FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window
     path_->setEditable(true);
     path_->setInsertPolicy(QComboBox::NoInsert);
     file1_ = new FileList(this);
-    dispTitle_ = new QCheckBox(QStringLiteral("ﾀｲﾄﾙ表示"), this);
-    delAll_ = new QPushButton(QStringLiteral("<= 全削除"), this);
-    delOne_ = new QPushButton(QStringLiteral("<= 削除"), this);
-    appAll_ = new QPushButton(QStringLiteral("全追加 =>"), this);
-    appOne_ = new QPushButton(QStringLiteral("追加 =>"), this);
+    dispTitle_ = new QCheckBox(tr("ﾀｲﾄﾙ表示"), this);
+    delAll_ = new QPushButton(tr("<= 全削除"), this);
+    delOne_ = new QPushButton(tr("<= 削除"), this);
+    appAll_ = new QPushButton(tr("全追加 =>"), this);
+    appOne_ = new QPushButton(tr("追加 =>"), this);
     endButt_ = new QPushButton(QStringLiteral("OK"), this);
 
     QString error;
@@ -132,8 +132,7 @@ FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window
         });
     }
 
-    progress_ =
-        std::make_unique<ProgressDialogWork>(this, QStringLiteral("ファイルを追加しています..."));
+    progress_ = std::make_unique<ProgressDialogWork>(this, tr("ファイルを追加しています..."));
     Form_Load();
 }
 

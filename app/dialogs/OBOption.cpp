@@ -23,15 +23,15 @@ qint16 sw(bool on) {
 OBOption::OBOption(Program& program, QWidget* parent)
     : QWidget(parent, Qt::Window), prog_(program) {
     setObjectName(QStringLiteral("OBOption"));
-    setWindowTitle(QStringLiteral("オプション"));
+    setWindowTitle(tr("オプション"));
     setFont(FormFont());
 
-    playRandam_ = new QCheckBox(QStringLiteral("ランダム"), this);
-    playRepeat_ = new QCheckBox(QStringLiteral("オートリピート"), this);
-    playGroup_ = new QCheckBox(QStringLiteral("演奏ｸﾞﾙｰﾌﾟ指定(&G)"), this);
+    playRandam_ = new QCheckBox(tr("ランダム"), this);
+    playRepeat_ = new QCheckBox(tr("オートリピート"), this);
+    playGroup_ = new QCheckBox(tr("演奏ｸﾞﾙｰﾌﾟ指定(&G)"), this);
     groupNum_ = new QLineEdit(this);
     grpSlider_ = new NumberBar(this);
-    playPriority_ = new QCheckBox(QStringLiteral("演奏ﾌﾟﾗｲｵﾘﾃｨ指定(&P)"), this);
+    playPriority_ = new QCheckBox(tr("演奏ﾌﾟﾗｲｵﾘﾃｨ指定(&P)"), this);
     priNum_ = new QLineEdit(this);
     priSlider_ = new NumberBar(this);
     command1_ = new QPushButton(QStringLiteral("OK"), this);

@@ -40,25 +40,25 @@ Propaty::Propaty(Program& program, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       prog_(program) {
     setObjectName(QStringLiteral("Propaty"));
-    setWindowTitle(QStringLiteral("データ設定"));
+    setWindowTitle(tr("データ設定"));
     setFont(FormFont());
 
-    QLabel* label5 = caption(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ"), this);
+    QLabel* label5 = caption(tr("ﾃﾞｨﾚｸﾄﾘ"), this);
     dirname_ = caption(QString(), this);
     dirname_->setFont(labelFont(font(), 9));
-    QLabel* label1 = caption(QStringLiteral("ﾌｧｲﾙ名"), this);
+    QLabel* label1 = caption(tr("ﾌｧｲﾙ名"), this);
     fname_ = caption(QString(), this);
     fname_->setFont(labelFont(font(), 10.2));
-    auto* label2 = new QLabel(QStringLiteral("タイトル(&T)"), this);
+    auto* label2 = new QLabel(tr("タイトル(&T)"), this);
     titleText_ = new QLineEdit(this);
-    auto* label3 = new QLabel(QStringLiteral("グループ(&G)"), this);
+    auto* label3 = new QLabel(tr("グループ(&G)"), this);
     grpText_ = new QLineEdit(this);
     grpSlider_ = new NumberBar(this);
-    auto* label4 = new QLabel(QStringLiteral("ﾌﾟﾗｲｵﾘﾃｨ(&P)"), this);
+    auto* label4 = new QLabel(tr("ﾌﾟﾗｲｵﾘﾃｨ(&P)"), this);
     priText_ = new QLineEdit(this);
     priSlider_ = new NumberBar(this);
-    command1_ = new QPushButton(QStringLiteral("前データ"), this);
-    command2_ = new QPushButton(QStringLiteral("次データ"), this);
+    command1_ = new QPushButton(tr("前データ"), this);
+    command2_ = new QPushButton(tr("次データ"), this);
     command3_ = new QPushButton(QStringLiteral("Exit"), this);
     // The access keys of the row captions move the focus to the row's text box.
     label2->setBuddy(titleText_);
@@ -136,9 +136,9 @@ qint16 Propaty::FillEntryDialog(qint16 index) {
     dirname_->setText(stak.FilePath());
 
     prog_.PropIndex = index;
-    setWindowTitle(QStringLiteral("設定データ  [") +
-                   FormatNumber(prog_.PlayIndex + 1, QStringLiteral("###")) + QLatin1Char('/') +
-                   FormatNumber(prog_.EntryCount, QStringLiteral("###")) + QLatin1Char(']'));
+    setWindowTitle(tr("設定データ  [%1/%2]")
+                       .arg(FormatNumber(prog_.PlayIndex + 1, QStringLiteral("###")),
+                            FormatNumber(prog_.EntryCount, QStringLiteral("###"))));
     return 1;
 }
 

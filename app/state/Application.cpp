@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopIntegration.h"
 #include "desktop/MidiArguments.h"
+#include "i18n/Language.h"
 #include "state/CommandLine.h"
 #include "state/Logging.h"
 #include "state/Program.h"
@@ -16,10 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSessionManager>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -46,8 +44,18 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 
-    const CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
+    CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
+    // The language first, so that the help, the errors and every window speak it: the
+    // command line, then ORBELO_LANG, then lang= in orbelo32.conf (Japanese when none says).
+    Settings settings;
+    QStringList languageWarnings;
+    const Language language = ChooseLanguage(cl.language, qEnvironmentVariable("ORBELO_LANG"),
+                                             settings.readConf().language, &languageWarnings);
+    for (const QString& w : languageWarnings)
+        std::fprintf(stderr, "orbelo32: %s\n", qPrintable(w));
+    SetLanguage(language);
     if (!cl.error.isEmpty()) {
+        cl = ParseCommandLine(QApplication::arguments().mid(1)); // the error in that language
         std::fprintf(stderr, "orbelo32: %s\n\n%s", qPrintable(cl.error), qPrintable(HelpText()));
         return 2;
     }
@@ -60,13 +68,6 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
         return 0;
     }
 
-    // Standard buttons and dialogs in Japanese, as the program's own texts are.
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtJapanese);
-
-    Settings settings;
     if (!QFileInfo::exists(settings.confFilePath()))
         settings.writeConf(ProgramSettings{});
     ProgramSettings ps = settings.readConf();

@@ -1,9 +1,17 @@
 #include "state/CommandLine.h"
 
+#include <QCoreApplication>
+
 namespace orbelo::app {
 
 CommandLine ParseCommandLine(const QStringList& args) {
     CommandLine c;
+    // The first bad option is reported; the rest of the line is still read, so a --lang
+    // after it chooses the language of the report.
+    auto fail = [&c](const QString& text) {
+        if (c.error.isEmpty())
+            c.error = text;
+    };
     bool optionsEnd = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -15,15 +23,24 @@ CommandLine ParseCommandLine(const QStringList& args) {
             c.version = true;
         } else if (!optionsEnd && a == u"--soundfont") {
             if (i + 1 >= args.size()) {
-                c.error = QStringLiteral("--soundfont needs a file");
-                return c;
+                fail(QCoreApplication::translate("CommandLine",
+                                                 "--soundfont にはファイル名が必要です"));
+                break;
             }
             c.soundFont = args[++i];
         } else if (!optionsEnd && a.startsWith(u"--soundfont=")) {
             c.soundFont = a.mid(12);
+        } else if (!optionsEnd && a == u"--lang") {
+            if (i + 1 >= args.size()) {
+                fail(QCoreApplication::translate("CommandLine",
+                                                 "--lang には言語 (ja または en) が必要です"));
+                break;
+            }
+            c.language = args[++i];
+        } else if (!optionsEnd && a.startsWith(u"--lang=")) {
+            c.language = a.mid(7);
         } else if (!optionsEnd && a.startsWith(u"--")) {
-            c.error = QStringLiteral("unknown option %1").arg(a);
-            return c;
+            fail(QCoreApplication::translate("CommandLine", "不明なオプション %1").arg(a));
         } else {
             if (c.dataFile.isEmpty())
                 c.dataFile = a;
@@ -38,26 +55,34 @@ QString VersionText() {
 }
 
 QString HelpText() {
-    return QStringLiteral(
-        "Usage: orbelo32 [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]\n"
+    return QCoreApplication::translate(
+        "CommandLine",
+        "使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]\n"
         "\n"
-        "Orbelo32 plays the MIDI files of a play list one after another.\n"
-        "Standard MIDI files given instead of a play list make a new list that plays at once.\n"
+        "Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。\n"
+        "演奏リストの代わりに Standard MIDI "
+        "ファイルを渡すと、新しいリストを作ってすぐに演奏します。\n"
         "\n"
-        "Options:\n"
-        "  --soundfont FILE  the General MIDI SoundFont (.sf2) of the built-in synthesizer\n"
-        "  --help            this text\n"
-        "  --version         the program's version\n"
+        "オプション:\n"
+        "  --lang ja|en      表示の言語: ja 日本語 (既定)、en 英語\n"
+        "  --soundfont FILE  内蔵シンセサイザーの General MIDI SoundFont (.sf2)\n"
+        "  --help            この説明\n"
+        "  --version         プログラムのバージョン\n"
         "\n"
-        "Settings: $XDG_CONFIG_HOME/orbelo32/ (default ~/.config/orbelo32/)\n"
-        "  ORBELO.ENV     the five most recently used play lists\n"
-        "  orbelo32.conf  soundfont=FILE, reset=gm|gs|xg|none, mapper=PORT (the MIDI port\n"
-        "                 \"Mapper\" plays to), mixer=PROGRAM (the volume control)\n"
+        "環境変数:\n"
+        "  ORBELO_LANG=ja|en  表示の言語 (--lang が優先、次に ORBELO_LANG、次に lang=)\n"
         "\n"
-        "No sound? The built-in synthesizer needs a sound server (PulseAudio or PipeWire,\n"
-        "or JACK) and a SoundFont: install timgm6mb-soundfont or name one with --soundfont\n"
-        "or soundfont= in orbelo32.conf. Without them the program runs silently. The\n"
-        "Device menu lists the MIDI ports found at start-up.\n");
+        "設定: $XDG_CONFIG_HOME/orbelo32/ (既定は ~/.config/orbelo32/)\n"
+        "  ORBELO.ENV     最近使った演奏リスト 5 件\n"
+        "  orbelo32.conf  soundfont=FILE, reset=gm|gs|xg|none, mapper=PORT (\"Mapper\" が\n"
+        "                 演奏する MIDI ポート), mixer=PROGRAM (音量調節のプログラム),\n"
+        "                 lang=ja|en (表示の言語)\n"
+        "\n"
+        "音が出ないときは: 内蔵シンセサイザーにはサウンドサーバー (PulseAudio、PipeWire\n"
+        "または JACK) と SoundFont が必要です。timgm6mb-soundfont を入れるか、--soundfont\n"
+        "または orbelo32.conf の soundfont= で指定してください。これらがなくても\n"
+        "プログラムは音なしで動きます。「ﾃﾞﾊﾞｲｽ」メニューには起動時に見つかった MIDI\n"
+        "ポートが並びます。\n");
 }
 
 } // namespace orbelo::app

@@ -117,7 +117,7 @@ QString Program::CommandLineFile(const QString& commandLine) {
 
 void Program::UpdateCaption() {
     obMain_->setWindowTitle(QStringLiteral("Orbelo32 [") +
-                            (DataTitle.isEmpty() ? QStringLiteral("新規ﾃﾞｰﾀ") : DataTitle) +
+                            (DataTitle.isEmpty() ? tr("新規ﾃﾞｰﾀ") : DataTitle) +
                             QStringLiteral("]"));
 }
 
@@ -183,7 +183,7 @@ void Program::ReadEnvFile() {
     items.unloadAll();
     for (QString& slot : RecentFiles)
         slot.clear();
-    items.item(0)->setText(QStringLiteral("ﾌｧｲﾙ名"));
+    items.item(0)->setText(tr("ﾌｧｲﾙ名"));
     items.item(0)->setEnabled(false);
     RecentCount = 0;
     const std::optional<QStringList> lines = settings_.readEnvLines();
@@ -286,40 +286,39 @@ void Program::ProgramEnd() {
 QString Program::TableErrorText(qint16 code) {
     switch (code) {
     case -1:
-        return QStringLiteral("初期化されていません");
+        return tr("初期化されていません");
     case -2:
-        return QStringLiteral("ファイルが開けません");
+        return tr("ファイルが開けません");
     case -5:
-        return QStringLiteral("バッファが空です");
+        return tr("バッファが空です");
     case -10:
-        return QStringLiteral("演奏テーブルの位置が最終です");
+        return tr("演奏テーブルの位置が最終です");
     case -11:
-        return QStringLiteral("演奏テーブルと演奏データが同期していません");
+        return tr("演奏テーブルと演奏データが同期していません");
     case -20:
-        return QStringLiteral("パラメータに誤りがあります");
+        return tr("パラメータに誤りがあります");
     case -30:
-        return QStringLiteral("フォーマットが違います");
+        return tr("フォーマットが違います");
     case -31:
-        return QStringLiteral("インフォメーション・データ読み込み時にエラー発生");
+        return tr("インフォメーション・データ読み込み時にエラー発生");
     case -32:
-        return QStringLiteral("インデックス・データ読み込み時にエラー発生");
+        return tr("インデックス・データ読み込み時にエラー発生");
     case -33:
-        return QStringLiteral("テーブル・データ読み込み時にエラー発生");
+        return tr("テーブル・データ読み込み時にエラー発生");
     case -34:
-        return QStringLiteral("ファイル・データ読み込み時にエラー発生");
+        return tr("ファイル・データ読み込み時にエラー発生");
     case -41:
-        return QStringLiteral("インフォメーション・データ書き込み時にエラー発生");
+        return tr("インフォメーション・データ書き込み時にエラー発生");
     case -42:
-        return QStringLiteral("インデックス・データ書き込み時にエラー発生");
+        return tr("インデックス・データ書き込み時にエラー発生");
     case -43:
-        return QStringLiteral("テーブル・データ書き込み時にエラー発生");
+        return tr("テーブル・データ書き込み時にエラー発生");
     case -44:
-        return QStringLiteral("ファイル・データ書き込み時にエラー発生");
+        return tr("ファイル・データ書き込み時にエラー発生");
     case -99:
-        return QStringLiteral("メモリ不足です");
+        return tr("メモリ不足です");
     default:
-        return QStringLiteral("知られていないエラーです[CODE=") + JoinNumber(code) +
-               QStringLiteral("]");
+        return tr("知られていないエラーです[CODE=%1]").arg(JoinNumber(code));
     }
 }
 
@@ -334,7 +333,7 @@ void Program::ShowTableError(qint16 code) {
         return;
     }
     ui().MsgBox(obMain_, TableErrorText(code), MsgButtons::OK, MsgIcon::Exclamation,
-                QStringLiteral("ファイルテーブル"));
+                tr("ファイルテーブル"));
 }
 
 } // namespace orbelo::app

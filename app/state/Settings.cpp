@@ -104,6 +104,8 @@ ProgramSettings ParseConf(const QByteArray& text) {
             s.mapperPort = value;
         else if (key == "mixer")
             s.mixer = value;
+        else if (key == "lang")
+            s.language = value;
     }
     return s;
 }
@@ -120,6 +122,8 @@ QByteArray FormatConf(const ProgramSettings& s) {
     out += "# mixer: the volume control program; empty = the first found of " +
            MixerCandidates().join(u", ").toUtf8() + "\n";
     out += "mixer=" + s.mixer.toUtf8() + "\n";
+    out += "# lang: the language of the texts: ja (Japanese, the default) or en (English)\n";
+    out += "lang=" + s.language.toUtf8() + "\n";
     return out;
 }
 

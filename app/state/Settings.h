@@ -18,6 +18,7 @@ struct ProgramSettings {
     QString resetMode = QStringLiteral("gm"); // gm, gs, xg or none
     QString mapperPort;                       // empty: the built-in synthesizer
     QString mixer;                            // empty: the first of MixerCandidates() found on PATH
+    QString language;                         // lang=: ja or en; empty: Japanese
 };
 
 // Outcome of writing a file: 0 or the errno of the step that failed.

@@ -1,5 +1,6 @@
 #include "toolkit/Toolkit.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -88,7 +89,8 @@ FileDialogResult DesktopToolkit::ShowFileDialog(QWidget* owner, const FileDialog
         if (request.save && !info.exists() && request.createPrompt) {
             const auto a = QMessageBox::question(
                 &dialog, dialog.windowTitle(),
-                QStringLiteral("%1 は存在しません。\n作成しますか?").arg(info.fileName()),
+                QCoreApplication::translate("Toolkit", "%1 は存在しません。\n作成しますか?")
+                    .arg(info.fileName()),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (a != QMessageBox::Yes)
                 continue;

@@ -88,8 +88,8 @@ int OBMain::loadFile(QString& fname, bool saveFirst) {
                 editor.SelListAddItem(stak.FileBase(), hasTitle ? 1 : 0, group);
             if ((i & 255) == 255) {
                 if (!progress && clock.elapsed() >= kProgressAfterMs) {
-                    progress = std::make_unique<QProgressDialog>(QStringLiteral("読み込み中..."),
-                                                                 QString(), 0, p.EntryCount, this);
+                    progress = std::make_unique<QProgressDialog>(tr("読み込み中..."), QString(), 0,
+                                                                 p.EntryCount, this);
                     progress->setWindowTitle(Program::AppTitle());
                     progress->setWindowModality(Qt::WindowModal);
                     progress->setMinimumDuration(0);
@@ -127,8 +127,8 @@ OBMain::SaveOutcome OBMain::saveTable(bool dlgOpen) {
         if (chosen.outcome == FileDialogResult::Cancelled)
             return SaveOutcome::Cancelled;
         if (chosen.outcome == FileDialogResult::Failed || chosen.fullPath.isEmpty()) {
-            p.ui().MsgBox(this, QStringLiteral("ファイル・セーブにてエラーが発生しました。"),
-                          MsgButtons::OK, MsgIcon::None, Program::AppTitle());
+            p.ui().MsgBox(this, tr("ファイル・セーブにてエラーが発生しました。"), MsgButtons::OK,
+                          MsgIcon::None, Program::AppTitle());
             return SaveOutcome::Failed;
         }
         p.DataTitle = chosen.fileTitle;
@@ -171,7 +171,7 @@ void OBMain::FileCreate_Click() {
     p.LastResult = p.Stak().DeleteAll();
     p.EntryCount = 0;
     // 3.
-    p.fileApp().setWindowTitle(QStringLiteral("新規データの作成"));
+    p.fileApp().setWindowTitle(tr("新規データの作成"));
     showEditor();
     // 4.
     p.MarkChanged();
@@ -184,9 +184,9 @@ void OBMain::FIleOpen_Click() {
     Program& p = program_;
     bool saveFirst = true;
     if (p.TableEdited != 0) {
-        const MsgAnswer a = p.ui().MsgBox(
-            this, p.DataTitle + QStringLiteral("内容が変更されています。保存しますか？"),
-            MsgButtons::YesNoCancel, MsgIcon::None, QStringLiteral("ファイルセーブ"));
+        const MsgAnswer a =
+            p.ui().MsgBox(this, tr("%1内容が変更されています。保存しますか？").arg(p.DataTitle),
+                          MsgButtons::YesNoCancel, MsgIcon::None, tr("ファイルセーブ"));
         if (a == MsgAnswer::Cancel)
             return;
         if (a == MsgAnswer::Yes) {
@@ -207,8 +207,8 @@ void OBMain::FIleOpen_Click() {
     if (chosen.outcome == FileDialogResult::Cancelled)
         return;
     if (chosen.outcome == FileDialogResult::Failed || chosen.fullPath.isEmpty()) {
-        p.ui().MsgBox(this, QStringLiteral("ファイル・オープンにてエラーが発生しました。"),
-                      MsgButtons::OK, MsgIcon::None, Program::AppTitle());
+        p.ui().MsgBox(this, tr("ファイル・オープンにてエラーが発生しました。"), MsgButtons::OK,
+                      MsgIcon::None, Program::AppTitle());
         return;
     }
     QString path = chosen.fullPath;
@@ -228,7 +228,7 @@ void OBMain::FileEdit_Click() {
     Program& p = program_;
     if (p.Playing == 1)
         return;
-    p.fileApp().setWindowTitle(QStringLiteral("データの編集"));
+    p.fileApp().setWindowTitle(tr("データの編集"));
     showEditor();
 }
 

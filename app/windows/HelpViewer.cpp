@@ -1,5 +1,6 @@
 #include "windows/HelpViewer.h"
 
+#include "i18n/Language.h"
 #include "windows/ORBVersion.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,11 @@ QString HelpViewer::FindHelpFolder() {
         QStringLiteral(ORBELO_SOURCE_DIR "/docs/help"),
 #endif
     };
+    // The pages of the language shown (help/en for English), else the Japanese ones.
+    const QString sub = HelpPagesSubfolder();
     for (const QString& c : candidates) {
+        if (!sub.isEmpty() && QFileInfo::exists(c + u'/' + sub + u'/' + kIndex))
+            return QDir(c + u'/' + sub).absolutePath();
         if (QFileInfo::exists(c + u'/' + kIndex))
             return QDir(c).absolutePath();
     }
@@ -35,7 +40,7 @@ QString HelpViewer::FindHelpFolder() {
 HelpViewer::HelpViewer(QString folder)
     : QWidget(nullptr), folder_(folder.isEmpty() ? FindHelpFolder() : folder) {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("Orbelo32 ヘルプ"));
+    setWindowTitle(tr("Orbelo32 ヘルプ"));
     setWindowIcon(ProgramIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,11 +56,11 @@ void HelpViewer::showContents() {
         browser_->setSearchPaths({folder_});
         browser_->setSource(QUrl::fromLocalFile(index));
     } else {
-        browser_->setHtml(QStringLiteral(
-            "<h1>Orbelo32 ヘルプ</h1>"
-            "<p>ヘルプ ページが見つかりません。</p>"
-            "<p>ヘルプは docs/help (インストール先では share/orbelo32/help) に置かれます。"
-            "コマンド <code>orbelo32 --help</code> で使い方を表示できます。</p>"));
+        browser_->setHtml(
+            tr("<h1>Orbelo32 ヘルプ</h1>"
+               "<p>ヘルプ ページが見つかりません。</p>"
+               "<p>ヘルプは docs/help (インストール先では share/orbelo32/help) に置かれます。"
+               "コマンド <code>orbelo32 --help</code> で使い方を表示できます。</p>"));
     }
     show();
     raise();

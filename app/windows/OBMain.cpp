@@ -152,7 +152,7 @@ void OBMain::buildMenus() {
     };
     auto item = [&](QMenu* menu, const char* name, const char* caption, const char* keys,
                     void (OBMain::*handler)(), bool checkable = false) {
-        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        QAction* a = menu->addAction(tr(caption));
         a->setObjectName(QString::fromLatin1(name));
         if (keys)
             a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
@@ -161,25 +161,29 @@ void OBMain::buildMenus() {
         return a;
     };
 
-    file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file = bar->addMenu(tr("ﾌｧｲﾙ(&F)"));
     file->setObjectName(QStringLiteral("file"));
-    FileCreate = item(file, "FileCreate", "新規作成(&N)", "Ctrl+N", &OBMain::FileCreate_Click);
-    FIleOpen = item(file, "FIleOpen", "開く(&O)", "Ctrl+O", &OBMain::FIleOpen_Click);
+    FileCreate =
+        item(file, "FileCreate", QT_TR_NOOP("新規作成(&N)"), "Ctrl+N", &OBMain::FileCreate_Click);
+    FIleOpen = item(file, "FIleOpen", QT_TR_NOOP("開く(&O)"), "Ctrl+O", &OBMain::FIleOpen_Click);
     file->addSeparator()->setObjectName(QStringLiteral("sep1"));
-    FileSave = item(file, "FileSave", "上書き保存(&S)", "Ctrl+S", &OBMain::FileSave_Click);
-    FileSaveAs = item(file, "FileSaveAs", "名前付き保存(&A)", "Ctrl+A", &OBMain::FileSaveAs_Click);
+    FileSave =
+        item(file, "FileSave", QT_TR_NOOP("上書き保存(&S)"), "Ctrl+S", &OBMain::FileSave_Click);
+    FileSaveAs = item(file, "FileSaveAs", QT_TR_NOOP("名前付き保存(&A)"), "Ctrl+A",
+                      &OBMain::FileSaveAs_Click);
     file->addSeparator()->setObjectName(QStringLiteral("spe3"));
-    FileEdit = item(file, "FileEdit", "ﾃﾞｰﾀ編集(&E)", "Ctrl+E", &OBMain::FileEdit_Click);
+    FileEdit =
+        item(file, "FileEdit", QT_TR_NOOP("ﾃﾞｰﾀ編集(&E)"), "Ctrl+E", &OBMain::FileEdit_Click);
     FileEdit->setEnabled(false);
     file->addSeparator()->setObjectName(QStringLiteral("sep4"));
-    QAction* dataFile0 = file->addAction(QStringLiteral("ﾌｧｲﾙ名"));
+    QAction* dataFile0 = file->addAction(tr("ﾌｧｲﾙ名"));
     dataFile0->setObjectName(QStringLiteral("DataFile"));
     dataFile0->setEnabled(false);
     file->addSeparator()->setObjectName(QStringLiteral("sep5"));
-    ProgEnd = item(file, "ProgEnd", "終了(&X)", "Ctrl+X", &OBMain::ProgEnd_Click);
+    ProgEnd = item(file, "ProgEnd", QT_TR_NOOP("終了(&X)"), "Ctrl+X", &OBMain::ProgEnd_Click);
     dataFile_ = std::make_unique<MenuArray>(file, dataFile0, [this](int k) { DataFile_Click(k); });
 
-    Device = bar->addMenu(QStringLiteral("ﾃﾞﾊﾞｲｽ(D)"));
+    Device = bar->addMenu(tr("ﾃﾞﾊﾞｲｽ(D)"));
     Device->setObjectName(QStringLiteral("Device"));
     QAction* mapper = Device->addAction(QString());
     mapper->setObjectName(QStringLiteral("MidiDevice"));
@@ -191,22 +195,25 @@ void OBMain::buildMenus() {
         MidiDevice_Click(k);
     });
 
-    Option = bar->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    Option = bar->addMenu(tr("ｵﾌﾟｼｮﾝ(&O)"));
     Option->setObjectName(QStringLiteral("Option"));
-    RANDAM = item(Option, "RANDAM", "ﾗﾝﾀﾞﾑ", nullptr, &OBMain::RANDAM_Click, true);
-    REPEAT = item(Option, "REPEAT", "ｵｰﾄﾘﾋﾟｰﾄ", nullptr, &OBMain::REPEAT_Click, true);
-    TimeForm = item(Option, "TimeForm", "残り表示", nullptr, &OBMain::TimeForm_Click, true);
-    DispTitle = item(Option, "DispTitle", "ﾀｲﾄﾙ表示", nullptr, &OBMain::DispTitle_Click, true);
-    Reset = item(Option, "Reset", "ﾘｾｯﾄ", nullptr, &OBMain::Reset_Click);
+    RANDAM = item(Option, "RANDAM", QT_TR_NOOP("ﾗﾝﾀﾞﾑ"), nullptr, &OBMain::RANDAM_Click, true);
+    REPEAT = item(Option, "REPEAT", QT_TR_NOOP("ｵｰﾄﾘﾋﾟｰﾄ"), nullptr, &OBMain::REPEAT_Click, true);
+    TimeForm =
+        item(Option, "TimeForm", QT_TR_NOOP("残り表示"), nullptr, &OBMain::TimeForm_Click, true);
+    DispTitle =
+        item(Option, "DispTitle", QT_TR_NOOP("ﾀｲﾄﾙ表示"), nullptr, &OBMain::DispTitle_Click, true);
+    Reset = item(Option, "Reset", QT_TR_NOOP("ﾘｾｯﾄ"), nullptr, &OBMain::Reset_Click);
     Option->addSeparator()->setObjectName(QStringLiteral("sep"));
-    IDC_PARAM = item(Option, "IDC_PARAM", "演奏設定", nullptr, &OBMain::IDC_PARAM_Click);
-    Volume = item(Option, "Volume", "ﾎﾞﾘｭｰﾑ", nullptr, &OBMain::Volume_Click);
+    IDC_PARAM =
+        item(Option, "IDC_PARAM", QT_TR_NOOP("演奏設定"), nullptr, &OBMain::IDC_PARAM_Click);
+    Volume = item(Option, "Volume", QT_TR_NOOP("ﾎﾞﾘｭｰﾑ"), nullptr, &OBMain::Volume_Click);
 
-    Help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ"));
+    Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
     Help->setObjectName(QStringLiteral("Help"));
-    HelpMokuji = item(Help, "HelpMokuji", "目次", nullptr, &OBMain::HelpMokuji_Click);
+    HelpMokuji = item(Help, "HelpMokuji", QT_TR_NOOP("目次"), nullptr, &OBMain::HelpMokuji_Click);
     Help->addSeparator()->setObjectName(QStringLiteral("sep11"));
-    Version = item(Help, "Version", "バージョン", nullptr, &OBMain::Version_Click);
+    Version = item(Help, "Version", QT_TR_NOOP("バージョン"), nullptr, &OBMain::Version_Click);
 
     // The window is exactly its client area under the menu bar.
     setFixedSize(centralWidget()->width(), centralWidget()->height() + bar->sizeHint().height());
@@ -258,8 +265,8 @@ int OBMain::LoadNextSong(qint16 direction) {
         } else {
             p.ShowTableError(p.PlayIndex);
             if (p.PlayIndex == -11) {
-                p.ui().MsgBox(this, QStringLiteral("演奏データがありません。"), MsgButtons::OK,
-                              MsgIcon::Exclamation, QStringLiteral("ファイルテーブル"));
+                p.ui().MsgBox(this, tr("演奏データがありません。"), MsgButtons::OK,
+                              MsgIcon::Exclamation, tr("ファイルテーブル"));
                 p.PlayIndex = -1;
                 emit playerStateChanged();
                 return 0;
@@ -348,8 +355,8 @@ void OBMain::MMControl1_StepClick(qint16) {
     p.MarkChanged();
     MMControl1_StopClick(0);
     if (LoadNextSong(1) != 1) {
-        p.ui().MsgBox(this, QStringLiteral("最後まで演奏しました。"), MsgButtons::OK,
-                      MsgIcon::Exclamation, QString());
+        p.ui().MsgBox(this, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                      QString());
     } else if (wasPlaying) {
         MMControl1_PlayClick(0);
     }
@@ -361,8 +368,8 @@ void OBMain::MMControl1_BackClick(qint16) {
     p.MarkChanged();
     MMControl1_StopClick(0);
     if (LoadNextSong(0) != 1) {
-        p.ui().MsgBox(this, QStringLiteral("最初まで演奏しました。"), MsgButtons::OK,
-                      MsgIcon::Exclamation, QString());
+        p.ui().MsgBox(this, tr("最初まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                      QString());
     } else if (wasPlaying) {
         MMControl1_PlayClick(0);
     }
@@ -379,8 +386,8 @@ void OBMain::MMControl1_Done(int code) {
         if (LoadNextSong(1) == 1)
             MMControl1_PlayClick(0);
         else
-            p.ui().MsgBox(this, QStringLiteral("最後まで演奏しました。"), MsgButtons::OK,
-                          MsgIcon::Exclamation, QString());
+            p.ui().MsgBox(this, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                          QString());
     }
 }
 
@@ -486,8 +493,8 @@ void OBMain::Volume_Click() {
     }
     const QString shown = program.isEmpty() ? MixerCandidates().constFirst() : program;
     if (program.isEmpty() || !p.ui().StartProgram(program, {})) {
-        p.ui().MsgBox(this, shown + QStringLiteral("が起動できませんでした"), MsgButtons::OK,
-                      MsgIcon::Exclamation, QStringLiteral("ファイルテーブル"));
+        p.ui().MsgBox(this, tr("%1が起動できませんでした").arg(shown), MsgButtons::OK,
+                      MsgIcon::Exclamation, tr("ファイルテーブル"));
     }
 }
 

@@ -69,7 +69,7 @@ QIcon ProgramIcon() {
 
 ORBVersion::ORBVersion(Program& program) : QWidget(nullptr), program_(program) {
     setObjectName(QStringLiteral("ORBVersion"));
-    setWindowTitle(QStringLiteral("バージョン"));
+    setWindowTitle(tr("バージョン"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(SizeInTwips(4008, 1908, this));

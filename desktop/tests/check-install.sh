@@ -52,6 +52,8 @@ expected=(
     bin/orbelo-demo
     share/doc/orbelo32/copyright
     share/orbelo32/help/index.html
+    share/orbelo32/help/en/index.html
+    share/orbelo32/translations/orbelo32_en.qm
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/orbelo32.png")
@@ -114,9 +116,11 @@ done
 # Every option a tool's --help names is in its manual page.
 man_text() { zcat "$prefix/share/man/man1/$1.1.gz" | sed 's/\\-/-/g'; }
 check_options() { # page, help text
-    local option
+    local option text
+    # Read once: grep -q leaving a pipe early would fail the pipeline (pipefail, SIGPIPE).
+    text=$(man_text "$1")
     while IFS= read -r option; do
-        man_text "$1" | grep -q -- "$option" || fail "$1.1 does not describe $option"
+        grep -q -- "$option" <<<"$text" || fail "$1.1 does not describe $option"
     done < <(grep -o -- '--[a-z][a-z0-9-]*' <<<"$2" | sort -u)
 }
 check_options orbelo-play "$("$prefix"/bin/orbelo-play --help)"
@@ -128,6 +132,12 @@ done < <(sed -n 's/^  \([a-z][a-z0-9-]*\) .*/\1/p' <<<"$obx_help")
 check_options orbelo-obx "$obx_help"
 if [[ -x $prefix/bin/orbelo32 ]]; then
     check_options orbelo32 "$("$prefix"/bin/orbelo32 --help)"
+    # The installed program finds its English translation beside it, and stays Japanese
+    # on an English desktop unless asked.
+    english=$(QT_QPA_PLATFORM=offscreen "$prefix"/bin/orbelo32 --lang en --help 2>/dev/null)
+    grep -q '^Usage: orbelo32' <<<"$english" || fail "orbelo32 --lang en --help is not in English"
+    japanese=$(LANG=en_US.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix"/bin/orbelo32 --help 2>/dev/null)
+    grep -q '^使い方: orbelo32' <<<"$japanese" || fail "orbelo32 --help is not in Japanese"
 fi
 
 # MIME: the installed type, compiled into the scratch prefix's database, names a play

@@ -5,6 +5,7 @@
 
 #include "ListBox.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include <new>
@@ -122,7 +123,8 @@ void RowluxList::MoveSelectedItems(int d) {
         m_moved = {};
         m_staying = {};
         bool cancel = false;
-        const QString text = QStringLiteral("メモリ不足");
+        // Japanese unless the program installs a translation (orbelo32_en).
+        const QString text = QCoreApplication::translate("RowluxList", "メモリ不足");
         emit Error(ErrorOutOfMemory, text, ScodeOutOfMemory, cancel);
         if (!cancel)
             QMessageBox::warning(this, windowTitle(), text);

@@ -1,0 +1,429 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>--soundfont にはファイル名が必要です</source>
+        <translation>--soundfont needs a file</translation>
+    </message>
+    <message>
+        <source>--lang には言語 (ja または en) が必要です</source>
+        <translation>--lang needs a language (ja or en)</translation>
+    </message>
+    <message>
+        <source>不明なオプション %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]
+
+Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
+演奏リストの代わりに Standard MIDI ファイルを渡すと、新しいリストを作ってすぐに演奏します。
+
+オプション:
+  --lang ja|en      表示の言語: ja 日本語 (既定)、en 英語
+  --soundfont FILE  内蔵シンセサイザーの General MIDI SoundFont (.sf2)
+  --help            この説明
+  --version         プログラムのバージョン
+
+環境変数:
+  ORBELO_LANG=ja|en  表示の言語 (--lang が優先、次に ORBELO_LANG、次に lang=)
+
+設定: $XDG_CONFIG_HOME/orbelo32/ (既定は ~/.config/orbelo32/)
+  ORBELO.ENV     最近使った演奏リスト 5 件
+  orbelo32.conf  soundfont=FILE, reset=gm|gs|xg|none, mapper=PORT (&quot;Mapper&quot; が
+                 演奏する MIDI ポート), mixer=PROGRAM (音量調節のプログラム),
+                 lang=ja|en (表示の言語)
+
+音が出ないときは: 内蔵シンセサイザーにはサウンドサーバー (PulseAudio、PipeWire
+または JACK) と SoundFont が必要です。timgm6mb-soundfont を入れるか、--soundfont
+または orbelo32.conf の soundfont= で指定してください。これらがなくても
+プログラムは音なしで動きます。「ﾃﾞﾊﾞｲｽ」メニューには起動時に見つかった MIDI
+ポートが並びます。
+</source>
+        <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]
+
+Orbelo32 plays the MIDI files of a play list one after another.
+Standard MIDI files given instead of a play list make a new list that plays at once.
+
+Options:
+  --lang ja|en      the language of the texts: ja Japanese (the default), en English
+  --soundfont FILE  the General MIDI SoundFont (.sf2) of the built-in synthesizer
+  --help            this text
+  --version         the program&apos;s version
+
+Environment:
+  ORBELO_LANG=ja|en  the language of the texts (--lang first, then ORBELO_LANG, then lang=)
+
+Settings: $XDG_CONFIG_HOME/orbelo32/ (default ~/.config/orbelo32/)
+  ORBELO.ENV     the five most recently used play lists
+  orbelo32.conf  soundfont=FILE, reset=gm|gs|xg|none, mapper=PORT (the MIDI port
+                 &quot;Mapper&quot; plays to), mixer=PROGRAM (the volume control),
+                 lang=ja|en (the language of the texts)
+
+No sound? The built-in synthesizer needs a sound server (PulseAudio or PipeWire,
+or JACK) and a SoundFont: install timgm6mb-soundfont or name one with --soundfont
+or soundfont= in orbelo32.conf. Without them the program runs silently. The
+Device menu lists the MIDI ports found at start-up.
+</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>QProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RowluxList</name>
+    <message>
+        <source>メモリ不足</source>
+        <translation>Out of memory</translation>
+    </message>
+</context>
+<context>
+    <name>Toolkit</name>
+    <message>
+        <source>%1 は存在しません。
+作成しますか?</source>
+        <translation>%1 does not exist.
+Do you want to create it?</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::FileApp</name>
+    <message>
+        <source>ﾌｧｲﾙ追加</source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>ﾀｲﾄﾙ表示</source>
+        <translation>Show titles</translation>
+    </message>
+    <message>
+        <source>&lt;= 全削除</source>
+        <translation>&lt;= Del all</translation>
+    </message>
+    <message>
+        <source>&lt;= 削除</source>
+        <translation>&lt;= Delete</translation>
+    </message>
+    <message>
+        <source>全追加 =&gt;</source>
+        <translation>Add all =&gt;</translation>
+    </message>
+    <message>
+        <source>追加 =&gt;</source>
+        <translation>Add =&gt;</translation>
+    </message>
+    <message>
+        <source>ファイルを追加しています...</source>
+        <translation>Adding files...</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::HelpViewer</name>
+    <message>
+        <source>Orbelo32 ヘルプ</source>
+        <translation>Orbelo32 Help</translation>
+    </message>
+    <message>
+        <source>&lt;h1&gt;Orbelo32 ヘルプ&lt;/h1&gt;&lt;p&gt;ヘルプ ページが見つかりません。&lt;/p&gt;&lt;p&gt;ヘルプは docs/help (インストール先では share/orbelo32/help) に置かれます。コマンド &lt;code&gt;orbelo32 --help&lt;/code&gt; で使い方を表示できます。&lt;/p&gt;</source>
+        <translation>&lt;h1&gt;Orbelo32 Help&lt;/h1&gt;&lt;p&gt;The help pages were not found.&lt;/p&gt;&lt;p&gt;They are in docs/help/en (installed: share/orbelo32/help/en). The command &lt;code&gt;orbelo32 --help&lt;/code&gt; shows how to use the program.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::OBMain</name>
+    <message>
+        <source>読み込み中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>ファイル・セーブにてエラーが発生しました。</source>
+        <translation>An error occurred while saving the file.</translation>
+    </message>
+    <message>
+        <source>新規データの作成</source>
+        <translation>Create a new list</translation>
+    </message>
+    <message>
+        <source>%1内容が変更されています。保存しますか？</source>
+        <translation>The list %1 has changed. Do you want to save it?</translation>
+    </message>
+    <message>
+        <source>ファイルセーブ</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>ファイル・オープンにてエラーが発生しました。</source>
+        <translation>An error occurred while opening the file.</translation>
+    </message>
+    <message>
+        <source>データの編集</source>
+        <translation>Edit the list</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>新規作成(&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>上書き保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>名前付き保存(&amp;A)</source>
+        <translation>Save &amp;As</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ編集(&amp;E)</source>
+        <translation>&amp;Edit List</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>ﾃﾞﾊﾞｲｽ(D)</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>ｵﾌﾟｼｮﾝ(&amp;O)</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>ﾗﾝﾀﾞﾑ</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>ｵｰﾄﾘﾋﾟｰﾄ</source>
+        <translation>Auto Repeat</translation>
+    </message>
+    <message>
+        <source>残り表示</source>
+        <translation>Show Remaining Time</translation>
+    </message>
+    <message>
+        <source>ﾀｲﾄﾙ表示</source>
+        <translation>Show titles</translation>
+    </message>
+    <message>
+        <source>ﾘｾｯﾄ</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>演奏設定</source>
+        <translation>Play Settings</translation>
+    </message>
+    <message>
+        <source>ﾎﾞﾘｭｰﾑ</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>ﾍﾙﾌﾟ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>目次</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>バージョン</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>演奏データがありません。</source>
+        <translation>There is nothing to play.</translation>
+    </message>
+    <message>
+        <source>ファイルテーブル</source>
+        <translation>File table</translation>
+    </message>
+    <message>
+        <source>最後まで演奏しました。</source>
+        <translation>Played to the end of the list.</translation>
+    </message>
+    <message>
+        <source>最初まで演奏しました。</source>
+        <translation>Reached the start of the list.</translation>
+    </message>
+    <message>
+        <source>%1が起動できませんでした</source>
+        <translation>%1 could not be started</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::OBOption</name>
+    <message>
+        <source>オプション</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>ランダム</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>オートリピート</source>
+        <translation>Auto repeat</translation>
+    </message>
+    <message>
+        <source>演奏ｸﾞﾙｰﾌﾟ指定(&amp;G)</source>
+        <translation>Play &amp;group</translation>
+    </message>
+    <message>
+        <source>演奏ﾌﾟﾗｲｵﾘﾃｨ指定(&amp;P)</source>
+        <translation>Play &amp;priority</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::ORBVersion</name>
+    <message>
+        <source>バージョン</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::Program</name>
+    <message>
+        <source>新規ﾃﾞｰﾀ</source>
+        <translation>New List</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>初期化されていません</source>
+        <translation>Not initialized</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+    <message>
+        <source>バッファが空です</source>
+        <translation>The buffer is empty</translation>
+    </message>
+    <message>
+        <source>演奏テーブルの位置が最終です</source>
+        <translation>The play table is at its last entry</translation>
+    </message>
+    <message>
+        <source>演奏テーブルと演奏データが同期していません</source>
+        <translation>The play table and the play data are out of step</translation>
+    </message>
+    <message>
+        <source>パラメータに誤りがあります</source>
+        <translation>A parameter is wrong</translation>
+    </message>
+    <message>
+        <source>フォーマットが違います</source>
+        <translation>The file has the wrong format</translation>
+    </message>
+    <message>
+        <source>インフォメーション・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the information data</translation>
+    </message>
+    <message>
+        <source>インデックス・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the index data</translation>
+    </message>
+    <message>
+        <source>テーブル・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the table data</translation>
+    </message>
+    <message>
+        <source>ファイル・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the file data</translation>
+    </message>
+    <message>
+        <source>インフォメーション・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the information data</translation>
+    </message>
+    <message>
+        <source>インデックス・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the index data</translation>
+    </message>
+    <message>
+        <source>テーブル・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the table data</translation>
+    </message>
+    <message>
+        <source>ファイル・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the file data</translation>
+    </message>
+    <message>
+        <source>メモリ不足です</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>知られていないエラーです[CODE=%1]</source>
+        <translation>Unknown error [CODE=%1]</translation>
+    </message>
+    <message>
+        <source>ファイルテーブル</source>
+        <translation>File table</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::Propaty</name>
+    <message>
+        <source>データ設定</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨﾚｸﾄﾘ</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>タイトル(&amp;T)</source>
+        <translation>&amp;Title</translation>
+    </message>
+    <message>
+        <source>グループ(&amp;G)</source>
+        <translation>&amp;Group</translation>
+    </message>
+    <message>
+        <source>ﾌﾟﾗｲｵﾘﾃｨ(&amp;P)</source>
+        <translation>&amp;Priority</translation>
+    </message>
+    <message>
+        <source>前データ</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>次データ</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>設定データ  [%1/%2]</source>
+        <translation>Entry  [%1/%2]</translation>
+    </message>
+</context>
+</TS>
