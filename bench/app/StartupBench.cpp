@@ -3,7 +3,8 @@
 //    that shows one window (both the probe of StartupProbe.cpp, offscreen);
 //  - idle CPU: the real orbelo32 with a piece loaded and not playing, CPU time over ten
 //    seconds as a share of one core.
-// Usage: bench_app_startup [RUNS]. Settings go to a scratch XDG_CONFIG_HOME.
+// Usage: bench_app_startup [RUNS [SETTLE_MS]] (SETTLE_MS: wait before the idle window,
+// default 8000). Settings go to a scratch XDG_CONFIG_HOME.
 
 #include <QByteArray>
 #include <QDir>
@@ -129,8 +130,11 @@ int main(int argc, char** argv) {
         std::printf("idle CPU: no play list %s\n", qPrintable(list));
         return 0;
     }
+    // The synthesizer's audio stream closes a few seconds after the last sound (the resets of
+    // the load): settle past that, so the figure is the program sitting idle.
+    const int settleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 8000;
     const pid_t pid = spawn({ORBELO_PROGRAM, list.toStdString()}, -1);
-    sleepMs(3000);
+    sleepMs(settleMs);
     const long long t0 = cpuTicks(pid);
     const long long w0 = nowNs();
     sleepMs(10000);
@@ -141,9 +145,9 @@ int main(int argc, char** argv) {
     waitpid(pid, &status, 0);
     const double cpuS = double(t1 - t0) / sysconf(_SC_CLK_TCK);
     const double wallS = (w1 - w0) / 1e9;
-    std::printf("idle CPU with a piece loaded: %.3f s of CPU in %.1f s = %.2f %% of a core "
-                "(exit after SIGTERM: %s)\n",
-                cpuS, wallS, 100.0 * cpuS / wallS,
+    std::printf("idle CPU with a piece loaded, %.1f s after start: %.3f s of CPU in %.1f s = "
+                "%.2f %% of a core (exit after SIGTERM: %s)\n",
+                settleMs / 1000.0, cpuS, wallS, 100.0 * cpuS / wallS,
                 WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "clean" : "not clean");
     return 0;
 }
