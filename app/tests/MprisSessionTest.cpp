@@ -311,7 +311,9 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(ORBELO32_PROGRAM), {list});
+    // ORBELO32_PROGRAM names another copy of the program, such as an installed one.
+    program.start(qEnvironmentVariable("ORBELO32_PROGRAM", QStringLiteral(ORBELO32_PROGRAM)),
+                  {list});
     ASSERT_TRUE(program.waitForStarted(10000));
     auto registered = [](const QString& name) {
         return Session::bus().interface()->isServiceRegistered(name).value();

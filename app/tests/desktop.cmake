@@ -14,3 +14,12 @@ add_dependencies(app_mpris_session orbelo32)
 find_program(ORBELO_DBUS_RUN_SESSION dbus-run-session REQUIRED)
 add_test(NAME app_mpris_session COMMAND ${ORBELO_DBUS_RUN_SESSION} -- $<TARGET_FILE:app_mpris_session>)
 set_tests_properties(app_mpris_session PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+
+# The same session against the program installed into a scratch prefix: an installed program
+# finds its plugins, help and translations by itself.
+add_test(NAME app_mpris_session_installed
+    COMMAND sh -c "prefix=$(mktemp -d) && trap 'rm -rf \"$prefix\"' EXIT && \
+        '${CMAKE_COMMAND}' --install '${PROJECT_BINARY_DIR}' --prefix \"$prefix\" >/dev/null && \
+        env -u ORBELO_PLUGIN_PATH ORBELO32_PROGRAM=\"$prefix/bin/orbelo32\" \
+        '${ORBELO_DBUS_RUN_SESSION}' -- '$<TARGET_FILE:app_mpris_session>'")
+set_tests_properties(app_mpris_session_installed PROPERTIES RUN_SERIAL TRUE TIMEOUT 240)
