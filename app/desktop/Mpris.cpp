@@ -396,7 +396,7 @@ std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connect
         qCInfo(lcApp) << "MPRIS: the object path is taken";
         return nullptr;
     }
-    // A second instance takes a name of its own, as the specification of the interface says.
+    // A second instance takes a name of its own, as MPRIS asks of every player.
     const QString name = QString::fromLatin1(kServiceName);
     const QString own = name + QStringLiteral(".instance") + QString::number(::getpid());
     for (const QString& candidate : {name, own}) {
