@@ -2,6 +2,7 @@
 // scripts/services starts: sound comes out while the window says it plays, and stops when it
 // says it stopped. Skipped without the services unless ORBELO_SERVICES=1.
 
+#include "SinkRecorder.h"
 #include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
@@ -27,80 +28,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
-
 namespace orbelo::app::test {
 namespace {
-
-int runQuiet(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool pulseRuns() {
-    return std::getenv("PULSE_SERVER") && runQuiet({"pactl", "info"}) == 0;
-}
-
-// parec recording the null sink's monitor (16-bit stereo, 48 kHz) into a file.
-class Recorder {
-public:
-    explicit Recorder(const QString& file) : file_(file) {
-        const char* sink = std::getenv("ORBELO_NULL_SINK");
-        std::vector<std::string> args{"parec",
-                                      "-d",
-                                      std::string(sink ? sink : "orbelo_null") + ".monitor",
-                                      "--raw",
-                                      "--format=s16le",
-                                      "--rate=48000",
-                                      "--channels=2",
-                                      "--latency-msec=20",
-                                      file.toStdString()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-    }
-    ~Recorder() { end(); }
-    qint64 bytes() const { return QFileInfo(file_).size(); }
-    void end() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGINT);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = 0;
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    // Peak of the samples between two byte offsets.
-    int peak(qint64 from, qint64 to) const {
-        QFile f(file_);
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        f.seek(from & ~qint64(3));
-        const QByteArray b = f.read(std::max<qint64>(0, to - from));
-        int p = 0;
-        for (qsizetype i = 0; i + 1 < b.size(); i += 2) {
-            qint16 s;
-            std::memcpy(&s, b.constData() + i, 2);
-            p = std::max(p, std::abs(int(s)));
-        }
-        return p;
-    }
-
-private:
-    QString file_;
-    pid_t pid_ = 0;
-};
 
 // Runs the event loop until `done` or `ms` have passed (real time: the synthesizer plays in
 // real time).
@@ -185,7 +114,7 @@ TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
     ASSERT_EQ(program->EntryCount, 2);
     ASSERT_EQ(program->SongLength, 2000) << ui.texts().join(u'|').toStdString();
 
-    Recorder rec(dir.filePath(QStringLiteral("out.raw")));
+    SinkRecorder rec(dir.filePath(QStringLiteral("out.raw")));
     ASSERT_TRUE(rec.started());
     ASSERT_TRUE(runUntil([&] { return rec.bytes() > 4800; }, 10000)) << "parec records nothing";
 

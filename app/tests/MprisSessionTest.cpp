@@ -5,6 +5,8 @@
 //
 // Every call and its answer is written to the test's output, as a transcript of the session.
 
+#include "SinkRecorder.h"
+
 #include "orbelo/playtable/PlayTable.h"
 
 #include <QCoreApplication>
@@ -32,7 +34,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
+using orbelo::app::test::pulseRuns;
+using orbelo::app::test::SinkRecorder;
 
 namespace {
 
@@ -41,74 +44,6 @@ const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-int runQuiet(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool pulseRuns() {
-    return std::getenv("PULSE_SERVER") && runQuiet({"pactl", "info"}) == 0;
-}
-
-// parec on the null sink's monitor (16-bit stereo, 48 kHz) into a file.
-class Recorder {
-public:
-    explicit Recorder(const QString& file) : file_(file) {
-        const char* sink = std::getenv("ORBELO_NULL_SINK");
-        std::vector<std::string> args{"parec",
-                                      "-d",
-                                      std::string(sink ? sink : "orbelo_null") + ".monitor",
-                                      "--raw",
-                                      "--format=s16le",
-                                      "--rate=48000",
-                                      "--channels=2",
-                                      "--latency-msec=20",
-                                      file.toStdString()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-    }
-    ~Recorder() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGINT);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    qint64 bytes() const { return QFileInfo(file_).size(); }
-    // The loudest sample from byte `from` on.
-    int peakFrom(qint64 from) const {
-        QFile f(file_);
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        f.seek(from & ~qint64(3));
-        const QByteArray b = f.readAll();
-        int p = 0;
-        for (qsizetype i = 0; i + 1 < b.size(); i += 2) {
-            qint16 s;
-            std::memcpy(&s, b.constData() + i, 2);
-            p = std::max(p, std::abs(int(s)));
-        }
-        return p;
-    }
-
-private:
-    QString file_;
-    pid_t pid_ = 0;
-};
 
 // Runs the event loop until `done` or `ms` of real time have passed: the program is another
 // process playing in real time, so its answers are waited for, within a bound.
@@ -358,7 +293,7 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     }
 
     // Play: the status says so, and the null sink hears it.
-    Recorder rec(dir.filePath(QStringLiteral("sink.raw")));
+    SinkRecorder rec(dir.filePath(QStringLiteral("sink.raw")));
     ASSERT_TRUE(rec.started());
     ASSERT_TRUE(waitFor([&] { return rec.bytes() > 0; }, 10000)) << "parec records nothing";
     const qint64 silentUpTo = rec.bytes();
@@ -367,9 +302,9 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     ASSERT_TRUE(waitFor([&] { return s.status() == u"Playing"; }, 10000));
     s.quietGets(false);
     EXPECT_EQ(s.status(), QStringLiteral("Playing"));
-    EXPECT_TRUE(waitFor([&] { return rec.peakFrom(silentUpTo) > 1000; }, 10000))
-        << "no sound in the null sink; peak " << rec.peakFrom(silentUpTo);
-    std::cout << "  null sink peak since Play: " << rec.peakFrom(silentUpTo) << std::endl;
+    EXPECT_TRUE(waitFor([&] { return rec.peak(silentUpTo) > 1000; }, 10000))
+        << "no sound in the null sink; peak " << rec.peak(silentUpTo);
+    std::cout << "  null sink peak since Play: " << rec.peak(silentUpTo) << std::endl;
     EXPECT_EQ(s.status(), QStringLiteral("Playing"));
     EXPECT_TRUE(waitFor(
         [&] {
