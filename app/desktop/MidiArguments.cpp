@@ -7,9 +7,13 @@
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
 
+#include "orbelo/base/RegularFile.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -27,9 +31,15 @@ QString absoluteName(const QString& given) {
 } // namespace
 
 FileKind KindOfFile(const QString& path) {
-    QFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+    // A regular file only: a FIFO or a device named like a MIDI file is never waited on.
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
         return FileKind::Unreadable;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileKind::Unreadable;
+    }
     const QByteArray head = f.read(12);
     if (head.startsWith("MThd"))
         return FileKind::MidiFile;
@@ -71,6 +81,7 @@ bool PlayNewList(Program& program, const QStringList& midiFiles) {
     FileApp& editor = program.fileApp();
     program.DataTitle.clear();
     program.DataPath.clear();
+    program.DataStamp = {};
     editor.SelListClear();
     program.LastResult = stak.DeleteAll();
     program.EntryCount = 0;

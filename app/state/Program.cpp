@@ -17,6 +17,8 @@
 #include "orbelo/sequencer/Devices.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 
 namespace orbelo::app {
@@ -261,9 +263,7 @@ void Program::ProgramEnd() {
         if (DataTitle.isEmpty() && !quiet_)
             obMain_->FileSave_Click();
         if (!DataTitle.isEmpty()) {
-            const qint16 r = stak_->Write(DataPath);
-            if (r != 0)
-                ShowTableError(r);
+            writeBackAtExit();
         } else if (quiet_) {
             qCWarning(lcApp) << "the play list has no file name and was not saved";
         }
@@ -281,6 +281,73 @@ void Program::ProgramEnd() {
     propaty_->hide();
     orbVersion_->hide();
     env_.endProcess();
+}
+
+void Program::writeBackAtExit() {
+    if (!quiet_) {
+        switch (AskBeforeWriteBack()) {
+        case WriteBackAnswer::Write:
+            break;
+        case WriteBackAnswer::KeepTheirs:
+            return;
+        case WriteBackAnswer::SaveElsewhere:
+            obMain_->FileSaveFunc(true);
+            return;
+        }
+    } else if (CompareWithDisk(DataStamp, DataPath) == DiskChange::Changed) {
+        // Nobody to ask: the other program's file stays, and ours goes beside it.
+        const QString aside = AsideName(DataPath, QDateTime::currentDateTime());
+        const qint16 r = stak_->Write(aside);
+        if (r == 0)
+            qCWarning(lcApp).noquote()
+                << DataPath << "was changed by another program; it is kept, and this"
+                << "program's list was written to" << aside;
+        else
+            qCWarning(lcApp).noquote() << DataPath << "was changed by another program; it is"
+                                       << "kept, and this program's list could not be written"
+                                       << "to" << aside << ":" << TableErrorText(r);
+        return;
+    }
+    const qint16 r = WriteTable(DataPath);
+    if (r != 0)
+        ShowTableError(r);
+}
+
+qint16 Program::WriteTable(const QString& path) {
+    const qint16 r = stak_->Write(path);
+    if (r == 0 && path == DataPath)
+        DataStamp = StampOf(path);
+    return r;
+}
+
+WriteBackAnswer Program::AskBeforeWriteBack() {
+    if (DataPath.isEmpty() || CompareWithDisk(DataStamp, DataPath) != DiskChange::Changed)
+        return WriteBackAnswer::Write;
+    const int c = ui().Choose(
+        obMain_,
+        tr("%1 はほかのプログラムによって変更されています。\n上書きすると、その変更は失われます。")
+            .arg(DataTitle),
+        tr("ファイルセーブ"),
+        {tr("上書き保存"), tr("ディスクの内容を残す"), tr("別の名前で保存...")});
+    switch (c) {
+    case 0:
+        return WriteBackAnswer::Write;
+    case 2:
+        return WriteBackAnswer::SaveElsewhere;
+    default:
+        // Closed without an answer: nothing is written over the other program's file.
+        return WriteBackAnswer::KeepTheirs;
+    }
+}
+
+QString Program::AsideName(const QString& path, const QDateTime& when) {
+    const QFileInfo info(path);
+    const QString stem =
+        info.completeBaseName() + u'-' + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = info.dir().filePath(stem + QStringLiteral(".obx"));
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = info.dir().filePath(stem + u'-' + QString::number(n) + QStringLiteral(".obx"));
+    return aside;
 }
 
 QString Program::TableErrorText(qint16 code) {

@@ -8,6 +8,7 @@
 
 #include "orbelo/sequencer/CommandFront.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +37,13 @@ class TunestakCalls;
 
 // What the program runs on; tests pass a capture device list, a manual clock and a front
 // without playback threads.
+// What to do with the list when the file it goes back to was changed by another program.
+enum class WriteBackAnswer {
+    Write,         // the file is as it was left here, or the user chose to overwrite it
+    KeepTheirs,    // the other program's file stays
+    SaveElsewhere, // ours goes under another name (the Save As dialog)
+};
+
 struct ProgramEnvironment {
     Toolkit* toolkit = nullptr;
     seq::DeviceList* devices = nullptr;
@@ -96,6 +104,12 @@ public:
     void EndWithoutQuestions();
     bool hasEnded() const { return ended_; }
 
+    // Writes the table to `path` and remembers what the file then holds.
+    qint16 WriteTable(const QString& path);
+    // Before the table is written back to DataPath: whether another program changed that file
+    // since it was read or written here, and if so, what the user wants.
+    WriteBackAnswer AskBeforeWriteBack();
+
     // The play table's message for a result code, in a message box titled "ファイルテーブル".
     void ShowTableError(qint16 code);
     static QString TableErrorText(qint16 code);
@@ -107,7 +121,14 @@ public:
     // The program's title for message boxes.
     static QString AppTitle() { return QStringLiteral("Orbelo32"); }
 
+    // Where a list goes that could not be written back over a file another program changed,
+    // when nobody can be asked: beside it, `<name>-<date>-<time>.obx`, never over a file.
+    static QString AsideName(const QString& path, const QDateTime& when);
+
 private:
+    // Shutdown's write of a named list to its file.
+    void writeBackAtExit();
+
     ProgramEnvironment env_;
     Settings settings_;
     std::unique_ptr<orbelo::component::ControlFactory> factory_;

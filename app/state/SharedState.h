@@ -2,6 +2,8 @@
 // The program-wide state every window reads and writes. Switches hold 0 for off and -1 (or
 // 1, from a check box) for on; every test of a switch takes any non-zero value as on.
 
+#include "state/ListFile.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +31,7 @@ struct SharedState {
     qint16 EntryCount = 0;     // entries of the play table as the program counts them
     QString DataTitle;         // file title of the current data file; empty = none
     QString DataPath;          // full path of the current data file; empty = none
+    DiskStamp DataStamp;       // what DataPath held when it was last read or written here
     qint16 PlayIndex = 0;      // entry loaded into the sequencer; -1 = nothing to play
     int RandomMode = 0;        // switch, mode bit 16
     int RepeatMode = 0;        // switch, mode bit 8

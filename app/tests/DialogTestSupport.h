@@ -22,13 +22,7 @@
 
 #include <ostream>
 
-// Readable QStrings in test failures.
-#ifndef ORBELO_QSTRING_PRINTTO
-#define ORBELO_QSTRING_PRINTTO
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-#endif
+#include "QtPrinters.h"
 
 namespace orbelo::app::testing {
 

@@ -263,20 +263,18 @@ TEST_F(FileCommands, AMissingFileChangesNothing) {
     EXPECT_EQ(program().EntryCount, 2);
 }
 
-TEST_F(FileCommands, AReadThatEmptiedTheTableForgetsTheOldName) {
+TEST_F(FileCommands, AFileThatIsNoListChangesNothing) {
     start(listA);
-    const QByteArray before = readAll(listA);
     QString bad = writeFile(QStringLiteral("bad.obx"), "garbage");
     w().FileLoadFunc(bad);
     ASSERT_EQ(ui_.texts(), QStringList{QStringLiteral("フォーマットが違います")});
-    EXPECT_EQ(program().EntryCount, 0);
-    EXPECT_EQ(program().DataTitle, QString());
-    EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [新規ﾃﾞｰﾀ]"));
-    // A list made now is never written over A without asking.
-    ASSERT_EQ(program().Stak().AddFile(writeMidi(QStringLiteral("n.mid"), 500), 0, 0, 0), 0);
-    w().FileSave->trigger();
-    EXPECT_EQ(ui_.fileRequests.size(), 1);
-    EXPECT_EQ(readAll(listA), before);
+    EXPECT_EQ(program().EntryCount, 2);
+    EXPECT_EQ(program().Stak().GetSize(), 2);
+    EXPECT_EQ(program().DataTitle, QStringLiteral("A.obx"));
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [A.obx]"));
+    // At exit, A gets its own two entries back, nothing of the other file.
+    program().ProgramEnd();
+    EXPECT_EQ(readList(listA).size(), 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace orbelo::app {
 
@@ -50,6 +51,19 @@ MsgAnswer DesktopToolkit::MsgBox(QWidget* owner, const QString& text, MsgButtons
         // Escape on a box with OK alone answers OK; with Cancel it answers Cancel.
         return buttons == MsgButtons::YesNoCancel ? MsgAnswer::Cancel : MsgAnswer::OK;
     }
+}
+
+int DesktopToolkit::Choose(QWidget* owner, const QString& text, const QString& caption,
+                           const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QList<QAbstractButton*> added;
+    for (const QString& b : buttons) {
+        QAbstractButton* button =
+            box.addButton(b, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        added.append(button);
+    }
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
 FileDialogResult DesktopToolkit::ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {

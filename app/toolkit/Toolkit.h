@@ -43,6 +43,11 @@ public:
     virtual MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
                              const QString& caption) = 0;
 
+    // A modal question with buttons of its own; answers the index of the button pressed, or
+    // -1 when the box was closed without one (Escape, the window's close button).
+    virtual int Choose(QWidget* owner, const QString& text, const QString& caption,
+                       const QStringList& buttons) = 0;
+
     // The common file dialog, modal. Cancelling is an outcome of its own, never an error.
     virtual FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
 
@@ -56,6 +61,8 @@ class DesktopToolkit final : public Toolkit {
 public:
     MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& caption) override;
+    int Choose(QWidget* owner, const QString& text, const QString& caption,
+               const QStringList& buttons) override;
     FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 };

@@ -3,11 +3,16 @@
 
 #include "controls/TunestakCalls.h"
 #include "dialogs/FileApp.h"
+#include "state/ListFile.h"
 #include "state/Logging.h"
 #include "state/Program.h"
+#include "toolkit/DialogPlace.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/Toolkit.h"
 #include "windows/OBMain.h"
+
+#include "orbelo/component/Control.h"
+#include "orbelo/component/Factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +30,9 @@ namespace {
 const QString kFilter = QStringLiteral("Orbelo (*.obx)|*.obx|Text (*.txt)|*.txt|All(*.*)|*.*");
 const QString kDefaultExt = QStringLiteral(".OBX");
 
+// The play table's code for a file it cannot open.
+constexpr qint16 kTableCannotOpen = -2;
+
 // Lists this long show a progress dialog once loading has taken half a second.
 constexpr int kProgressAfterMs = 500;
 
@@ -40,13 +48,42 @@ int OBMain::loadFile(QString& fname, bool saveFirst) {
     // 1. The current table first. When its save was cancelled or failed, the open ends and
     //    the current list stays: nothing is thrown away without a question.
     if (saveFirst && p.DataChanged == 1) {
-        const SaveOutcome saved = saveTable(p.TableEdited != 0);
-        if (saved != SaveOutcome::Saved)
+        if (!savedOrKept(saveTable(p.TableEdited != 0)))
             return 0;
     }
-    // 2.
-    const qint16 sizeBefore = stak.GetSize();
-    const qint16 r = stak.Read(fname);
+    // 2. The file is read whole into a scratch table first; only a file the play table reads
+    //    without a failure replaces the list. A failed read leaves the list, its name, the
+    //    editor and the play state exactly as they were, so that no later save can put a
+    //    part of another file over the list's own file.
+    const ListSnapshot snapshot(fname);
+    qint16 r = kTableCannotOpen;
+    bool readable = false;
+    if (snapshot.ok()) {
+        TunestakCalls scratch(scratchTable());
+        r = scratch.Read(snapshot.readPath());
+        scratch.DeleteAll();
+        if (r == 0) {
+            readable = true;
+            r = stak.Read(snapshot.readPath());
+        }
+    }
+    if (r != 0) {
+        // 4.
+        p.ShowTableError(r);
+        if (readable) {
+            // The scratch read passed and the list's own read failed all the same (no
+            // memory): the list is gone, and so is its name, so that nothing is written
+            // over the file it came from.
+            p.LastResult = stak.DeleteAll();
+            p.fileApp().SelListClear();
+            p.DataTitle.clear();
+            p.DataPath.clear();
+            p.DataStamp = {};
+            p.EntryCount = 0;
+            p.UpdateCaption();
+        }
+        return 0;
+    }
     // 3.
     p.GroupNumber = stak.FileGroup();
     p.PriorityNumber = stak.FilePriority();
@@ -55,60 +92,60 @@ int OBMain::loadFile(QString& fname, bool saveFirst) {
     p.RandomMode = (mode & 16) ? -1 : 0;
     p.GroupMode = (mode & 2) ? -1 : 0;
     p.PriorityMode = (mode & 4) ? -1 : 0;
-    if (r != 0) {
-        // 4.
-        p.ShowTableError(r);
-        if (sizeBefore != 0 && stak.GetSize() == 0) {
-            // The failed read emptied the table: the list editor follows it, and the old
-            // name goes, so that the next save cannot put an empty or new list over the
-            // file the old list came from without asking.
-            p.fileApp().SelListClear();
-            p.DataTitle.clear();
-            p.DataPath.clear();
-            p.UpdateCaption();
-        }
-    } else {
-        // 5.
-        p.DataTitle = stak.Path2Base(fname);
-        p.DataPath = fname;
-        p.EntryCount = stak.GetSize();
-        FileApp& editor = p.fileApp();
-        editor.SelListClear();
-        QElapsedTimer clock;
-        clock.start();
-        std::unique_ptr<QProgressDialog> progress;
-        for (qint16 i = 0; i >= 0 && i < p.EntryCount; ++i) {
-            p.LastResult = stak.GetInfo(i);
-            const bool hasTitle = !stak.FileTitle().isEmpty();
-            const qint16 group = stak.FileGroup();
-            const qint16 got = stak.GetFile(i);
-            if (got != 0)
-                p.ShowTableError(got);
-            else
-                editor.SelListAddItem(stak.FileBase(), hasTitle ? 1 : 0, group);
-            if ((i & 255) == 255) {
-                if (!progress && clock.elapsed() >= kProgressAfterMs) {
-                    progress = std::make_unique<QProgressDialog>(tr("読み込み中..."), QString(), 0,
-                                                                 p.EntryCount, this);
-                    progress->setWindowTitle(Program::AppTitle());
-                    progress->setWindowModality(Qt::WindowModal);
-                    progress->setMinimumDuration(0);
-                }
-                if (progress)
-                    progress->setValue(i + 1);
+    // 5.
+    p.DataTitle = stak.Path2Base(fname);
+    p.DataPath = fname;
+    p.DataStamp = snapshot.stamp();
+    p.EntryCount = stak.GetSize();
+    FileApp& editor = p.fileApp();
+    editor.SelListClear();
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> progress;
+    for (qint16 i = 0; i >= 0 && i < p.EntryCount; ++i) {
+        p.LastResult = stak.GetInfo(i);
+        const bool hasTitle = !stak.FileTitle().isEmpty();
+        const qint16 group = stak.FileGroup();
+        const qint16 got = stak.GetFile(i);
+        if (got != 0)
+            p.ShowTableError(got);
+        else
+            editor.SelListAddItem(stak.FileBase(), hasTitle ? 1 : 0, group);
+        if ((i & 255) == 255) {
+            if (!progress && clock.elapsed() >= kProgressAfterMs) {
+                progress = std::make_unique<QProgressDialog>(tr("読み込み中..."), QString(), 0,
+                                                             p.EntryCount, this);
+                progress->setWindowTitle(Program::AppTitle());
+                progress->setWindowModality(Qt::WindowModal);
+                progress->setMinimumDuration(0);
             }
+            if (progress)
+                progress->setValue(i + 1);
         }
-        progress.reset();
-        LoadNextSong(0);
-        p.AddRecentFile();
-        p.ClearChanged();
-        FileEdit->setEnabled(true);
     }
+    progress.reset();
+    LoadNextSong(0);
+    p.AddRecentFile();
+    p.ClearChanged();
+    FileEdit->setEnabled(true);
     // 6.
     p.EntryCount = stak.GetSize();
     RANDAM->setChecked(p.RandomMode != 0);
     REPEAT->setChecked(p.RepeatMode != 0);
     return 0;
+}
+
+orbelo::component::Control* OBMain::scratchTable() {
+    if (!scratchControl_) {
+        QString error;
+        scratchControl_ = program_.factory().createControl(
+            QStringLiteral("TUNESTAK.TunestakCtrl.1"), this, &error);
+        if (scratchControl_)
+            scratchControl_->hide();
+        else
+            qCWarning(lcApp) << "no scratch play table:" << error;
+    }
+    return scratchControl_;
 }
 
 OBMain::SaveOutcome OBMain::saveTable(bool dlgOpen) {
@@ -133,8 +170,25 @@ OBMain::SaveOutcome OBMain::saveTable(bool dlgOpen) {
         }
         p.DataTitle = chosen.fileTitle;
         p.DataPath = chosen.fullPath;
+        p.DataStamp = {}; // the user chose this file for the list
+    } else {
+        // The list goes back to the file it came from: unless another program has changed
+        // that file since, which is asked about.
+        switch (p.AskBeforeWriteBack()) {
+        case WriteBackAnswer::Write:
+            break;
+        case WriteBackAnswer::SaveElsewhere:
+            return saveTable(true);
+        case WriteBackAnswer::KeepTheirs: {
+            // The file stays as the other program left it, and the list becomes what it
+            // holds now.
+            QString path = p.DataPath;
+            loadFile(path, false);
+            return p.DataChanged == 0 ? SaveOutcome::KeptTheirs : SaveOutcome::Failed;
+        }
+        }
     }
-    const qint16 r = p.Stak().Write(p.DataPath);
+    const qint16 r = p.WriteTable(p.DataPath);
     if (r != 0)
         p.ShowTableError(r);
     p.AddRecentFile();
@@ -166,6 +220,7 @@ void OBMain::FileCreate_Click() {
     // The new list has no name yet: its first save asks for one.
     p.DataTitle.clear();
     p.DataPath.clear();
+    p.DataStamp = {};
     // 2.
     p.fileApp().SelListClear();
     p.LastResult = p.Stak().DeleteAll();
@@ -191,7 +246,7 @@ void OBMain::FIleOpen_Click() {
             return;
         if (a == MsgAnswer::Yes) {
             // A save that was cancelled or failed ends the command: the edits stay.
-            if (saveTable(false) != SaveOutcome::Saved)
+            if (!savedOrKept(saveTable(false)))
                 return;
         } else {
             saveFirst = false; // No: the chosen file replaces the edited table unsaved
@@ -233,10 +288,7 @@ void OBMain::FileEdit_Click() {
 }
 
 void OBMain::showEditor() {
-    FileApp& editor = program_.fileApp();
-    editor.show();
-    editor.raise();
-    editor.activateWindow();
+    ShowBeside(&program_.fileApp(), this, Beside::Right);
 }
 
 } // namespace orbelo::app

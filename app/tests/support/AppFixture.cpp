@@ -122,6 +122,27 @@ QString AppFixture::writeList(const QString& name, const std::vector<Entry>& ent
     return p;
 }
 
+QStringList AppFixture::readList(const QString& p) {
+    orbelo::component::ControlFactory factory;
+    QString error;
+    std::unique_ptr<orbelo::component::Control> control(
+        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
+    EXPECT_TRUE(control) << error.toStdString();
+    if (!control)
+        return {};
+    TunestakCalls stak(control.get());
+    if (stak.Read(p) != 0)
+        return {};
+    QStringList out;
+    for (qint16 i = 0; i < stak.GetSize(); ++i) {
+        stak.GetInfo(i);
+        const QString title = stak.FileTitle();
+        stak.GetFile(i);
+        out.append(stak.FileBase() + u'|' + title);
+    }
+    return out;
+}
+
 void AppFixture::advance(int ms) {
     // In steps of at most the timer's interval, so every tick sees the time move on.
     int left = ms;

@@ -4,6 +4,7 @@
 // front without playback threads, so a piece plays only when the test advances the clock.
 
 #include "CaptureDevices.h"
+#include "QtPrinters.h"
 #include "TestToolkit.h"
 
 #include "state/Program.h"
@@ -49,6 +50,9 @@ protected:
         qint16 priority = 0;
     };
     QString writeList(const QString& name, const std::vector<Entry>& entries, qint16 mode = 1);
+    // The entries of a data file as a play table control of its own reads them ("file|title"
+    // each, the file without its folder); empty when the read fails.
+    QStringList readList(const QString& path);
 
     // Moves the clock on by `ms`, lets the sequencer play up to then, and delivers the
     // notices and timer ticks due.

@@ -15,6 +15,17 @@ MsgAnswer TestToolkit::MsgBox(QWidget*, const QString& text, MsgButtons buttons,
     return buttons == MsgButtons::YesNoCancel ? MsgAnswer::Cancel : MsgAnswer::OK;
 }
 
+int TestToolkit::Choose(QWidget*, const QString& text, const QString& caption,
+                        const QStringList& buttons) {
+    messages.append({text, caption, MsgButtons::OK, MsgIcon::None});
+    choiceButtons.append(buttons);
+    if (choices.empty())
+        return -1;
+    const int c = choices.front();
+    choices.pop_front();
+    return c;
+}
+
 FileDialogResult TestToolkit::ShowFileDialog(QWidget*, const FileDialogRequest& request) {
     fileRequests.append(request);
     if (!fileAnswers.empty()) {
@@ -42,6 +53,7 @@ QStringList TestToolkit::texts() const {
 
 void TestToolkit::clear() {
     messages.clear();
+    choiceButtons.clear();
     fileRequests.clear();
     started.clear();
 }

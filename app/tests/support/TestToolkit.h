@@ -24,15 +24,20 @@ class TestToolkit final : public Toolkit {
 public:
     MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& caption) override;
+    int Choose(QWidget* owner, const QString& text, const QString& caption,
+               const QStringList& buttons) override;
     FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 
     // Answers for the next questions, in order.
     std::deque<MsgAnswer> answers;
     std::deque<FileDialogResult> fileAnswers;
+    // Answers for the next Choose questions (button indexes); none left: -1 (closed).
+    std::deque<int> choices;
     bool startSucceeds = true;
 
-    QList<RecordedMessage> messages;
+    QList<RecordedMessage> messages; // Choose questions too, with their buttons
+    QList<QStringList> choiceButtons;
     QList<FileDialogRequest> fileRequests;
     QStringList started;
 
