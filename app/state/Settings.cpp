@@ -3,12 +3,15 @@
 #include "state/Logging.h"
 
 #include "orbelo/base/AtomicSave.h"
+#include "orbelo/base/RegularFile.h"
 #include "orbelo/playtable/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -46,30 +49,56 @@ QString Settings::confFilePath() const {
     return folder_ + QStringLiteral("/orbelo32.conf");
 }
 
-std::optional<QStringList> Settings::readEnvLines() const {
-    QFile f(envFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringList lines;
-    while (lines.size() < 5 && !f.atEnd()) {
-        // Read at most a little more than a path's length; the rest of a long line is
-        // skipped so a huge line costs no memory.
-        QByteArray line = f.readLine(kMaxLineBytes + 2);
-        if (line.isEmpty() && f.error() != QFileDevice::NoError)
-            break;
-        bool tooLong = false;
-        while (!line.endsWith('\n') && !f.atEnd()) {
-            tooLong = true;
-            const QByteArray rest = f.readLine(1 << 16);
-            if (rest.isEmpty())
-                break;
-            if (rest.endsWith('\n'))
-                break;
-        }
-        if (line.endsWith('\n'))
-            line.chop(1);
-        lines.append(tooLong ? QString() : decodeLine(line));
+namespace {
+
+// Opens a settings file to read: a regular file only (a FIFO or a device in its place is
+// never waited on).
+bool openSettingsFile(QFile& f, const QString& path) {
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return false;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QStringList> Settings::readEnvLines() const {
+    QFile f;
+    if (!openSettingsFile(f, envFilePath()))
+        return std::nullopt;
+    // CR, LF and CR LF each end a line (files written on any system). A line longer than a
+    // path is read as an empty one, and costs no memory.
+    QStringList lines;
+    QByteArray line;
+    bool tooLong = false;
+    bool afterCR = false;
+    auto endLine = [&] {
+        lines.append(tooLong ? QString() : decodeLine(line));
+        line.clear();
+        tooLong = false;
+    };
+    char c = 0;
+    while (lines.size() < 5 && f.getChar(&c)) {
+        if (afterCR) {
+            afterCR = false;
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\r' || c == '\n') {
+            afterCR = c == '\r';
+            endLine();
+        } else if (line.size() < kMaxLineBytes + 1) {
+            line += c;
+        } else {
+            tooLong = true;
+        }
+    }
+    if (lines.size() < 5 && (!line.isEmpty() || tooLong))
+        endLine();
     return lines;
 }
 
@@ -128,8 +157,8 @@ QByteArray FormatConf(const ProgramSettings& s) {
 }
 
 ProgramSettings Settings::readConf() const {
-    QFile f(confFilePath());
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!openSettingsFile(f, confFilePath()))
         return {};
     return ParseConf(f.read(1 << 20));
 }
