@@ -7,6 +7,7 @@
 #include "dialogs/WorkProgress.h"
 #include "state/Logging.h"
 #include "state/Program.h"
+#include "toolkit/DialogPlace.h"
 #include "toolkit/Twips.h"
 #include "windows/OBMain.h"
 
@@ -408,10 +409,8 @@ void FileApp::SelList_DblClick() {
     Propaty& entry = prog_.propaty();
     const qint16 r = entry.FillEntryDialog(i);
     prog_.LastResult = r;
-    if (r != 0) {
-        entry.show();
-        entry.raise();
-    }
+    if (r != 0)
+        ShowBeside(&entry, &prog_.obMain(), Beside::Below);
 }
 
 // ---- OK and close -----------------------------------------------------------------------

@@ -68,10 +68,12 @@ qint16 Mci::ScaledTempo(qint16 baseTempo, qint16 tempoStep) {
     return static_cast<qint16>(r);
 }
 
-void Mci::MciOpen(const QString& path) {
+int Mci::MciOpen(const QString& path) {
     program_.SongLength = 0;
-    Send(QStringLiteral("Open ") + path + QStringLiteral(" type Sequencer alias Orbelo"));
+    const int r =
+        Send(QStringLiteral("Open ") + path + QStringLiteral(" type Sequencer alias Orbelo"));
     MciReadLength();
+    return r;
 }
 
 void Mci::MciReadLength() {

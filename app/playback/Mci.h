@@ -40,7 +40,8 @@ public:
     int Send(const QString& command, bool notify = false);
 
     // The routines of the sequencer commands.
-    void MciOpen(const QString& path);
+    // Returns the open command's own code (0: the piece is open).
+    int MciOpen(const QString& path);
     void MciReadLength();
     void MciReadTempo();
     void MciSetTempo();

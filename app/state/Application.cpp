@@ -40,7 +40,8 @@ out::SynthReset resetFromName(const QString& name) {
 int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orbelo32"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orbelo32"));
+    // No application display name: Qt would add it to every window title ("Orbelo32 [a.obx]
+    // — Orbelo32"); each window's caption is whole as the program sets it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 

@@ -404,7 +404,7 @@ TEST_F(PlayFlow, RandomAndRepeatSetThePlayMode) {
     EXPECT_EQ(program().Stak().FileMode(), 8 + 1);
 }
 
-TEST_F(PlayFlow, AMissingOrBrokenPieceDoesNotPlayAndNextGoesOn) {
+TEST_F(PlayFlow, AMissingOrBrokenPieceIsPassedOverByPlay) {
     std::vector<Entry> entries{{path(QStringLiteral("missing.mid")), {}, 0, 0},
                                {writeFile(QStringLiteral("bad.mid"), "not midi"), {}, 0, 0},
                                {writeMidi(QStringLiteral("good.mid"), 1000), {}, 0, 0}};
@@ -412,11 +412,8 @@ TEST_F(PlayFlow, AMissingOrBrokenPieceDoesNotPlayAndNextGoesOn) {
     EXPECT_EQ(program().PlayIndex, 0);
     EXPECT_EQ(program().SongLength, 0);
     w().MMControl1->click(TB::Play);
-    advance(1000);
-    EXPECT_EQ(program().PlayIndex, 0); // nothing played, nothing ended
-    w().MMControl1->click(TB::Step);
-    w().MMControl1->click(TB::Step);
     EXPECT_EQ(program().PlayIndex, 2);
+    EXPECT_EQ(program().Playing, 1);
     EXPECT_EQ(program().SongLength, 1000);
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'\n').toStdString();
 }

@@ -1,7 +1,9 @@
 // The toolkit layer: number reading and formatting, twips, menu item arrays, the transport
 // bar.
 
+#include "QtPrinters.h"
 #include "toolkit/Toolkit.h"
+#include "toolkit/DialogPlace.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/Numbers.h"
 #include "toolkit/TransportBar.h"
@@ -9,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -155,3 +159,56 @@ TEST(TransportBar, ClicksOnlyEnabledButtonsAndQueuesNotices) {
 
 } // namespace
 } // namespace orbelo::app
+
+namespace {
+// Where the dialog goes, for a main window at `mainAt` (fractions of the screen's free area).
+struct Placement {
+    const char* name;
+    QPointF mainAt;
+    orbelo::app::Beside where;
+    bool flipped; // no room on the named side: on the other one
+};
+class DialogPlacement : public testing::TestWithParam<Placement> {};
+} // namespace
+
+// Where the main window is when the dialog is shown counts, not where it was before; a dialog
+// that would leave the screen is put on the other side.
+TEST_P(DialogPlacement, NextToTheMainWindowAndOnTheScreen) {
+    const Placement& c = GetParam();
+    QWidget main;
+    main.resize(300, 60);
+    main.move(0, 0);
+    main.show();
+    QWidget dialog(nullptr, Qt::Window);
+    dialog.resize(200, 150);
+    const QRect avail = main.screen()->availableGeometry();
+    main.move(avail.left() + int(c.mainAt.x() * (avail.width() - 300)),
+              avail.top() + int(c.mainAt.y() * (avail.height() - 60)));
+    const QRect f = main.frameGeometry();
+    const QSize size = dialog.size() + (f.size() - main.geometry().size());
+    orbelo::app::ShowBeside(&dialog, &main, c.where);
+    QPoint expected;
+    if (c.where == orbelo::app::Beside::Below)
+        expected = c.flipped ? QPoint(f.left(), f.top() - size.height())
+                             : QPoint(f.left(), f.bottom() + 1);
+    else
+        expected =
+            c.flipped ? QPoint(f.left() - size.width(), f.top()) : QPoint(f.right() + 1, f.top());
+    EXPECT_EQ(dialog.pos(), expected);
+    EXPECT_TRUE(avail.contains(QRect(dialog.pos(), size)));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), main.windowHandle());
+    // Shown again while it is on screen, it stays where it is.
+    const QPoint was = dialog.pos();
+    main.move(main.pos() + QPoint(-10, -10));
+    orbelo::app::ShowBeside(&dialog, &main, c.where);
+    EXPECT_EQ(dialog.pos(), was);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogPlacement,
+    testing::Values(Placement{"Below", {0.3, 0.3}, orbelo::app::Beside::Below, false},
+                    Placement{"Right", {0.3, 0.3}, orbelo::app::Beside::Right, false},
+                    Placement{"AboveAtTheBottom", {0.3, 1.0}, orbelo::app::Beside::Below, true},
+                    Placement{"LeftAtTheRightEdge", {1.0, 0.3}, orbelo::app::Beside::Right, true}),
+    [](const auto& info) { return std::string(info.param.name); });

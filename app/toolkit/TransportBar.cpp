@@ -14,22 +14,25 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent) {
     struct Look {
         QStyle::StandardPixmap icon;
         const char* name;
-        const char* tip;
+        QString function; // what a screen reader says, and the tooltip
     };
+    // Back and Step move to the previous and the next piece; Prev and Next are there, as on
+    // the bar the program was designed with, but have no function of their own.
     const Look looks[ButtonCount] = {
-        {QStyle::SP_MediaSkipBackward, "Prev", "Prev"},
-        {QStyle::SP_MediaSkipForward, "Next", "Next"},
-        {QStyle::SP_MediaPlay, "Play", "Play"},
-        {QStyle::SP_MediaPause, "Pause", "Pause"},
-        {QStyle::SP_MediaSeekBackward, "Back", "Back"},
-        {QStyle::SP_MediaSeekForward, "Step", "Step"},
-        {QStyle::SP_MediaStop, "Stop", "Stop"},
+        {QStyle::SP_MediaSkipBackward, "Prev", tr("前へ（機能なし）")},
+        {QStyle::SP_MediaSkipForward, "Next", tr("次へ（機能なし）")},
+        {QStyle::SP_MediaPlay, "Play", tr("再生")},
+        {QStyle::SP_MediaPause, "Pause", tr("一時停止")},
+        {QStyle::SP_MediaSeekBackward, "Back", tr("前の曲")},
+        {QStyle::SP_MediaSeekForward, "Step", tr("次の曲")},
+        {QStyle::SP_MediaStop, "Stop", tr("停止")},
     };
     for (int i = 0; i < ButtonCount; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(looks[i].name));
         b->setIcon(style()->standardIcon(looks[i].icon));
-        b->setToolTip(QString::fromLatin1(looks[i].tip));
+        b->setToolTip(looks[i].function);
+        b->setAccessibleName(looks[i].function);
         b->setAutoRaise(false);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setEnabled(false);

@@ -273,6 +273,38 @@ Do you want to create it?</translation>
         <source>%1が起動できませんでした</source>
         <translation>%1 could not be started</translation>
     </message>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>曲名</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>演奏順の位置</source>
+        <translation>Place in the play order</translation>
+    </message>
+    <message>
+        <source>テンポ</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>演奏操作</source>
+        <translation>Transport</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>MIDI ファイルではありません</source>
+        <translation>not a MIDI file</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBOption</name>
@@ -386,6 +418,28 @@ Do you want to create it?</translation>
         <source>ファイルテーブル</source>
         <translation>File table</translation>
     </message>
+    <message>
+        <source>%1 はほかのプログラムによって変更されています。
+上書きすると、その変更は失われます。</source>
+        <translation>%1 was changed by another program.
+Overwriting it loses that change.</translation>
+    </message>
+    <message>
+        <source>ファイルセーブ</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>ディスクの内容を残す</source>
+        <translation>Keep the file on disk</translation>
+    </message>
+    <message>
+        <source>別の名前で保存...</source>
+        <translation>Save under another name...</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::Propaty</name>
@@ -424,6 +478,37 @@ Do you want to create it?</translation>
     <message>
         <source>設定データ  [%1/%2]</source>
         <translation>Entry  [%1/%2]</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::TransportBar</name>
+    <message>
+        <source>前へ（機能なし）</source>
+        <translation>Previous (no function)</translation>
+    </message>
+    <message>
+        <source>次へ（機能なし）</source>
+        <translation>Next (no function)</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>前の曲</source>
+        <translation>Previous piece</translation>
+    </message>
+    <message>
+        <source>次の曲</source>
+        <translation>Next piece</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,8 @@
 #include "playback/Mci.h"
 #include "state/Logging.h"
 #include "state/Program.h"
+#include "toolkit/DialogPlace.h"
+#include "toolkit/ElidedLabel.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/Numbers.h"
 #include "toolkit/Toolkit.h"
@@ -18,13 +20,19 @@
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
 
+#include "orbelo/base/RegularFile.h"
+
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -40,8 +48,7 @@ QFont designFont(double points) {
     return f;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
+QLabel* makeLabel(QLabel* l, const char* name) {
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameShape(QFrame::Box);
     l->setFrameShadow(QFrame::Plain);
@@ -88,21 +95,25 @@ void OBMain::buildControls() {
     client->setFixedSize(SizeInTwips(kClientWidthTwips, kClientHeightTwips, this));
     setCentralWidget(client);
 
-    TimmerCount = makeLabel(client, "TimmerCount");
+    TimmerCount = makeLabel(new QLabel(client), "TimmerCount");
+    TimmerCount->setAccessibleName(tr("時間"));
     PlaceInTwips(TimmerCount, 120, 60, 852, 252);
     TimmerCount->setText(QStringLiteral("00 : 00"));
     TimmerCount->setAlignment(Qt::AlignCenter);
     TimmerCount->setFont(designFont(9));
     setColours(TimmerCount, Qt::black, Qt::green);
 
-    Label1 = makeLabel(client, "Label1");
+    Label1 = makeLabel(new ElidedLabel(client), "Label1");
     PlaceInTwips(Label1, 1140, 60, 2532, 252);
     Label1->setFont(designFont(10.2));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setColours(Label1, Qt::black, Qt::white);
     Label1->installEventFilter(this);
 
-    Label2 = makeLabel(client, "Label2");
+    Label1->setAccessibleName(tr("曲名"));
+
+    Label2 = makeLabel(new QLabel(client), "Label2");
+    Label2->setAccessibleName(tr("演奏順の位置"));
     PlaceInTwips(Label2, 3720, 60, 732, 252);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAutoFillBackground(false);
@@ -115,12 +126,15 @@ void OBMain::buildControls() {
     Temp->setTickPosition(QSlider::TicksBelow);
     Temp->setTickInterval(10);
     Temp->setPageStep(1);
+    Temp->setAccessibleName(tr("テンポ"));
+    Temp->setToolTip(tr("テンポ"));
     // The value's change and the end of a drag both report the slider's position.
     connect(Temp, &QSlider::valueChanged, this, [this] { Temp_Change(); });
     connect(Temp, &QSlider::sliderReleased, this, [this] { Temp_Change(); });
 
     MMControl1 = new TransportBar(client);
     MMControl1->setObjectName(QStringLiteral("MMControl1"));
+    MMControl1->setAccessibleName(tr("演奏操作"));
     PlaceInTwips(MMControl1, 1140, 420, 3192, 372);
     connect(MMControl1, &TransportBar::PlayClick, this,
             [this](qint16& c) { MMControl1_PlayClick(c); });
@@ -215,12 +229,31 @@ void OBMain::buildMenus() {
     Help->addSeparator()->setObjectName(QStringLiteral("sep11"));
     Version = item(Help, "Version", QT_TR_NOOP("バージョン"), nullptr, &OBMain::Version_Click);
 
+    // The Device and Help menus have no access key in their captions: Alt+D and Alt+H open
+    // them all the same, and F1 the help's contents (in no menu: the menus stay as designed).
+    auto openMenu = [this, bar](const char* keys, QMenu* menu) {
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this,
+                [bar, menu] { bar->setActiveAction(menu->menuAction()); });
+        addAction(a);
+    };
+    openMenu("Alt+D", Device);
+    openMenu("Alt+H", Help);
+    auto* f1 = new QAction(this);
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    f1->setShortcutContext(Qt::WindowShortcut);
+    connect(f1, &QAction::triggered, this, [this] { HelpMokuji_Click(); });
+    addAction(f1);
+
     // The window is exactly its client area under the menu bar.
     setFixedSize(centralWidget()->width(), centralWidget()->height() + bar->sizeHint().height());
 }
 
 void OBMain::startState() {
     Label1->setText(QString());
+    Label1->setToolTip(QString());
     TimeForm->setChecked(true);
 }
 
@@ -275,17 +308,56 @@ int OBMain::LoadNextSong(qint16 direction) {
     }
     const QString path = stak.FileBase();
     p.LastResult = p.propaty().FillEntryDialog(p.PlayIndex);
-    Label1->setText(p.EntryDisplayName(p.ShowTitles, p.PlayIndex));
+    const QString name = p.EntryDisplayName(p.ShowTitles, p.PlayIndex);
     setLabel2();
     Mci& mci = p.mci();
     mci.MciClose();
-    mci.MciOpen(path);
+    openFailure_ = mci.MciOpen(path) == 0 ? QString() : WhyNotPlayable(path);
+    loadedPath_ = path;
+    showEntryName(name);
     mci.MciSetPort();
     mci.MciReadTempo();
     mci.MciSetTempo();
     setButtons(1, 1, 1, 0, 1, 1, 0);
     emit playerStateChanged();
     return result;
+}
+
+QString OBMain::WhyNotPlayable(const QString& path) {
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return errno == ENOENT ? tr("見つかりません") : tr("読めません");
+    ::close(fd);
+    return tr("MIDI ファイルではありません");
+}
+
+void OBMain::showEntryName(const QString& name) {
+    if (openFailure_.isEmpty()) {
+        Label1->setText(name);
+        Label1->setToolTip(name);
+        return;
+    }
+    // Marked, and the reason at hand, without a message box that would stop the list.
+    Label1->setText(QStringLiteral("× ") + name);
+    Label1->setToolTip(name + u'\n' + openFailure_ + QStringLiteral(": ") + loadedPath_);
+}
+
+int OBMain::passOverUnplayable() {
+    Program& p = program_;
+    // Every entry once at most: with repeat on, the play order would go round for ever.
+    for (int tries = p.Stak().GetSize(); !openFailure_.isEmpty() && tries > 0; --tries) {
+        qCInfo(lcApp).noquote() << "passed over:" << loadedPath_ << "-" << openFailure_;
+        p.MarkChanged();
+        if (LoadNextSong(1) != 1)
+            return 0;
+    }
+    if (openFailure_.isEmpty())
+        return 1;
+    // Nothing in the play order can be played: it ends as at its last entry.
+    MMControl1_StopClick(0);
+    p.LastResult = p.Stak().ResetPlayMode();
+    LoadNextSong(1);
+    return 0;
 }
 
 void OBMain::ShowTime() {
@@ -314,6 +386,12 @@ void OBMain::MenuAction(bool flg) {
 
 void OBMain::MMControl1_PlayClick(qint16) {
     Program& p = program_;
+    // A jukebox goes on: an entry that cannot be played gives way to the next one.
+    if (!openFailure_.isEmpty() && passOverUnplayable() != 1) {
+        p.ui().MsgBox(this, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                      QString());
+        return;
+    }
     Timer1->start();
     p.Playing = 1;
     p.mci().Send(QStringLiteral("play Orbelo notify"), true);
@@ -457,7 +535,7 @@ void OBMain::DispTitle_Click() {
     p.fileApp().SetDispTitleBox(DispTitle->isChecked() ? 1 : 0);
     p.ShowTitles = DispTitle->isChecked() ? -1 : 0;
     p.fileApp().RedispList(p.ShowTitles);
-    Label1->setText(p.EntryDisplayName(p.ShowTitles, p.PlayIndex));
+    showEntryName(p.EntryDisplayName(p.ShowTitles, p.PlayIndex));
 }
 
 void OBMain::Reset_Click() {
@@ -474,10 +552,7 @@ void OBMain::Reset_Click() {
 }
 
 void OBMain::IDC_PARAM_Click() {
-    OBOption& dialog = program_.obOption();
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    ShowBeside(&program_.obOption(), this, Beside::Right);
 }
 
 void OBMain::Volume_Click() {
@@ -519,14 +594,13 @@ void OBMain::MidiDevice_Click(int index) {
 // --- Help menu --------------------------------------------------------------------------------
 
 void OBMain::HelpMokuji_Click() {
-    program_.helpViewer().showContents();
+    HelpViewer& viewer = program_.helpViewer();
+    ShowBeside(&viewer, this, Beside::Right);
+    viewer.showContents();
 }
 
 void OBMain::Version_Click() {
-    ORBVersion& v = program_.orbVersion();
-    v.show();
-    v.raise();
-    v.activateWindow();
+    ShowBeside(&program_.orbVersion(), this, Beside::Right);
 }
 
 // --- closing ----------------------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
     int LoadNextSong(qint16 direction);
     void ShowTime();
     void MenuAction(bool flg);
+    // Why a file the sequencer could not open cannot be played, in the user's words.
+    static QString WhyNotPlayable(const QString& path);
 
     // Transport handlers (the cancel argument is ignored).
     void MMControl1_PlayClick(qint16 Cancel = 0);
@@ -119,19 +121,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class SaveOutcome { Saved, Cancelled, Failed };
+    // KeptTheirs: the file had been changed by another program, the user kept that, and the
+    // list is now what the file holds.
+    enum class SaveOutcome { Saved, KeptTheirs, Cancelled, Failed };
+    static bool savedOrKept(SaveOutcome o) {
+        return o == SaveOutcome::Saved || o == SaveOutcome::KeptTheirs;
+    }
     // FileSaveFunc with its outcome.
     SaveOutcome saveTable(bool dlgOpen);
+    // A play table control of its own that a data file is read into first (made when first
+    // needed).
+    orbelo::component::Control* scratchTable();
     int loadFile(QString& fname, bool saveFirst);
     void showEditor();
     void buildControls();
     void buildMenus();
     void setButtons(int prev, int next, int play, int pause, int back, int step, int stop);
     void setLabel2();
+    // The title label: the loaded entry's name, or the name marked as a file that cannot be
+    // played, with the reason as its tooltip.
+    void showEntryName(const QString& name);
+    // While the list plays, an entry whose file could not be opened is passed over: the next
+    // entries of the play order are loaded until one opens. 1 when one did; 0 when the play
+    // order ended (its first entry is loaded, nothing plays) or none of the list could be
+    // opened.
+    int passOverUnplayable();
 
     Program& program_;
     std::unique_ptr<MenuArray> dataFile_;
     std::unique_ptr<MenuArray> midiDevice_;
+    orbelo::component::Control* scratchControl_ = nullptr;
+    // Why the loaded entry's file could not be opened (empty: it is open), and its path.
+    QString openFailure_;
+    QString loadedPath_;
 };
 
 } // namespace orbelo::app
