@@ -81,6 +81,19 @@ FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window
     if (!list)
         qCWarning(lcApp) << "the entry list cannot be made:" << error;
     selList_.setControl(list);
+    // Names for screen readers where no caption names a control.
+    dir1_->setAccessibleName(tr("フォルダ"));
+    path_->setAccessibleName(tr("ファイル名"));
+    if (path_->lineEdit())
+        path_->lineEdit()->setAccessibleName(tr("ファイル名"));
+    file1_->setAccessibleName(tr("ファイル"));
+    if (list) {
+        list->setAccessibleName(tr("演奏リスト"));
+        for (QWidget* part : list->findChildren<QWidget*>()) {
+            if (part->focusPolicy() != Qt::NoFocus)
+                part->setAccessibleName(tr("演奏リスト"));
+        }
+    }
 
     // Places in twips on a client area of 5376 x 4680, at screen position 1836, 2892. The
     // controls keep these places when the window is resized.

@@ -36,6 +36,11 @@ OBOption::OBOption(Program& program, QWidget* parent)
     priSlider_ = new NumberBar(this);
     command1_ = new QPushButton(QStringLiteral("OK"), this);
     command2_ = new QPushButton(QStringLiteral("Cancel"), this);
+    // Names for screen readers: the check box beside each pair names what it sets.
+    groupNum_->setAccessibleName(tr("演奏グループ"));
+    grpSlider_->setAccessibleName(tr("演奏グループ"));
+    priNum_->setAccessibleName(tr("演奏プライオリティ"));
+    priSlider_->setAccessibleName(tr("演奏プライオリティ"));
 
     // Places in twips on a client area of 4452 x 2004, at screen position 1968, 1116; the
     // controls keep them when the window is resized.

@@ -64,6 +64,9 @@ Propaty::Propaty(Program& program, QWidget* parent)
     label2->setBuddy(titleText_);
     label3->setBuddy(grpText_);
     label4->setBuddy(priText_);
+    // The scroll bars beside the boxes, for screen readers.
+    grpSlider_->setAccessibleName(tr("グループ"));
+    priSlider_->setAccessibleName(tr("プライオリティ"));
 
     PlaceInTwips(label5, 180, 180, 852, 252);
     PlaceInTwips(dirname_, 1260, 180, 2292, 252);

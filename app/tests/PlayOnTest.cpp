@@ -7,10 +7,14 @@
 #include "controls/TunestakCalls.h"
 #include "desktop/DesktopIntegration.h"
 #include "desktop/Mpris.h"
+#include "dialogs/FileApp.h"
+#include "dialogs/OBOption.h"
+#include "dialogs/Propaty.h"
 #include "toolkit/ElidedLabel.h"
 #include "toolkit/TransportBar.h"
 #include "windows/HelpViewer.h"
 #include "windows/OBMain.h"
+#include "windows/ORBVersion.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -160,6 +164,24 @@ TEST_F(AppFixture, EveryMainWindowControlHasANameInTheInterfaceLanguage) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(name));
         EXPECT_EQ(widget->toolTip(), QString::fromUtf8(name));
+    }
+}
+
+// Whatever a screen reader can move to in any window says what it is.
+TEST_F(AppFixture, EveryControlAKeyboardReachesHasAName) {
+    start();
+    Program& p = program();
+    for (QWidget* window : std::initializer_list<QWidget*>{&p.obMain(), &p.fileApp(), &p.obOption(),
+                                                           &p.propaty(), &p.orbVersion()}) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus || w->isHidden() || w->window() != window)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << window->objectName().toStdString() << " / " << w->objectName().toStdString()
+                << " (" << w->metaObject()->className() << ")";
+        }
     }
 }
 

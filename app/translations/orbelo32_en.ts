@@ -131,6 +131,22 @@ Do you want to create it?</translation>
         <source>ファイルを追加しています...</source>
         <translation>Adding files...</translation>
     </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>ファイル名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>演奏リスト</source>
+        <translation>Play list</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::HelpViewer</name>
@@ -328,6 +344,14 @@ Do you want to create it?</translation>
         <source>演奏ﾌﾟﾗｲｵﾘﾃｨ指定(&amp;P)</source>
         <translation>Play &amp;priority</translation>
     </message>
+    <message>
+        <source>演奏グループ</source>
+        <translation>Play group</translation>
+    </message>
+    <message>
+        <source>演奏プライオリティ</source>
+        <translation>Play priority</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::ORBVersion</name>
@@ -478,6 +502,14 @@ Overwriting it loses that change.</translation>
     <message>
         <source>設定データ  [%1/%2]</source>
         <translation>Entry  [%1/%2]</translation>
+    </message>
+    <message>
+        <source>グループ</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>プライオリティ</source>
+        <translation>Priority</translation>
     </message>
 </context>
 <context>
