@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -64,9 +66,12 @@ int resolveLinks(const std::string& path, std::string& target) {
     return ELOOP;
 }
 
+// The characters of a temporary file's random suffix.
+constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
 std::string randomSuffix() {
-    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[6];
+    unsigned char bytes[kSuffixLength];
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         auto seed = static_cast<std::uint64_t>(monotonicNs());
         seed ^= static_cast<std::uint64_t>(::getpid()) << 32;
@@ -79,6 +84,43 @@ std::string randomSuffix() {
     for (unsigned char b : bytes)
         s += kDigits[b % (sizeof kDigits - 1)];
     return s;
+}
+
+// Whether `name` is the name of a temporary file this code makes for a target whose
+// temporary files start with `prefix` (".NAME."): the prefix and the random suffix, no more.
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix))
+        return false;
+    const std::string_view digits(kDigits, sizeof kDigits - 1);
+    return name.substr(prefix.size()).find_first_not_of(digits) == std::string_view::npos;
+}
+
+// A save that was killed (kill -9, a crash, a power cut) leaves its temporary file behind,
+// as large as the file it was writing. Each save of a target removes those of the same
+// target: regular files of the temporary name pattern in the folder, untouched for
+// kStaleTemporarySeconds, so that a save of the same file running now in another process
+// keeps its own. Nothing else is looked at; a failure here changes nothing for the save.
+void removeStaleTemporaries(const std::string& folder, std::string_view prefix) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    DIR* list = ::fdopendir(dir);
+    if (!list) {
+        ::close(dir);
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(list)) {
+        if (!isTemporaryName(entry->d_name, prefix))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now.tv_sec - st.st_mtim.tv_sec > kStaleTemporarySeconds)
+            (void)::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(list); // closes `dir` too
 }
 
 } // namespace
@@ -145,8 +187,9 @@ AtomicFile::AtomicFile(const std::string& path, SaveOps ops) : ops_(std::move(op
 
     // A new file is made as any new file is (0666 less the umask, the folder's default ACL);
     // a replacement stays private until it takes the old file's mode at the commit.
-    const std::string prefix = (folder_ == "/" ? std::string() : folder_) + "/." +
-                               std::string(cutUtf8(nameOf(target_), kMaxTempBase)) + ".";
+    const std::string tempName = "." + std::string(cutUtf8(nameOf(target_), kMaxTempBase)) + ".";
+    removeStaleTemporaries(folder_, tempName);
+    const std::string prefix = (folder_ == "/" ? std::string() : folder_) + "/" + tempName;
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temp_ = prefix + randomSuffix();
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);

@@ -47,7 +47,9 @@ bool isReadableRegularFile(const std::string& path) {
     return true;
 }
 
-int readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+namespace {
+
+template <typename Bytes> int readWhole(const std::string& path, std::size_t maxBytes, Bytes& out) {
     out.clear();
     const int fd = openRegularFile(path);
     if (fd < 0)
@@ -84,6 +86,16 @@ int readRegularFile(const std::string& path, std::size_t maxBytes, std::string& 
     }
     out.resize(got);
     return 0;
+}
+
+} // namespace
+
+int readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+    return readWhole(path, maxBytes, out);
+}
+
+int readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
+    return readWhole(path, maxBytes, out);
 }
 
 } // namespace orbelo::base

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -271,6 +273,58 @@ TEST(AtomicFile, DroppedWithoutCommitLeavesNothing) {
     }
     EXPECT_EQ(readFile(target), kOld);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dat"});
+}
+
+// A save removes the temporary files that killed saves of the same target left behind, once
+// they have not changed for a minute. A younger one (a save of the same file running in another
+// process) stays, and so does everything that is not exactly such a temporary file.
+TEST(AtomicSave, RemovesStaleTemporaryFilesOfItsTargetOnly) {
+    TempDir dir;
+    writeFile(dir.file("list.obx"), kOld);
+    enum Kind { File, Folder, Link };
+    struct Left {
+        std::string name;
+        Kind kind;
+        int ageSeconds;
+        bool goes;
+    };
+    const int stale = kStaleTemporarySeconds + 60;
+    const Left left[] = {
+        {".list.obx.aB3xY9", File, stale, true},
+        {".list.obx.000000", File, kStaleTemporarySeconds + 2, true},
+        {".list.obx.q1w2e3", File, 0, false},                          // a save running now
+        {".list.obx.r4t5y6", File, kStaleTemporarySeconds - 5, false}, // one still writing
+        {".other.obx.aB3xY9", File, stale, false},                     // another file's
+        {".list.obx.aB3xY", File, stale, false},                       // five characters
+        {".list.obx.aB3xY9z", File, stale, false},                     // seven
+        {".list.obx.aB3-Y9", File, stale, false},
+        {"list.obx.aB3xY9", File, stale, false}, // not hidden
+        {".list.obx.Folder", Folder, stale, false},
+        {".list.obx.Link00", Link, stale, false},
+    };
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::vector<std::string> expected{"list.obx"};
+    for (const Left& l : left) {
+        const std::string path = dir.file(l.name);
+        if (l.kind == File)
+            writeFile(path, "half a list");
+        else if (l.kind == Folder)
+            fs::create_directory(path);
+        else
+            fs::create_symlink(dir.file("gone"), path);
+        const timespec when{now.tv_sec - l.ageSeconds, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << l.name;
+        if (!l.goes)
+            expected.push_back(l.name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    const SaveResult r = saveFile(dir.file("list.obx"), std::string_view("new list"));
+    ASSERT_TRUE(r) << describe(r);
+    EXPECT_EQ(readFile(dir.file("list.obx")), "new list");
+    EXPECT_EQ(dir.names(), expected);
 }
 
 // A name near the file system's limit still gets a temporary file beside it.

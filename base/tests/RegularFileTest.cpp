@@ -55,6 +55,9 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFileWithoutWaiting) {
         std::string out = "left over";
         EXPECT_EQ(readRegularFile(c.path, 1 << 20, out), c.error);
         EXPECT_TRUE(out.empty());
+        std::vector<std::uint8_t> bytes{1, 2};
+        EXPECT_EQ(readRegularFile(c.path, 1 << 20, bytes), c.error);
+        EXPECT_TRUE(bytes.empty());
     }
 }
 
@@ -70,6 +73,11 @@ TEST_F(RegularFileTest, ReadsAFileAndItsLinkButNothingOverTheLimit) {
     std::string out;
     EXPECT_EQ(readRegularFile(file_, 12, out), EFBIG);
     EXPECT_TRUE(out.empty());
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(readRegularFile(link, 13, bytes), 0);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ORBELO Binary");
+    EXPECT_EQ(readRegularFile(file_, 12, bytes), EFBIG);
+    EXPECT_TRUE(bytes.empty());
 
     // The descriptor reads as usual once it is open.
     const int fd = openRegularFile(file_);

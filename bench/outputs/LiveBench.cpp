@@ -319,7 +319,7 @@ int stopLatency(int rounds) {
     o.drivers = {"jack"};
     SynthError e;
     auto synth = SynthSink::open(o, e);
-    if (!rec.ok() || !synth || !rec.connectFrom("orbelo-synth")) {
+    if (!rec.ok() || !synth || !rec.connectFrom("orbelo32")) {
         std::fprintf(stderr, "needs a JACK server: %s\n", e.message.c_str());
         return 1;
     }

@@ -3,6 +3,8 @@
 
 #include "orbelo/playtable/PlayTable.h"
 
+#include "orbelo/base/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,12 +194,13 @@ std::int16_t codeForFailureAt(std::size_t offset, const SectionEnds& ends) {
 std::int16_t PlayTable::Read(const std::string& fname) {
     if (fname.empty())
         return kCannotOpen;
-    const int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file: a FIFO would hold the open (and the caller) until a writer came,
+    // a device would hand out endless bytes. Either is no file to open, and the table stays.
+    const int fd = base::openRegularFile(fname);
     if (fd < 0)
         return kCannotOpen;
-    // A folder opens but cannot be read: it is no file to open, and the table stays.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return kCannotOpen;
     }

@@ -12,6 +12,7 @@
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,6 +231,14 @@ TEST(DataFile, FilesThatCannotBeOpenedLeaveTheTable) {
     EXPECT_EQ(t.Read(dir.file("missing.obx")), kCannotOpen);
     EXPECT_EQ(t.Read(dir.path().string()), kCannotOpen); // a folder
     EXPECT_EQ(t.Write(dir.file("no/such/folder.obx")), kCannotOpen);
+    // No regular file: refused at once. A FIFO without a writer would hold a plain open
+    // forever; the alarm ends the test if it does.
+    const std::string fifo = dir.file("fifo.obx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(20);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")})
+        EXPECT_EQ(t.Read(path), kCannotOpen) << path;
+    ::alarm(0);
     EXPECT_EQ(t.GetSize(), 1);
     EXPECT_EQ(t.playOrder().size(), 1u);
 }

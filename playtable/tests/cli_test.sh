@@ -24,6 +24,15 @@ check "list unchanged" 2 "$("$obx" dump list.obx | grep -o '"file"' | wc -l)"
 "$obx" add list.obx d.mid
 check "add" '[0,1,2]' "$("$obx" dump list.obx | grep -o '"playOrder":\[[0-9,]*\]' | cut -d: -f2)"
 
+# A save removes the temporary file a killed save of the same list left behind once it is a
+# minute old; a younger one may belong to a save running now.
+printf 'half a list' >.list.obx.AbC123
+touch -d '2 minutes ago' .list.obx.AbC123
+printf 'half a list' >.list.obx.NeW456
+"$obx" add list.obx e.mid
+check "a save removes its list's stale temporary file only" .list.obx.NeW456 "$(ls -A | grep '^\.list\.obx\.')"
+rm .list.obx.NeW456
+
 printf '\xef\xbb\xbf#EXTM3U\r\n#EXTINF:61,曲 "one"\r\nsub/x.mid\r\n\r\n/abs/y.mid\n' >in.m3u
 "$obx" import-m3u in.m3u imported.obx
 check "import" 0 $?
@@ -53,6 +62,49 @@ check "unknown command" 1 $?
 check "unknown option" 1 $?
 "$obx" import-m3u --help | grep -q '^usage: orbelo-obx import-m3u'
 check "help" 0 $?
+
+# What is no regular file is refused at once with the message for a file that cannot be read
+# (a FIFO without a writer would hold a plain open forever: timeout would end it with 124).
+mkfifo fifo.obx fifo.m3u
+timeout 10 "$obx" dump fifo.obx >/dev/null 2>err.txt
+check "dump of a FIFO exits 1" 1 $?
+check "dump of a FIFO says why" "orbelo-obx: cannot read fifo.obx: the file cannot be opened or created (-2)" "$(cat err.txt)"
+for m3u in fifo.m3u /dev/zero; do
+    timeout 10 "$obx" import-m3u "$m3u" never.obx 2>err.txt
+    check "import-m3u $m3u exits 1" 1 $?
+    check "import-m3u $m3u says why" "orbelo-obx: cannot read $m3u: not a regular file" "$(cat err.txt)"
+done
+
+# An M3U list over the caps is refused before it costs anything.
+truncate -s 65M huge.m3u
+"$obx" import-m3u huge.m3u never.obx 2>err.txt
+check "import-m3u of a huge file exits 1" 1 $?
+check "import-m3u of a huge file says why" "orbelo-obx: cannot read huge.m3u: larger than 64 MiB, too large for a play list" "$(cat err.txt)"
+{ echo '#EXTM3U'; head -c 65537 /dev/zero | tr '\0' x; echo; } >wide.m3u
+"$obx" import-m3u wide.m3u never.obx 2>err.txt
+check "import-m3u of a long line exits 1" 1 $?
+check "import-m3u of a long line says where" "orbelo-obx: wide.m3u:2: line longer than 65536 bytes" "$(cat err.txt)"
+
+# A path the list cannot hold whole is refused, not cut (a cut path can name another file):
+# the command fails and writes nothing. 255 bytes still fit.
+fits=/$(printf 'f%.0s' {1..250}).mid
+long=/$(printf 'l%.0s' {1..251}).mid
+"$obx" create fits.obx "$fits" 2>/dev/null
+check "a path of 255 bytes is kept whole" "$fits" "$("$obx" dump fits.obx | grep -o '"file":"[^"]*"' | cut -d'"' -f4)"
+"$obx" create never.obx a.mid "$long" 2>err.txt
+check "create with a long path exits 1" 1 $?
+check "create with a long path says why" "orbelo-obx: path longer than 255 bytes, which a play list cannot hold: $long" "$(cat err.txt)"
+cp list.obx before.obx
+"$obx" add list.obx "$long" 2>/dev/null
+check "add with a long path exits 1" 1 $?
+check "add with a long path leaves the list" yes "$(cmp -s list.obx before.obx && echo yes)"
+printf '#EXTM3U\n/ok.mid\n%s\n' "$long" >long.m3u
+printf 'file:///cut.mid%%00.evil\n' >nul.m3u
+for m3u in long.m3u nul.m3u; do
+    "$obx" import-m3u "$m3u" never.obx 2>/dev/null
+    check "import-m3u $m3u exits 1" 1 $?
+done
+check "nothing written by a refused command" no "$([[ -e never.obx ]] && echo yes || echo no)"
 
 if ((failures)); then
     echo "$failures failed"

@@ -45,15 +45,24 @@ bool isAbsolute(std::string_view p) {
 }
 } // namespace
 
-std::vector<M3uEntry> parseM3u(std::string_view text, const std::string& folder) {
-    std::vector<M3uEntry> out;
+M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimits& limits) {
+    M3uList list;
+    std::vector<M3uEntry>& out = list.entries;
     if (text.substr(0, 3) == "\xef\xbb\xbf")
         text.remove_prefix(3);
     std::string pendingTitle;
-    while (!text.empty()) {
+    for (std::size_t number = 1; !text.empty(); ++number) {
         const auto nl = text.find('\n');
-        std::string_view line = trim(text.substr(0, nl));
+        std::string_view raw = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (raw.ends_with('\r'))
+            raw.remove_suffix(1);
+        if (raw.size() > limits.maxLine) {
+            list.stop = M3uList::Stop::LongLine;
+            list.line = number;
+            return list;
+        }
+        const std::string_view line = trim(raw);
         if (line.empty())
             continue;
         if (line[0] == '#') {
@@ -64,6 +73,11 @@ std::vector<M3uEntry> parseM3u(std::string_view text, const std::string& folder)
                                    : std::string(trim(line.substr(comma + 1)));
             }
             continue;
+        }
+        if (out.size() == limits.maxEntries) {
+            list.stop = M3uList::Stop::TooManyEntries;
+            list.line = number;
+            return list;
         }
         std::string path;
         if (line.substr(0, 7) == "file://") {
@@ -76,7 +90,7 @@ std::vector<M3uEntry> parseM3u(std::string_view text, const std::string& folder)
         out.push_back({std::move(path), std::move(pendingTitle)});
         pendingTitle.clear();
     }
-    return out;
+    return list;
 }
 
 namespace {

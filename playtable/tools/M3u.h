@@ -1,6 +1,8 @@
 #pragma once
 // M3U and extended M3U play lists (UTF-8).
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +14,29 @@ struct M3uEntry {
     std::string title; // from #EXTINF, or empty
 };
 
+// Generous caps for a list read from a file: the largest play list (32,767 entries with long
+// paths and titles) takes under 20 MiB, and no path or title line comes near 64 KiB.
+inline constexpr std::size_t kMaxM3uBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxM3uLine = std::size_t{64} << 10;
+
+// What parseM3u stops at.
+struct M3uLimits {
+    std::size_t maxLine = kMaxM3uLine; // bytes of one line, its line end not counted
+    std::size_t maxEntries = std::numeric_limits<std::size_t>::max(); // entries (paths)
+};
+
+struct M3uList {
+    enum class Stop { None, LongLine, TooManyEntries };
+    std::vector<M3uEntry> entries;
+    Stop stop = Stop::None;
+    std::size_t line = 0; // the line it stopped at, from 1
+};
+
 // Parses the text of a list. Relative paths are resolved against `folder` when it is not
-// empty; file:// addresses become paths.
-std::vector<M3uEntry> parseM3u(std::string_view text, const std::string& folder);
+// empty; file:// addresses become paths. Stops at the first line longer than the limit or at
+// the entry past the maximum: what a list of endless lines or entries would otherwise cost
+// is never spent.
+M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimits& limits);
 
 // An extended M3U text of the entries.
 std::string formatM3u(const std::vector<M3uEntry>& entries);

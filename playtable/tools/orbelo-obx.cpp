@@ -4,6 +4,7 @@
 
 #include "orbelo/base/AtomicSave.h"
 #include "orbelo/base/Json.h"
+#include "orbelo/base/RegularFile.h"
 #include "orbelo/playtable/PlayTable.h"
 #include "orbelo/playtable/Text.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -44,6 +44,16 @@ struct Command {
 int fail(const std::string& message) {
     std::cerr << "orbelo-obx: " << message << "\n";
     return 1;
+}
+
+// Why a file could not be read, for a message.
+std::string readError(int err) {
+    if (err == orbelo::base::kNotRegularFile)
+        return "not a regular file";
+    if (err == EFBIG)
+        return "larger than " + std::to_string(orbelo::tools::kMaxM3uBytes >> 20) +
+               " MiB, too large for a play list";
+    return std::strerror(err);
 }
 
 int failTable(const std::string& what, const std::string& file, int code) {
@@ -117,9 +127,16 @@ std::string absolutePath(const std::string& p) {
 int addFiles(PlayTable& t, const std::vector<std::string>& files,
              const std::vector<std::string>& titles) {
     for (std::size_t i = 0; i < files.size(); ++i) {
+        // An entry holds a path of kMaxPath bytes ended by a NUL. A longer path, or one with a
+        // NUL inside, would be stored cut, and a cut path can name another file: the whole
+        // command is refused and the list is not written, as for any entry that cannot be
+        // added.
         if (files[i].size() > kMaxPath)
-            std::cerr << "orbelo-obx: warning: path longer than " << kMaxPath
-                      << " bytes is cut: " << files[i] << "\n";
+            return fail("path longer than " + std::to_string(kMaxPath) +
+                        " bytes, which a play list cannot hold: " + files[i]);
+        if (files[i].find('\0') != std::string::npos)
+            return fail("path with a NUL byte, which a play list cannot hold: " +
+                        files[i].substr(0, files[i].find('\0')) + "\\0...");
         const int r = t.AddFile(files[i], 0, 0, 0);
         if (r != kOk)
             return failTable("cannot add", files[i], r);
@@ -219,17 +236,22 @@ int cmdImport(const std::vector<std::string>& argsIn) {
     const bool force = takeForce(args);
     if (args.size() != 2)
         return fail("import-m3u takes M3U FILE");
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in)
-        return fail("cannot read " + args[0] + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Only a regular file (a FIFO or a device would hold the tool or feed it forever), and
+    // nothing larger than any real list.
+    std::string text;
+    if (const int err = orbelo::base::readRegularFile(args[0], orbelo::tools::kMaxM3uBytes, text))
+        return fail("cannot read " + args[0] + ": " + readError(err));
     const fs::path folder = fs::absolute(fs::path(args[0])).parent_path();
-    const auto list = orbelo::tools::parseM3u(text.str(), folder.lexically_normal().string());
-    if (list.size() > kMaxEntries)
+    const auto list = orbelo::tools::parseM3u(text, folder.lexically_normal().string(),
+                                              {orbelo::tools::kMaxM3uLine, kMaxEntries});
+    using Stop = orbelo::tools::M3uList::Stop;
+    if (list.stop == Stop::LongLine)
+        return fail(args[0] + ":" + std::to_string(list.line) + ": line longer than " +
+                    std::to_string(orbelo::tools::kMaxM3uLine) + " bytes");
+    if (list.stop == Stop::TooManyEntries)
         return fail(args[0] + " has more than " + std::to_string(kMaxEntries) + " entries");
     std::vector<std::string> paths, titles;
-    for (const auto& e : list) {
+    for (const auto& e : list.entries) {
         paths.push_back(fs::path(e.path).lexically_normal().string());
         titles.push_back(e.title);
     }
@@ -246,11 +268,13 @@ const Command kCommands[] = {
     {"create",
      "usage: orbelo-obx create [--force] FILE [MIDI...]\n"
      "Makes a new play list FILE with the MIDI files (absolute paths), playing all\n"
-     "entries in list order. An existing FILE is kept unless --force is given.\n",
+     "entries in list order. An existing FILE is kept unless --force is given.\n"
+     "A path longer than 255 bytes is refused, and nothing is written.\n",
      cmdCreate},
     {"add",
      "usage: orbelo-obx add FILE MIDI...\n"
-     "Appends the MIDI files to FILE and rebuilds its play order (play starts over).\n",
+     "Appends the MIDI files to FILE and rebuilds its play order (play starts over).\n"
+     "A path longer than 255 bytes is refused, and FILE stays as it was.\n",
      cmdAdd},
     {"export-m3u",
      "usage: orbelo-obx export-m3u FILE [OUT]\n"
@@ -261,7 +285,9 @@ const Command kCommands[] = {
      "usage: orbelo-obx import-m3u [--force] M3U FILE\n"
      "Makes a new play list FILE from an M3U or extended M3U list (UTF-8).\n"
      "Relative paths are taken from the M3U file's folder. An existing FILE is\n"
-     "kept unless --force is given.\n",
+     "kept unless --force is given. M3U must be a regular file of at most 64 MiB\n"
+     "with lines of at most 65536 bytes; a path longer than 255 bytes refuses the\n"
+     "whole list (nothing is written).\n",
      cmdImport},
 };
 

@@ -3,17 +3,16 @@
 
 #include "orbelo/sequencer/CommandFront.h"
 
+#include "orbelo/base/RegularFile.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace orbelo::seq {
 
@@ -120,21 +119,18 @@ int tempoBpm(std::uint32_t microsPerQuarter) {
     return static_cast<int>(std::lround(TempoMap::bpm(microsPerQuarter)));
 }
 
+// Only a regular file: a FIFO would hold the open until a writer came, on the caller's
+// thread, and a device would hand out endless bytes. The size is checked before a byte is
+// read. Whatever cannot be opened as a regular file is a file that cannot be opened.
 int readFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return kErrFileNotFound;
-    if (!S_ISREG(st.st_mode))
-        return kErrInvalidFile;
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    switch (base::readRegularFile(path, maxBytes, out)) {
+    case 0:
+        return kOk;
+    case EFBIG:
         return kErrOutOfMemory;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    default:
         return kErrFileNotFound;
-    out.resize(static_cast<std::size_t>(st.st_size));
-    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    return kOk;
+    }
 }
 
 } // namespace

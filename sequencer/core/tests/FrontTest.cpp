@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbelo::seq::test {
@@ -170,6 +171,21 @@ TEST_F(Front, AnswersEveryCommandOfTheTable) {
     }
     EXPECT_EQ(devices_.opened[0], 5); // one output a song
     EXPECT_EQ(devices_.opened[1], 1);
+}
+
+// What is no regular file cannot be opened, and is refused at once: a FIFO without a writer
+// would hold a plain open, and the caller's thread, forever. A file over the limit is refused
+// before it is read.
+TEST_F(Front, RefusesWhatIsNoRegularFileAndFilesOverTheLimit) {
+    ASSERT_EQ(::mkfifo(path("fifo.mid").c_str(), 0600), 0);
+    for (const std::string& p : {path("fifo.mid"), dir_.string(), std::string("/dev/zero")})
+        EXPECT_EQ(send("open \"" + p + "\" type sequencer alias X"), kErrFileNotFound) << p;
+    EXPECT_EQ(front_.player("x"), nullptr);
+
+    CommandFront small{devices_, clock_, FrontOptions{PlayerOptions{false, 0}, 10}};
+    char reply[64];
+    EXPECT_EQ(small.SendString("open " + path("song.mid") + " alias S", reply, sizeof reply, {}),
+              kErrOutOfMemory);
 }
 
 TEST_F(Front, NoticesCompleteSupersedeAbortAndFail) {

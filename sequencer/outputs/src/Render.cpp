@@ -5,18 +5,46 @@
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace orbelo::out {
 
+double renderedSeconds(const seq::Song& song, double speed) {
+    return static_cast<double>(song.length) / 1e6 / speed;
+}
+
+std::string durationText(double seconds) {
+    const double whole = std::ceil(std::max(0.0, seconds));
+    if (!(whole < 1e12)) {
+        return "forever";
+    }
+    const auto s = static_cast<long long>(whole);
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
 RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
-                        const SynthOptions& options, double speed) {
+                        const SynthOptions& options, double speed, const std::atomic<bool>* stop) {
     RenderResult result;
     if (!song || !(speed > 0)) {
         result.error = seq::kErrDeviceNotReady;
         result.message = "nothing to render";
         return result;
     }
+    // Found out up front: rendering such a piece would take minutes and gigabytes of disk
+    // before the file's size field ran out.
+    if (const double seconds = renderedSeconds(*song, speed); seconds > kMaxRenderSeconds) {
+        result.error = seq::kErrUnsupportedFunction;
+        result.message = "the piece lasts " + durationText(seconds) +
+                         (speed != 1 ? " at this speed" : "") + ", longer than a WAV file holds (" +
+                         durationText(kMaxRenderSeconds) + ")";
+        return result;
+    }
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     SynthError why;
     auto synth = OfflineSynth::open(options, why);
     if (!synth) {
@@ -55,7 +83,7 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
         static_cast<Nanos>(static_cast<double>(song->length) * 1000.0 / speed) + 1'000'000'000;
     std::vector<std::int16_t> buffer;
     buffer.reserve(static_cast<std::size_t>(OfflineSynth::kSampleRate) / 5);
-    for (Nanos t = 0; !ended && t <= limit; t += kStep) {
+    for (Nanos t = 0; !ended && t <= limit && !stopped(); t += kStep) {
         clock.set(t);
         player.advanceTo(t);
         buffer.clear();
@@ -64,11 +92,18 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
             break;
         }
     }
+    if (stopped()) {
+        // Dropped without a commit, the writer removes its temporary file.
+        result.error = seq::kErrUnsupportedFunction;
+        result.message = "stopped before the end";
+        result.stopped = true;
+        return result;
+    }
     // The end of the piece silences what sounded; render that and the release tail.
     player.close();
     buffer.clear();
     out->renderUntil(clock.now() + kStep, buffer);
-    out->renderTail(buffer);
+    out->renderTail(buffer, static_cast<Nanos>(kMaxRenderTailSeconds * 1e9));
     wav->write(buffer);
     result.frames = static_cast<std::int64_t>(wav->frames());
     if (!wav->commit()) {

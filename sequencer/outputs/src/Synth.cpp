@@ -1,5 +1,6 @@
 #include "orbelo/outputs/Synth.h"
 
+#include "PulseStream.h"
 #include "SynthCore.h"
 #include "orbelo/base/MonotonicTime.h"
 #include "orbelo/outputs/AudioLibraries.h"
@@ -15,12 +16,21 @@
 
 namespace orbelo::out {
 
-// The audio side of the real-time synthesizer. FluidSynth's own drivers (PulseAudio, which
-// PipeWire also answers, JACK, ALSA) call back into render(): they already handle each
-// server's quirks, and the callback lets the queue be drained before every 64-frame block.
+// The audio side of the real-time synthesizer. Our PulseAudio stream (which PipeWire also
+// answers) and FluidSynth's own drivers (JACK, ALSA) call back into render(): those drivers
+// already handle each server's quirks, and the callback lets the queue be drained before every
+// 64-frame block.
 struct SynthSink::Driver {
     SynthCore* core = nullptr;
-    fluid_audio_driver_t* driver = nullptr; // written by the opening thread, then by keeper
+    // The open stream: one of the two, written by the opening thread, then by keeper.
+    fluid_audio_driver_t* driver = nullptr;
+    std::unique_ptr<PulseStream> pulse;
+    // How to open it again: our PulseAudio stream under these names, else FluidSynth's driver
+    // of the core's settings.
+    bool usePulse = false;
+    SynthOptions options;
+    int periodFrames = 0;
+    int realtimePriority = 0;
     // Sample clock -> CLOCK_MONOTONIC: the time of the next buffer's first frame, kept
     // smooth so that the wake-up jitter of the audio thread does not reach the onsets.
     Nanos predicted = 0;
@@ -46,12 +56,28 @@ struct SynthSink::Driver {
         requests.notify_one();
     }
 
+    bool streamOpen() const { return driver || pulse; }
+
     void openStream() {
         synced = false;
         silentFrames = 0;
         callbacks.store(0);
         lastCallback.store(base::monotonicNs());
-        driver = new_fluid_audio_driver2(core->settings(), &Driver::callback, this);
+        if (usePulse) {
+            pulse = PulseStream::open(options, static_cast<int>(core->sampleRate()), periodFrames,
+                                      realtimePriority, &Driver::callback, this);
+        } else {
+            driver = new_fluid_audio_driver2(core->settings(), &Driver::callback, this);
+        }
+    }
+
+    // Returns once the audio thread has ended.
+    void closeStream() {
+        pulse.reset();
+        if (driver) {
+            delete_fluid_audio_driver(driver);
+            driver = nullptr;
+        }
     }
 
     void keep() {
@@ -62,17 +88,16 @@ struct SynthSink::Driver {
             if (quit.load()) {
                 return;
             }
-            if (driver && sleepWanted.load()) {
-                asleep.store(true);                // from here on, send() asks for the stream
-                delete_fluid_audio_driver(driver); // returns once the audio thread has ended
-                driver = nullptr;
+            if (streamOpen() && sleepWanted.load()) {
+                asleep.store(true); // from here on, send() asks for the stream
+                closeStream();
                 sleepWanted.store(false);
             }
             // A message queued before `asleep` was seen, or one that asked since.
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (!driver && !broken.load() && core->hasQueued()) {
+            if (!streamOpen() && !broken.load() && core->hasQueued()) {
                 openStream();
-                if (driver) {
+                if (streamOpen()) {
                     asleep.store(false);
                 } else {
                     broken.store(true);
@@ -142,12 +167,16 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     sink->audio_ = std::make_unique<Driver>();
     sink->audio_->core = core.get();
     fluid_settings_t* s = core->settings();
-    fluid_settings_setstr(s, "audio.jack.id", "orbelo-synth");
+    fluid_settings_setstr(s, "audio.jack.id", options.jackClientName.c_str());
     fluid_settings_setint(s, "audio.jack.autoconnect", 1);
-    fluid_settings_setstr(s, "audio.pulseaudio.media-role", "music");
+    Driver& audio = *sink->audio_;
+    audio.options = options;
+    audio.periodFrames = std::max(SynthCore::kBlock, options.periodFrames);
+    fluid_settings_getint(s, "audio.realtime-prio", &audio.realtimePriority);
     std::string tried;
     for (const std::string& name : options.drivers) {
-        if (fluid_settings_setstr(s, "audio.driver", name.c_str()) != FLUID_OK) {
+        audio.usePulse = name == "pulseaudio";
+        if (!audio.usePulse && fluid_settings_setstr(s, "audio.driver", name.c_str()) != FLUID_OK) {
             continue; // not built into this FluidSynth
         }
         // A JACK server runs at its own rate, and FluidSynth's JACK driver does not tell a
@@ -162,13 +191,13 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
                            : static_cast<std::int64_t>(std::max(0.0, options.idleStreamSeconds) *
                                                        core->sampleRate());
         sink->audio_->openStream();
-        if (sink->audio_->driver) {
+        if (sink->audio_->streamOpen()) {
             sink->driver_ = name;
             break;
         }
         tried += (tried.empty() ? "" : ", ") + name;
     }
-    if (!sink->audio_->driver) {
+    if (!sink->audio_->streamOpen()) {
         error = {seq::kErrCannotOpenDevice, "no sound server answers (tried " + tried + ")"};
         return nullptr;
     }
@@ -201,9 +230,7 @@ SynthSink::~SynthSink() {
         audio_->ask();
         audio_->keeper.join();
     }
-    if (audio_->driver) {
-        delete_fluid_audio_driver(audio_->driver); // stops the callbacks before the synth goes
-    }
+    audio_->closeStream(); // stops the callbacks before the synth goes
 }
 
 bool SynthSink::streaming() const {

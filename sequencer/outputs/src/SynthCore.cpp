@@ -1,35 +1,83 @@
 #include "SynthCore.h"
 
+#include "orbelo/base/RegularFile.h"
 #include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/sequencer/Errors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <jack/jack.h>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace orbelo::out {
 
 namespace {
 
 // The first bytes of a RIFF SoundFont ("sfbk") or of its compressed variant ("sfbk" too).
+// Only a regular file is opened: a FIFO would hold the open, and whoever opens the
+// synthesizer, until a writer came.
 bool looksLikeSoundFont(const std::string& path, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = base::openRegularFile(path);
+    if (fd < 0) {
         why = "cannot be read";
         return false;
     }
     char head[12] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() != sizeof head || std::string(head, 4) != "RIFF" ||
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got != sizeof head || std::string(head, 4) != "RIFF" ||
         std::string(head + 8, 4) != "sfbk") {
         why = "is not a SoundFont (.sf2/.sf3)";
         return false;
     }
     return true;
+}
+
+// FluidSynth's own SoundFont loader opens the file again. Its file callbacks are replaced so
+// that this open, too, takes only a regular file and never waits, should the path have been
+// replaced by a FIFO since the check above.
+void* openSoundFontFile(const char* path) {
+    const int fd = base::openRegularFile(path ? path : "");
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+    }
+    return file;
+}
+int readSoundFontFile(void* buffer, fluid_long_long_t count, void* handle) {
+    return count >= 0 && std::fread(buffer, static_cast<std::size_t>(count), 1,
+                                    static_cast<FILE*>(handle)) == 1
+               ? FLUID_OK
+               : FLUID_FAILED;
+}
+int seekSoundFontFile(void* handle, fluid_long_long_t offset, int origin) {
+    return ::fseeko(static_cast<FILE*>(handle), static_cast<off_t>(offset), origin) == 0
+               ? FLUID_OK
+               : FLUID_FAILED;
+}
+fluid_long_long_t tellSoundFontFile(void* handle) {
+    const off_t at = ::ftello(static_cast<FILE*>(handle));
+    return at < 0 ? FLUID_FAILED : static_cast<fluid_long_long_t>(at);
+}
+int closeSoundFontFile(void* handle) {
+    return std::fclose(static_cast<FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
 } // namespace
@@ -88,6 +136,13 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
     if (!core->synth_) {
         error = {seq::kErrCannotLoadDriver, "the synthesizer cannot be created"};
         return nullptr;
+    }
+    // Tried before the built-in loader, which the synthesizer frees with itself as it does
+    // this one.
+    if (fluid_sfloader_t* loader = new_fluid_defsfloader(s)) {
+        fluid_sfloader_set_callbacks(loader, &openSoundFontFile, &readSoundFontFile,
+                                     &seekSoundFontFile, &tellSoundFontFile, &closeSoundFontFile);
+        fluid_synth_add_sfloader(core->synth_, loader);
     }
     if (fluid_synth_sfload(core->synth_, path.c_str(), 1) == FLUID_FAILED) {
         error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " cannot be loaded"};

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orbelo::out;
 using orbelo::out::test::firstAbove;
 using orbelo::out::test::peak;
@@ -142,10 +145,12 @@ TEST(OfflineSynth, DiscardedMessagesNeverSound) {
 }
 
 struct BadFont {
+    enum Kind { File, Fifo, Folder };
     const char* name;
-    const char* content; // null: the file does not exist
+    const char* content; // null: the file does not exist (for a File)
     std::size_t size;
     const char* why;
+    Kind kind = File;
 };
 class BrokenSoundFont : public testing::TestWithParam<BadFont> {};
 
@@ -153,14 +158,20 @@ TEST_P(BrokenSoundFont, GivesAnErrorNamingTheFile) {
     const fs::path dir = fs::temp_directory_path() / ("orbelo-sf-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path path = dir / GetParam().name;
-    if (GetParam().content) {
+    if (GetParam().kind == BadFont::Fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else if (GetParam().kind == BadFont::Folder) {
+        fs::create_directory(path);
+    } else if (GetParam().content) {
         std::ofstream(path, std::ios::binary)
             .write(GetParam().content, static_cast<std::streamsize>(GetParam().size));
     }
     SynthOptions o;
     o.soundFont = path.string();
     SynthError e;
+    ::alarm(20); // a FIFO without a writer would hold a plain open forever
     EXPECT_FALSE(OfflineSynth::open(o, e));
+    ::alarm(0);
     EXPECT_EQ(e.code, orbelo::seq::kErrCannotLoadDriver);
     EXPECT_NE(e.message.find(path.string()), std::string::npos) << e.message;
     EXPECT_NE(e.message.find(GetParam().why), std::string::npos) << e.message;
@@ -172,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFont{"text.sf2", "not a soundfont at all", 22, "not a SoundFont"},
                     BadFont{"wave.sf2", "RIFF\x04\0\0\0WAVE", 12, "not a SoundFont"},
                     // The right magic but nothing behind it: FluidSynth's own loader refuses.
-                    BadFont{"truncated.sf2", "RIFF\x04\0\0\0sfbkLIST", 16, "cannot be loaded"}));
+                    BadFont{"truncated.sf2", "RIFF\x04\0\0\0sfbkLIST", 16, "cannot be loaded"},
+                    // No regular file: refused at once, as a file that cannot be read.
+                    BadFont{"fifo.sf2", nullptr, 0, "cannot be read", BadFont::Fifo},
+                    BadFont{"folder.sf2", nullptr, 0, "cannot be read", BadFont::Folder}));
 
 TEST(OfflineSynth, TheEnvironmentNamesTheDefaultSoundFont) {
     ::setenv("ORBELO_SOUNDFONT", "/somewhere/else.sf3", 1);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -244,6 +245,62 @@ TEST(RealtimeSynth, ClosesItsStreamWhileSilentAndOpensItForTheNextNote) {
     EXPECT_GT(peak(audio, second, second + kRate / 4), 1500);
 }
 
+// The properties of this process's sink inputs, as `pactl list sink-inputs` prints them
+// ("media.role = \"music\""), one string per stream.
+std::vector<std::string> ourSinkInputs() {
+    std::vector<std::string> inputs;
+    FILE* pipe = ::popen("pactl list sink-inputs", "r");
+    if (!pipe) {
+        return inputs;
+    }
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        text.append(buffer, n);
+    }
+    ::pclose(pipe);
+    const std::string ours = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+    for (std::size_t at = text.find("Sink Input #"); at != std::string::npos;) {
+        const std::size_t next = text.find("Sink Input #", at + 1);
+        const std::string block = text.substr(at, next - at);
+        if (block.find(ours) != std::string::npos) {
+            inputs.push_back(block);
+        }
+        at = next;
+    }
+    return inputs;
+}
+
+// The desktop's mixer lists the synthesizer's stream under the program's name, icon and the
+// music role (the options' defaults), or under what the options say.
+TEST(RealtimeSynth, TheStreamCarriesTheNamesOfTheOptions) {
+    ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
+    SynthOptions mine;
+    mine.applicationName = "Jukebox Test";
+    mine.iconName = "jukebox-test";
+    mine.mediaRole = "game";
+    mine.streamName = "Piece 1";
+    for (const SynthOptions& names : {SynthOptions{}, mine}) {
+        SynthOptions o = names;
+        o.drivers = {"pulseaudio"};
+        o.idleStreamSeconds = 600; // the stream stays while it is looked at
+        SynthError e;
+        auto synth = SynthSink::open(o, e);
+        ASSERT_TRUE(synth) << e.message;
+        const auto inputs = ourSinkInputs();
+        ASSERT_EQ(inputs.size(), 1u);
+        for (const std::string& property : {"application.name = \"" + names.applicationName + "\"",
+                                            "application.icon_name = \"" + names.iconName + "\"",
+                                            "media.role = \"" + names.mediaRole + "\"",
+                                            "media.name = \"" + names.streamName + "\""}) {
+            EXPECT_NE(inputs[0].find(property), std::string::npos) << property << " in\n"
+                                                                   << inputs[0];
+        }
+    }
+    EXPECT_EQ(SynthOptions{}.applicationName, "Orbelo32");
+    EXPECT_EQ(SynthOptions{}.mediaRole, "music");
+}
+
 bool jackRuns() {
     jack_status_t status{};
     jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
@@ -266,7 +323,7 @@ TEST(RealtimeSynth, PlaysIntoJackAndStops) {
     auto synth = SynthSink::open(o, e);
     ASSERT_TRUE(synth) << e.message;
     EXPECT_EQ(synth->sampleRate(), rec.sampleRate());
-    ASSERT_TRUE(rec.connectFrom("orbelo-synth"));
+    ASSERT_TRUE(rec.connectFrom("orbelo32"));
     std::this_thread::sleep_for(200ms);
 
     const Nanos t0 = monotonicNs() + 300 * kMs;

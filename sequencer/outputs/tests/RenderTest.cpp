@@ -102,6 +102,51 @@ TEST(Render, TwiceTheSpeedIsHalfAsLong) {
     EXPECT_GE(fast.frames, half);
 }
 
+// One note held for 7 h 16 min 13 s at 120 bpm (a delta time of 5,025,216 ticks at 96 a
+// quarter): 37 bytes that would fill a WAV file's 4 GiB before their end.
+std::vector<std::uint8_t> hoursLongSong() {
+    return {'M',  'T',  'h',  'd',  0,    0,    0,    6, 0,    0,    0,    1,    0,
+            0x60, 'M',  'T',  'r',  'k',  0,    0,    0, 0x0F, 0,    0x90, 0x3C, 0x40,
+            0x82, 0xB2, 0xDB, 0x40, 0x80, 0x3C, 0x40, 0, 0xFF, 0x2F, 0};
+}
+
+// Refused before anything is opened: no synthesizer, no file, no temporary file; at half the
+// speed too. At twice the speed it would fit.
+TEST(Render, APieceLongerThanAWavFileHoldsIsRefusedUpFront) {
+    auto song = songOf(hoursLongSong());
+    ASSERT_TRUE(song);
+    ASSERT_GT(renderedSeconds(*song, 1.0), kMaxRenderSeconds);
+    ASSERT_LT(renderedSeconds(*song, 2.0), kMaxRenderSeconds);
+    TempDir dir;
+    const auto wav = (dir.path / "long.wav").string();
+    for (double speed : {1.0, 0.5}) {
+        const auto result = renderSong(song, wav, {}, speed);
+        EXPECT_EQ(result.error, orbelo::seq::kErrUnsupportedFunction);
+        EXPECT_NE(result.message.find("longer than a WAV file holds (6:45:"), std::string::npos)
+            << result.message;
+        EXPECT_EQ(result.frames, 0);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path));
+    EXPECT_EQ(durationText(renderedSeconds(*song, 1.0)), "7:16:13");
+}
+
+// A stop (set by a signal handler) ends the render without a file or a temporary file; an
+// older file stays.
+TEST(Render, AStopLeavesNothingBehind) {
+    auto song = loadSong("test-multichannel-chords-1.mid");
+    ASSERT_TRUE(song);
+    TempDir dir;
+    const auto wav = (dir.path / "chords.wav").string();
+    std::ofstream(wav) << "old";
+    const std::atomic<bool> stop{true};
+    const auto result = renderSong(song, wav, {}, 1.0, &stop);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_NE(result.error, 0);
+    std::ifstream in(wav);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1);
+}
+
 Level renderLevel(const std::shared_ptr<const orbelo::seq::Song>& song, std::optional<double> gain,
                   const fs::path& wav) {
     SynthOptions o;

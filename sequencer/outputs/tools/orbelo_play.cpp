@@ -5,6 +5,7 @@
 //                                             into the piece (its own timeline)
 //   orbelo-play FILE.mid --port N             plays to output device N
 //   orbelo-play FILE.mid --render OUT.wav     renders to 44.1 kHz 16-bit stereo WAV
+//   --max-length T                            refuse a render longer than T (default 2h)
 //   orbelo-play --devices                     the output devices as a JSON list
 //   --soundfont PATH                          the built-in synthesizer's SoundFont
 //   --gain G                                  its gain, 0 to 10 (default $ORBELO_GAIN or 0.5)
@@ -16,6 +17,7 @@
 //   --help                                    the usage text
 
 #include "orbelo/base/Json.h"
+#include "orbelo/base/RegularFile.h"
 #include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/Render.h"
 #include "orbelo/outputs/SystemDevices.h"
@@ -25,6 +27,9 @@
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,18 +37,16 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 using namespace orbelo::seq;
 using orbelo::base::jsonString;
 
 namespace {
 
-const char* const kUsage =
-    "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv | "
-    "--render OUT.wav | --port N] [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
-    "       orbelo-play --devices\n"
-    "       --verbose with either: also the audio libraries' own messages\n";
+const char* const kUsage = "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv |\n"
+                           "           --render OUT.wav [--max-length T] | --port N]\n"
+                           "           [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
+                           "       orbelo-play --devices\n"
+                           "       --verbose with either: also the audio libraries' own messages\n";
 
 const char* const kHelp =
     "Plays a Standard MIDI File through the built-in synthesizer (or the output --port N of\n"
@@ -51,7 +54,10 @@ const char* const kHelp =
     "  --info             one JSON object: format, tracks, division, length, tempo, events\n"
     "  --events           due time (us) and bytes of every message\n"
     "  --capture OUT.tsv  play through the capture output; due us, sent us and bytes\n"
-    "  --render OUT.wav   44.1 kHz 16-bit stereo WAV, faster than real time\n"
+    "  --render OUT.wav   44.1 kHz 16-bit stereo WAV, faster than real time; SIGINT,\n"
+    "                     SIGTERM or SIGHUP stops it and leaves no file\n"
+    "  --max-length T     refuse a render whose piece lasts longer than T at its speed:\n"
+    "                     seconds, or a number with s, m or h (90m, 1.5h); default 2h\n"
     "  --port N           play to output device N\n"
     "  --speed F          F times the written tempo (above 0, at most 1000)\n"
     "  --seek MS          start playing or capturing MS milliseconds into the piece\n"
@@ -60,7 +66,8 @@ const char* const kHelp =
     "                     above -1 dBFS are limited, not clipped\n"
     "  --devices          the output devices as a JSON list\n"
     "  --help             this text\n"
-    "Exits 0 when done, 1 on a bad option, an unreadable file or an output that fails.\n";
+    "Exits 0 when done, 1 on a bad option, an unreadable file, a render over the limit or\n"
+    "an output that fails. A render stopped by a signal ends by that signal.\n";
 
 int usage(const char* message) {
     std::cerr << "orbelo-play: " << message << "\n" << kUsage;
@@ -77,15 +84,48 @@ std::string hex(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-bool readAll(const std::string& path, std::vector<std::uint8_t>& out) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+// A render's default limit: longer pieces are mistakes far more often than wishes.
+constexpr double kDefaultMaxRenderSeconds = 2 * 3600;
+
+// "7200", "90m", "1.5h", "45s": seconds above 0. False for anything else.
+bool parseDuration(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !(value > 0) || value > 1e9)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::string unit = end;
+    const double scale = unit.empty() || unit == "s" ? 1
+                         : unit == "m"               ? 60
+                         : unit == "h"               ? 3600
+                                                     : 0;
+    seconds = value * scale;
+    return scale > 0;
+}
+
+// SIGINT, SIGTERM or SIGHUP during a render: the render stops at its next step and removes
+// its temporary file, then the signal is raised again, so the exit status tells of it. A
+// signal the program was started with ignored (nohup) stays ignored; a second one ends the
+// program at once.
+std::atomic<bool> stopRender{false};
+volatile std::sig_atomic_t stopSignal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free); // set from a signal handler
+
+extern "C" void onStopSignal(int sig) {
+    stopSignal = sig;
+    stopRender.store(true, std::memory_order_relaxed);
+}
+
+void catchStopSignals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = &onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 // Plays the song on the real clock until it ends.
@@ -111,6 +151,8 @@ int main(int argc, char** argv) {
     double speed = 1.0;
     long long seekMs = -1;
     int port = -1;
+    double maxRenderSeconds = kDefaultMaxRenderSeconds;
+    bool maxLengthGiven = false;
     orbelo::out::DeviceOptions deviceOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -133,6 +175,12 @@ int main(int argc, char** argv) {
             if (++i >= argc)
                 return usage("--render needs a file name");
             renderPath = argv[i];
+        } else if (a == "--max-length") {
+            if (++i >= argc)
+                return usage("--max-length needs a length");
+            if (!parseDuration(argv[i], maxRenderSeconds))
+                return usage("--max-length takes seconds, or a number with s, m or h (90m, 1.5h)");
+            maxLengthGiven = true;
         } else if (a == "--soundfont") {
             if (++i >= argc)
                 return usage("--soundfont needs a file name");
@@ -197,18 +245,21 @@ int main(int argc, char** argv) {
         return usage("--info, --events, --capture, --render and --port exclude each other");
     if (seekMs >= 0 && (info || events || !renderPath.empty()))
         return usage("--seek goes with playing or --capture only");
+    if (maxLengthGiven && renderPath.empty())
+        return usage("--max-length goes with --render only");
     const SongMicros startTime = seekMs > 0 ? static_cast<SongMicros>(seekMs) * 1000 : 0;
 
+    // Only a regular file (a FIFO would hold the program until a writer came), and its size
+    // is checked before a byte is read.
     std::vector<std::uint8_t> bytes;
-    if (!readAll(file, bytes)) {
-        std::cerr << "orbelo-play: cannot read " << file << "\n";
+    if (const int err = orbelo::base::readRegularFile(file, kMaxSongFileBytes, bytes)) {
+        if (err == EFBIG)
+            std::cerr << "orbelo-play: " << file << " is too large for a MIDI file\n";
+        else
+            std::cerr << "orbelo-play: cannot read " << file << "\n";
         return 1;
     }
     auto song = std::make_shared<Song>();
-    if (bytes.size() > kMaxSongFileBytes) {
-        std::cerr << "orbelo-play: " << file << " is too large for a MIDI file\n";
-        return 1;
-    }
     if (readSong(bytes, *song) != kOk) {
         std::cerr << "orbelo-play: " << file << " is not a usable MIDI file\n";
         return 1;
@@ -240,7 +291,23 @@ int main(int argc, char** argv) {
     }
 
     if (!renderPath.empty()) {
-        const auto result = orbelo::out::renderSong(song, renderPath, deviceOptions.synth, speed);
+        if (const double seconds = orbelo::out::renderedSeconds(*song, speed);
+            seconds > maxRenderSeconds) {
+            std::cerr << "orbelo-play: " << file << " lasts " << orbelo::out::durationText(seconds)
+                      << (speed != 1 ? " at this speed" : "") << ", longer than the limit of "
+                      << orbelo::out::durationText(maxRenderSeconds)
+                      << " for a render (--max-length sets it)\n";
+            return 1;
+        }
+        catchStopSignals();
+        const auto result =
+            orbelo::out::renderSong(song, renderPath, deviceOptions.synth, speed, &stopRender);
+        if (stopSignal != 0) {
+            const int sig = stopSignal;
+            ::signal(sig, SIG_DFL);
+            ::raise(sig);
+            return 128 + sig;
+        }
         if (result.error != kOk) {
             std::cerr << "orbelo-play: " << result.message << " (error " << result.error << ")\n";
             return 1;

@@ -11,6 +11,10 @@
 // would. A symbolic link is written through: the file it names is replaced and the link
 // stays a link (a dangling link gets its file created). Hard links to the old file keep the
 // old contents: a rename always makes a new file.
+//
+// The temporary file is ".NAME.XXXXXX" beside the target NAME (six letters or digits). One
+// left by a save that was killed is removed by the next save of the same target once it has
+// not changed for kStaleTemporarySeconds.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +26,10 @@
 #include <sys/types.h>
 
 namespace orbelo::base {
+
+// How long a temporary file of a target must have been left unchanged before a save of that
+// target removes it: a save running in another process writes to its own all the while.
+inline constexpr int kStaleTemporarySeconds = 60;
 
 // The step of a save that failed.
 enum class SaveStep {

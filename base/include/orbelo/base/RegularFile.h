@@ -7,7 +7,9 @@
 // single byte is read. A symbolic link to a regular file counts as one.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orbelo::base {
 
@@ -28,5 +30,6 @@ bool isReadableRegularFile(const std::string& path);
 // (EFBIG) before any of it is read. Returns 0 or the errno of the failure; `out` is then
 // empty.
 int readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out);
+int readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& out);
 
 } // namespace orbelo::base

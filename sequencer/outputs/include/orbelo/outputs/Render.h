@@ -5,6 +5,7 @@
 #include "orbelo/outputs/Synth.h"
 #include "orbelo/sequencer/Song.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,11 +16,28 @@ struct RenderResult {
     int error = 0;       // 0, or an error number (Errors.h)
     std::string message; // for the user when error != 0
     std::int64_t frames = 0;
+    bool stopped = false; // `stop` ended it
 };
 
+// The longest release tail rendered after the piece, in seconds.
+inline constexpr double kMaxRenderTailSeconds = 10;
+// The longest piece a render takes, in seconds at the speed it is rendered at: the samples of
+// a WAV file (44.1 kHz, 16-bit stereo) must fit its RIFF size field, with the tail and the
+// last steps of the render (2 s).
+inline constexpr double kMaxRenderSeconds =
+    (4294967295.0 - 36) / (4 * 44100) - kMaxRenderTailSeconds - 2;
+
+// How long a song lasts rendered at `speed`, in seconds.
+double renderedSeconds(const seq::Song& song, double speed);
+// "H:MM:SS" (rounded up to the second), for messages about lengths.
+std::string durationText(double seconds);
+
 // 44.1 kHz 16-bit stereo, the song and its release tail. The file is replaced only when the
-// whole render succeeded.
+// whole render succeeded. A song longer than kMaxRenderSeconds at `speed` is refused before
+// anything is opened. `stop` (may be null), once set from a signal handler or another
+// thread, ends the render within a step: nothing is written and the temporary file goes.
 RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
-                        const SynthOptions& options, double speed = 1.0);
+                        const SynthOptions& options, double speed = 1.0,
+                        const std::atomic<bool>* stop = nullptr);
 
 } // namespace orbelo::out

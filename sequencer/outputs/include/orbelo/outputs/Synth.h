@@ -23,8 +23,17 @@ struct SynthOptions {
     // Empty: defaultSoundFont().
     std::string soundFont;
     SynthReset reset = SynthReset::GM;
-    // Audio drivers tried in order (FluidSynth names). PipeWire answers as "pulseaudio".
+    // Audio drivers tried in order: "pulseaudio" (PipeWire answers as one too), "jack" and
+    // "alsa" (FluidSynth's drivers).
     std::vector<std::string> drivers{"pulseaudio", "jack", "alsa"};
+    // How the sound server and the desktop's mixer show the audio stream: PulseAudio's
+    // application.name, application.icon_name (an icon theme's name), media.role and
+    // media.name, and the JACK client's name. An empty icon or role sets none.
+    std::string applicationName = "Orbelo32";
+    std::string iconName = "orbelo32";
+    std::string mediaRole = "music";
+    std::string streamName = "Orbelo32";
+    std::string jackClientName = "orbelo32";
     // Frames per audio period and periods per buffer: 512 x 2 at 44.1 kHz keeps about 23 ms
     // in the buffer (a stop is heard at once) while waking the audio thread only 86 times a
     // second; smaller periods cost several times the CPU in system calls.
@@ -73,7 +82,7 @@ public:
     void songChanged() override;
     int failure() const override;
 
-    // The FluidSynth audio driver that opened ("pulseaudio", "jack", "alsa").
+    // The audio driver that opened ("pulseaudio", "jack", "alsa").
     const std::string& driver() const { return driver_; }
     int sampleRate() const;
     // Whether the audio stream is open (it closes while the synthesizer idles).
