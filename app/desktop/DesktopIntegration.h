@@ -1,32 +1,28 @@
 #pragma once
-// What the program adds around its windows for the Linux desktop: the seek keys of the main
-// window and the player controls on the session bus (MPRIS). Made after the program object,
-// before its start-up; destroyed before it.
+// What the program adds around the jukebox for the Linux desktop: the player controls on
+// the session bus (MPRIS). Made after the jukebox, before its start-up; destroyed before it.
 
 #include <memory>
 
 namespace orbelo::app {
 
+class Jukebox;
 class Mpris;
 class MprisPlayer;
-class Program;
-class Seeking;
 
 class DesktopIntegration {
 public:
     // `sessionBus`: offer the player controls on the session bus (when there is one).
-    explicit DesktopIntegration(Program& program, bool sessionBus = true);
+    explicit DesktopIntegration(Jukebox& jukebox, bool sessionBus = true);
     ~DesktopIntegration();
     DesktopIntegration(const DesktopIntegration&) = delete;
     DesktopIntegration& operator=(const DesktopIntegration&) = delete;
 
-    Seeking& seeking() { return *seeking_; }
     MprisPlayer& player() { return *player_; }
     // Null without a session bus.
     Mpris* mpris() { return mpris_.get(); }
 
 private:
-    std::unique_ptr<Seeking> seeking_;
     std::unique_ptr<MprisPlayer> player_;
     std::unique_ptr<Mpris> mpris_;
 };

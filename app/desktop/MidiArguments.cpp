@@ -1,11 +1,8 @@
 #include "desktop/MidiArguments.h"
 
-#include "controls/TunestakCalls.h"
-#include "dialogs/FileApp.h"
+#include "Program.h"
+#include "jukebox/Jukebox.h"
 #include "state/Logging.h"
-#include "state/Program.h"
-#include "toolkit/TransportBar.h"
-#include "windows/OBMain.h"
 
 #include "orbelo/base/RegularFile.h"
 
@@ -19,12 +16,8 @@ namespace orbelo::app {
 
 namespace {
 
-// The play table keeps at most this many bytes of a path; a longer one would be cut into the
-// name of another file.
-constexpr qsizetype kMaxPathBytes = 255;
-
 QString absoluteName(const QString& given) {
-    const QString name = Program::CommandLineFile(given);
+    const QString name = Jukebox::CommandLineFile(given);
     return name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
 }
 
@@ -66,53 +59,7 @@ void StartUpWithFiles(Program& program, const QString& dataFile, const QStringLi
 }
 
 bool PlayNewList(Program& program, const QStringList& midiFiles) {
-    OBMain& window = program.obMain();
-    TransportBar& bar = *window.MMControl1;
-    // A piece that plays or is paused stops first: the table is not changed under it.
-    if (bar.buttonEnabled(TransportBar::Stop))
-        bar.click(TransportBar::Stop);
-    // A changed table is saved first, as New does; a cancelled save keeps it.
-    if (program.DataChanged == 1) {
-        window.FileSaveFunc(false);
-        if (program.DataChanged == 1)
-            return false;
-    }
-    TunestakCalls& stak = program.Stak();
-    FileApp& editor = program.fileApp();
-    program.DataTitle.clear();
-    program.DataPath.clear();
-    program.DataStamp = {};
-    editor.SelListClear();
-    program.LastResult = stak.DeleteAll();
-    program.EntryCount = 0;
-    for (const QString& path : midiFiles) {
-        if (path.toUtf8().size() > kMaxPathBytes) {
-            qCWarning(lcApp) << "path too long for the play list, left out:" << path;
-            continue;
-        }
-        program.LastResult = stak.AddFile(path, 0, 0, 0);
-        if (program.LastResult != 0) {
-            program.ShowTableError(program.LastResult);
-            continue;
-        }
-        editor.SelListAddItem(QFileInfo(path).fileName(), 0, 0);
-        program.EntryCount += 1;
-    }
-    // A new list with entries and no name: saved (with a question for its name) at exit.
-    program.TableEdited = -1;
-    program.MarkChanged();
-    program.UpdateCaption();
-    window.FileEdit->setEnabled(true);
-    if (program.EntryCount == 0)
-        return true;
-    // The play order of the new entries, in the modes the menus show; its first entry.
-    program.ApplyPlayMode();
-    program.LastResult = stak.ResetPlayMode();
-    if (program.LastResult != 0)
-        program.ShowTableError(program.LastResult);
-    if (window.LoadNextSong(1) == 1 && bar.buttonEnabled(TransportBar::Play))
-        bar.click(TransportBar::Play);
-    return true;
+    return program.jukebox().playNewList(midiFiles);
 }
 
 } // namespace orbelo::app

@@ -2,11 +2,8 @@
 
 #include "controls/TunestakCalls.h"
 #include "desktop/MidiArguments.h"
-#include "desktop/Seeking.h"
+#include "jukebox/Jukebox.h"
 #include "state/Logging.h"
-#include "state/Program.h"
-#include "toolkit/TransportBar.h"
-#include "windows/OBMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,9 +11,7 @@
 #include <QDBusMessage>
 #include <QEvent>
 #include <QFileInfo>
-#include <QSlider>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -48,28 +43,16 @@ QString MprisPlayer::trackId(int index) {
     return QStringLiteral("/org/orbelo/orbelo32/entry/%1").arg(index);
 }
 
-MprisPlayer::MprisPlayer(Program& program, Seeking& seeking, QObject* parent)
-    : QObject(parent), program_(program), seeking_(seeking) {
-    OBMain& window = program_.obMain();
+MprisPlayer::MprisPlayer(Jukebox& jukebox, QObject* parent)
+    : QObject(parent), jukebox_(jukebox) {
     // Whatever moves the play state, the entry, the modes or the tempo: compared after the
-    // handler has run, so a handler that passes through several states announces one change.
-    connect(&window, &OBMain::playerStateChanged, this, &MprisPlayer::scheduleAnnounce);
-    connect(window.RANDAM, &QAction::toggled, this, &MprisPlayer::scheduleAnnounce);
-    connect(window.REPEAT, &QAction::toggled, this, &MprisPlayer::scheduleAnnounce);
-    connect(window.Temp, &QSlider::valueChanged, this, &MprisPlayer::scheduleAnnounce);
-    connect(window.MMControl1, &TransportBar::Done, this, &MprisPlayer::scheduleAnnounce);
-    window.installEventFilter(this);
-    for (int b = 0; b < TransportBar::ButtonCount; ++b)
-        window.MMControl1->button(static_cast<TransportBar::Button>(b))->installEventFilter(this);
-    connect(&seeking_, &Seeking::seeked, this, [this](qint64 ms) { emit seeked(ms * 1000); });
+    // operation has run, so one that passes through several states announces one change.
+    for (auto changed : {&Jukebox::transportChanged, &Jukebox::titleChanged,
+                         &Jukebox::modesChanged, &Jukebox::captionChanged})
+        connect(&jukebox_, changed, this, &MprisPlayer::scheduleAnnounce);
+    connect(&jukebox_, &Jukebox::tempoSliderChanged, this, &MprisPlayer::scheduleAnnounce);
+    connect(&jukebox_, &Jukebox::seeked, this, [this](qint64 ms) { emit seeked(ms * 1000); });
     announced_ = playerProperties();
-}
-
-bool MprisPlayer::eventFilter(QObject* watched, QEvent* event) {
-    // A button's enabled state, or the caption (a table changed or read): look again.
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::WindowTitleChange)
-        scheduleAnnounce();
-    return QObject::eventFilter(watched, event);
 }
 
 void MprisPlayer::scheduleAnnounce() {
@@ -99,11 +82,10 @@ void MprisPlayer::later(std::function<void()> step) {
 }
 
 int MprisPlayer::loadedIndex() const {
-    const TransportBar& bar = *program_.obMain().MMControl1;
-    if (!bar.buttonEnabled(TransportBar::Play) && !bar.buttonEnabled(TransportBar::Pause))
+    if (jukebox_.transport() == Transport::Nothing)
         return -1;
-    const int index = program_.PlayIndex;
-    if (index < 0 || index >= program_.Stak().GetSize())
+    const int index = jukebox_.PlayIndex;
+    if (index < 0 || index >= jukebox_.Stak().GetSize())
         return -1;
     return index;
 }
@@ -111,79 +93,85 @@ int MprisPlayer::loadedIndex() const {
 // --- org.mpris.MediaPlayer2 -----------------------------------------------------------------
 
 void MprisPlayer::Raise() {
-    OBMain& window = program_.obMain();
-    if (window.isMinimized())
-        window.showNormal();
-    else
-        window.show();
-    window.raise();
-    window.activateWindow();
+    jukebox_.requestRaise();
 }
 
 void MprisPlayer::Quit() {
     // The program's own shutdown, as the File menu's Exit runs it.
-    later([this] { program_.ProgramEnd(); });
+    later([this] { jukebox_.ProgramEnd(); });
 }
 
 // --- Player methods -------------------------------------------------------------------------
 
-namespace {
-
-// Clicks a transport button as the user does: nothing when it is disabled.
-void press(Program& program, TransportBar::Button b) {
-    if (program.hasEnded())
-        return;
-    program.obMain().MMControl1->click(b);
-}
-
-} // namespace
-
 void MprisPlayer::Next() {
-    later([this] { press(program_, TransportBar::Step); });
+    later([this] {
+        if (!jukebox_.hasEnded() && jukebox_.canStep())
+            jukebox_.step();
+    });
 }
 
 void MprisPlayer::Previous() {
-    later([this] { press(program_, TransportBar::Back); });
+    later([this] {
+        if (!jukebox_.hasEnded() && jukebox_.canGoBack())
+            jukebox_.back();
+    });
 }
 
 void MprisPlayer::Pause() {
-    later([this] { press(program_, TransportBar::Pause); });
+    later([this] {
+        if (!jukebox_.hasEnded() && jukebox_.enabledControls().buttons[3])
+            jukebox_.pause();
+    });
 }
 
 void MprisPlayer::PlayPause() {
     later([this] {
-        press(program_, program_.Playing == 1 ? TransportBar::Pause : TransportBar::Play);
+        if (jukebox_.hasEnded())
+            return;
+        const EnabledControls e = jukebox_.enabledControls();
+        if (jukebox_.Playing == 1) {
+            if (e.buttons[3])
+                jukebox_.pause();
+        } else if (e.buttons[2]) {
+            jukebox_.play();
+        }
     });
 }
 
 void MprisPlayer::Stop() {
-    later([this] { press(program_, TransportBar::Stop); });
+    later([this] {
+        if (!jukebox_.hasEnded() && jukebox_.enabledControls().buttons[6])
+            jukebox_.stop();
+    });
 }
 
 void MprisPlayer::Play() {
-    later([this] { press(program_, TransportBar::Play); });
+    later([this] {
+        if (!jukebox_.hasEnded() && jukebox_.enabledControls().buttons[2])
+            jukebox_.play();
+    });
 }
 
 void MprisPlayer::Seek(qint64 offsetUs) {
-    if (!seeking_.canSeek())
+    if (!jukebox_.canSeek())
         return;
-    const qint64 to = seeking_.position() + offsetUs / 1000;
-    if (to >= program_.SongLength) {
+    const qint64 to = jukebox_.position() + offsetUs / 1000;
+    if (to >= jukebox_.SongLength) {
         // Past the end: the next entry, as Next would (it may have to tell the user that the
         // list has ended, which waits for the caller's answer).
         Next();
         return;
     }
-    seeking_.seekTo(std::max<qint64>(0, to));
+    jukebox_.seekTo(std::max<qint64>(0, to));
 }
 
 void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
     const int index = loadedIndex();
-    if (index < 0 || id != trackId(index) || !seeking_.canSeek())
+    if (index < 0 || id != trackId(index) || !jukebox_.canSeek())
         return;
-    if (positionUs < 0 || positionUs > qint64(program_.SongLength) * 1000)
+    if (positionUs < 0 || positionUs > qint64(jukebox_.SongLength) * 1000)
         return;
-    seeking_.seekTo(positionUs / 1000);
+    jukebox_.seekTo(positionUs / 1000);
 }
 
 void MprisPlayer::OpenUri(const QString& uri) {
@@ -194,18 +182,19 @@ void MprisPlayer::OpenUri(const QString& uri) {
     }
     const QString path = url.toLocalFile();
     later([this, path] {
-        if (program_.hasEnded())
+        if (jukebox_.hasEnded())
             return;
         switch (KindOfFile(path)) {
         case FileKind::MidiFile:
-            PlayNewList(program_, {path});
+            jukebox_.playNewList({path});
             break;
         case FileKind::Other: {
             // A data file, as the File menu opens it (after a stop: the menu is not
             // available while a piece plays).
-            press(program_, TransportBar::Stop);
+            if (jukebox_.enabledControls().buttons[6])
+                jukebox_.stop();
             QString name = path;
-            program_.obMain().FileLoadFunc(name);
+            jukebox_.FileLoadFunc(name);
             break;
         }
         case FileKind::Unreadable:
@@ -218,17 +207,18 @@ void MprisPlayer::OpenUri(const QString& uri) {
 // --- properties -----------------------------------------------------------------------------
 
 QString MprisPlayer::playbackStatus() const {
-    if (program_.Playing == 1)
+    switch (jukebox_.transport()) {
+    case Transport::Playing:
         return QStringLiteral("Playing");
-    // Paused leaves the Stop button on; a stop and a fresh load turn it off.
-    if (program_.obMain().MMControl1->buttonEnabled(TransportBar::Stop))
+    case Transport::Paused:
         return QStringLiteral("Paused");
-    return QStringLiteral("Stopped");
+    default:
+        return QStringLiteral("Stopped");
+    }
 }
 
 QString MprisPlayer::loopStatus() const {
-    return program_.obMain().REPEAT->isChecked() ? QStringLiteral("Playlist")
-                                                 : QStringLiteral("None");
+    return jukebox_.RepeatMode != 0 ? QStringLiteral("Playlist") : QStringLiteral("None");
 }
 
 void MprisPlayer::setLoopStatus(const QString& status) {
@@ -236,16 +226,15 @@ void MprisPlayer::setLoopStatus(const QString& status) {
     // Another word changes nothing.
     const bool known = status == u"None" || status == u"Playlist" || status == u"Track";
     const bool on = status != u"None";
-    QAction* item = program_.obMain().REPEAT;
-    if (known && item->isEnabled() && item->isChecked() != on)
-        item->trigger();
+    if (known && (jukebox_.RepeatMode != 0) != on)
+        jukebox_.toggleRepeat();
     // The caller hears the value that holds now, changed or not.
     emit playerPropertiesChanged({{kLoopStatus, loopStatus()}});
     announced_.insert(kLoopStatus, loopStatus());
 }
 
 double MprisPlayer::rate() const {
-    return 1.0 + program_.obMain().Temp->value() / 10.0;
+    return 1.0 + jukebox_.tempoSlider() / 10.0;
 }
 
 void MprisPlayer::setRate(double rate) {
@@ -257,24 +246,21 @@ void MprisPlayer::setRate(double rate) {
         return;
     }
     const double r = std::clamp(rate, kMinimumRate, kMaximumRate);
-    QSlider* slider = program_.obMain().Temp;
-    const int step = std::clamp(static_cast<int>(std::lround((r - 1.0) * 10.0)), slider->minimum(),
-                                slider->maximum());
-    // The slider's own change runs the tempo handler, as a move by the user does.
-    slider->setValue(step);
+    const int step = std::clamp(static_cast<int>(std::lround((r - 1.0) * 10.0)), -10, 10);
+    // As a move of the tempo slider.
+    jukebox_.setTempoSlider(step);
     emit playerPropertiesChanged({{kRate, this->rate()}});
     announced_.insert(kRate, this->rate());
 }
 
 bool MprisPlayer::shuffle() const {
-    return program_.obMain().RANDAM->isChecked();
+    return jukebox_.RandomMode != 0;
 }
 
 void MprisPlayer::setShuffle(bool on) {
     // The menu item is off while a piece plays or is paused; so is this.
-    QAction* item = program_.obMain().RANDAM;
-    if (item->isEnabled() && item->isChecked() != on)
-        item->trigger();
+    if (jukebox_.enabledControls().fileCommands && (jukebox_.RandomMode != 0) != on)
+        jukebox_.toggleRandom();
     emit playerPropertiesChanged({{kShuffle, shuffle()}});
     announced_.insert(kShuffle, shuffle());
 }
@@ -290,7 +276,7 @@ QVariantMap MprisPlayer::metadata() const {
             {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(noTrackId()))}};
     // GetInfo makes the entry current; the current-entry texts are put back, so that a look
     // from outside never changes what a routine of the program reads next.
-    TunestakCalls& stak = program_.Stak();
+    TunestakCalls& stak = jukebox_.Stak();
     const QString base = stak.FileBase();
     const QString title = stak.FileTitle();
     const qint32 flag = stak.FileFlag();
@@ -311,21 +297,21 @@ QVariantMap MprisPlayer::metadata() const {
     if (!path.isEmpty())
         m.insert(QStringLiteral("xesam:url"),
                  QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    if (program_.SongLength > 0)
-        m.insert(QStringLiteral("mpris:length"), qint64(program_.SongLength) * 1000);
+    if (jukebox_.SongLength > 0)
+        m.insert(QStringLiteral("mpris:length"), qint64(jukebox_.SongLength) * 1000);
     return m;
 }
 
 qint64 MprisPlayer::position() const {
-    return seeking_.position() * 1000;
+    return jukebox_.position() * 1000;
 }
 
 bool MprisPlayer::canGoNext() const {
-    return program_.obMain().MMControl1->buttonEnabled(TransportBar::Step);
+    return jukebox_.canStep();
 }
 
 bool MprisPlayer::canGoPrevious() const {
-    return program_.obMain().MMControl1->buttonEnabled(TransportBar::Back);
+    return jukebox_.canGoBack();
 }
 
 bool MprisPlayer::canPlay() const {
@@ -337,7 +323,7 @@ bool MprisPlayer::canPause() const {
 }
 
 bool MprisPlayer::canSeek() const {
-    return seeking_.canSeek();
+    return jukebox_.canSeek();
 }
 
 QVariantMap MprisPlayer::playerProperties() const {

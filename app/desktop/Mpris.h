@@ -2,11 +2,11 @@
 // The desktop's player controls (media keys, the panel's player widget): the MPRIS D-Bus
 // interfaces org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player on the session bus.
 //
-// MprisPlayer maps the two interfaces onto the main window without any bus: every transport
-// call clicks the transport bar's own button (only when it is enabled, as a user's click),
-// Shuffle and LoopStatus choose the Option menu's items, Rate moves the tempo slider, and the
-// properties are read back from what the window shows. Transport calls run after the caller
-// has its answer: a message box they may open never holds up the bus.
+// MprisPlayer maps the two interfaces onto the jukebox without any bus: a transport call runs
+// the jukebox's operation when its state allows it (as the window's button would be enabled),
+// Shuffle and LoopStatus switch random and repeat as the Option menu does, Rate moves the
+// tempo as the slider does, and the properties are the jukebox's state. Transport calls run
+// after the caller has its answer: a message box they may open never holds up the bus.
 // Mpris puts it on the session bus; without a session bus there is none, silently.
 
 #include <QDBusAbstractAdaptor>
@@ -21,8 +21,7 @@
 
 namespace orbelo::app {
 
-class Program;
-class Seeking;
+class Jukebox;
 
 class MprisPlayer : public QObject {
     Q_OBJECT
@@ -38,7 +37,7 @@ public:
     // The track id of play-table entry `index`.
     static QString trackId(int index);
 
-    MprisPlayer(Program& program, Seeking& seeking, QObject* parent = nullptr);
+    explicit MprisPlayer(Jukebox& jukebox, QObject* parent = nullptr);
 
     // --- org.mpris.MediaPlayer2 -------------------------------------------------------------
     void Raise();
@@ -84,9 +83,6 @@ signals:
     // The position jumped (a seek), in microseconds.
     void seeked(qint64 positionUs);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void scheduleAnnounce();
     // Runs `step` from the event loop, after the current call has returned.
@@ -94,8 +90,7 @@ private:
     // The loaded entry: its index, or -1 when none is.
     int loadedIndex() const;
 
-    Program& program_;
-    Seeking& seeking_;
+    Jukebox& jukebox_;
     QVariantMap announced_;
     bool announcePending_ = false;
 };

@@ -1,4 +1,4 @@
-# The program's desktop integration: seek keys, MPRIS on the session bus, MIDI files handed
+# The program's desktop integration: MPRIS on the session bus, MIDI files handed
 # to the program.
 set(ORBELO_APP_DESKTOP_SOURCES
     desktop/DesktopIntegration.h
@@ -7,6 +7,4 @@ set(ORBELO_APP_DESKTOP_SOURCES
     desktop/MidiArguments.cpp
     desktop/Mpris.h
     desktop/Mpris.cpp
-    desktop/Seeking.h
-    desktop/Seeking.cpp
 )

@@ -3,13 +3,11 @@
 #include "controls/TunestakCalls.h"
 #include "dialogs/FilePicker.h"
 #include "dialogs/FormLook.h"
-#include "dialogs/Propaty.h"
 #include "dialogs/WorkProgress.h"
 #include "state/Logging.h"
-#include "state/Program.h"
+#include "jukebox/Jukebox.h"
 #include "toolkit/DialogPlace.h"
 #include "toolkit/Twips.h"
-#include "windows/OBMain.h"
 
 #include "orbelo/component/DRowlux.h"
 
@@ -56,7 +54,7 @@ component::PropertyBag selListProperties(const QFont& font) {
 
 } // namespace
 
-FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window), prog_(program) {
+FileApp::FileApp(Jukebox& jukebox, QWidget* parent) : QWidget(parent, Qt::Window), jukebox_(jukebox) {
     setObjectName(QStringLiteral("FileApp"));
     setWindowTitle(tr("ﾌｧｲﾙ追加"));
     setFont(FormFont());
@@ -147,6 +145,30 @@ FileApp::FileApp(Program& program, QWidget* parent) : QWidget(parent, Qt::Window
     }
 
     progress_ = std::make_unique<ProgressDialogWork>(this, tr("ファイルを追加しています..."));
+
+    // The jukebox's list, shown; the editor opens when asked.
+    connect(&jukebox_, &Jukebox::editorListReplaced, this, [this](const QList<EditorItem>& items) {
+        SelListClear();
+        for (const EditorItem& item : items)
+            SelListAddItem(item.text, item.fontType, item.colour);
+    });
+    connect(&jukebox_, &Jukebox::editorCaptionSet, this, &QWidget::setWindowTitle);
+    connect(&jukebox_, &Jukebox::windowRequested, this, [this](WindowRequest which) {
+        if (which == WindowRequest::Editor)
+            ShowBeside(this, anchor_, Beside::Right);
+    });
+    connect(&jukebox_, &Jukebox::showTitlesChanged, this, [this](bool on) {
+        SetDispTitleBox(on ? 1 : 0);
+        RedispList(jukebox_.ShowTitles);
+    });
+    connect(&jukebox_, &Jukebox::selectEntryRequested, this, [this](qint16 index) {
+        SelectEntry(index);
+        SelList_DblClick();
+    });
+    connect(&jukebox_, &Jukebox::entryTitled, this,
+            [this](qint16 index) { selList_.SetItemFont(index, 1); });
+    connect(&jukebox_, &Jukebox::entryGrouped, this,
+            [this](qint16 index, qint16 group) { selList_.SetItemColor(index, group); });
     Form_Load();
 }
 
@@ -197,14 +219,13 @@ void FileApp::Form_Load() {
     path_->setEditText(path_->itemText(0)); // runs Path's Change steps
 
     setDeleteButtons(false);
-    const bool checked = prog_.obMain().DispTitle->isChecked();
-    prog_.ShowTitles = checked ? -1 : 0;
+    const bool checked = jukebox_.ShowTitles != 0;
     dispTitle_->setChecked(checked); // runs the Click steps on a change
-    RedispList(prog_.ShowTitles);
+    RedispList(jukebox_.ShowTitles);
 }
 
 void FileApp::Form_Activate() {
-    setDeleteButtons(prog_.Stak().GetSize() > 0);
+    setDeleteButtons(jukebox_.Stak().GetSize() > 0);
 }
 
 void FileApp::setDeleteButtons(bool enabled) {
@@ -253,16 +274,14 @@ void FileApp::SetDispTitleBox(int value) {
 }
 
 void FileApp::RedispList(int flag) {
-    const qint16 n = prog_.Stak().GetSize();
+    const qint16 n = jukebox_.Stak().GetSize();
     for (qint16 i = 0; i < n; ++i)
-        selList_.SetList(i, prog_.EntryDisplayName(flag, i));
+        selList_.SetList(i, jukebox_.EntryDisplayName(flag, i));
 }
 
 void FileApp::DispTitle_Click() {
     const bool on = dispTitle_->isChecked();
-    prog_.obMain().DispTitle->setChecked(on);
-    prog_.ShowTitles = prog_.obMain().DispTitle->isChecked() ? -1 : 0;
-    RedispList(prog_.ShowTitles);
+    jukebox_.setShowTitles(on); // the main window's menu item follows
 }
 
 void FileApp::AppOne_Click() {
@@ -274,9 +293,9 @@ void FileApp::AppAll_Click() {
 }
 
 void FileApp::addFiles(bool all) {
-    prog_.TableEdited = -1;
-    prog_.MarkChanged();
-    TunestakCalls& stak = prog_.Stak();
+    jukebox_.TableEdited = -1;
+    jukebox_.MarkChanged();
+    TunestakCalls& stak = jukebox_.Stak();
     const QString dir = file1_->path();
     const int n = file1_->listCount();
     progress_->begin(n);
@@ -289,33 +308,33 @@ void FileApp::addFiles(bool all) {
         const QString path = joinPath(dir, name);
         // The play table keeps 255 bytes of a path and would cut a longer one into the name
         // of another file: such a file is refused as a bad parameter instead.
-        prog_.LastResult =
+        jukebox_.LastResult =
             path.toUtf8().size() > kMaxPathBytes ? qint16(-20) : stak.AddFile(path, 0, 0, 0);
-        if (prog_.LastResult != 0) {
-            prog_.ShowTableError(prog_.LastResult);
+        if (jukebox_.LastResult != 0) {
+            jukebox_.ShowTableError(jukebox_.LastResult);
             continue; // no item; the file stays selected
         }
         if (selList_.AddItem(name) < 0) {
             // The list refused the item: take the new entry back out of the table so that
             // item i stays entry i.
             const qint16 last = qint16(stak.GetSize() - 1);
-            prog_.LastResult = stak.Delete(last);
-            if (prog_.LastResult != 0)
-                prog_.ShowTableError(prog_.LastResult);
+            jukebox_.LastResult = stak.Delete(last);
+            if (jukebox_.LastResult != 0)
+                jukebox_.ShowTableError(jukebox_.LastResult);
             break;
         }
-        prog_.EntryCount += 1;
+        jukebox_.EntryCount += 1;
         if (!all)
             file1_->setSelected(i, false);
     }
     progress_->end();
-    if (prog_.EntryCount > 0)
+    if (jukebox_.EntryCount > 0)
         setDeleteButtons(true);
 }
 
 void FileApp::DelOne_Click() {
-    prog_.TableEdited = -1;
-    prog_.MarkChanged();
+    jukebox_.TableEdited = -1;
+    jukebox_.MarkChanged();
     removeSelected(false);
 }
 
@@ -323,7 +342,7 @@ std::vector<qint16> FileApp::selectedItems() {
     // From the highest index down, so that removing them in this order keeps the indexes not
     // yet visited valid.
     std::vector<qint16> selected;
-    for (qint16 i = qint16(prog_.EntryCount - 1); i >= 0; --i) {
+    for (qint16 i = qint16(jukebox_.EntryCount - 1); i >= 0; --i) {
         if (selList_.Selected(i))
             selected.push_back(i);
     }
@@ -337,33 +356,33 @@ void FileApp::removeSelected(bool cut) {
 }
 
 void FileApp::removeItems(const std::vector<qint16>& items, bool cut) {
-    TunestakCalls& stak = prog_.Stak();
+    TunestakCalls& stak = jukebox_.Stak();
     for (const qint16 i : items) {
         selList_.RemoveItem(i);
-        prog_.LastResult = cut ? stak.Cut(i) : stak.Delete(i);
-        if (prog_.LastResult != 0)
-            prog_.ShowTableError(prog_.LastResult);
-        prog_.EntryCount -= 1;
-        prog_.propaty().entryRemoved(i);
+        jukebox_.LastResult = cut ? stak.Cut(i) : stak.Delete(i);
+        if (jukebox_.LastResult != 0)
+            jukebox_.ShowTableError(jukebox_.LastResult);
+        jukebox_.EntryCount -= 1;
+        jukebox_.announceEntryRemoved(i);
     }
-    if (prog_.EntryCount == 0)
+    if (jukebox_.EntryCount == 0)
         setDeleteButtons(false);
 }
 
 void FileApp::DelAll_Click() {
-    prog_.TableEdited = -1;
-    prog_.MarkChanged();
-    TunestakCalls& stak = prog_.Stak();
+    jukebox_.TableEdited = -1;
+    jukebox_.MarkChanged();
+    TunestakCalls& stak = jukebox_.Stak();
     const qint32 n = selList_.ListCount();
     for (qint32 k = 0; k < n; ++k) {
         selList_.RemoveItem(0);
-        prog_.LastResult = stak.Delete(0);
-        if (prog_.LastResult != 0)
-            prog_.ShowTableError(prog_.LastResult);
+        jukebox_.LastResult = stak.Delete(0);
+        if (jukebox_.LastResult != 0)
+            jukebox_.ShowTableError(jukebox_.LastResult);
     }
-    prog_.EntryCount = 0;
+    jukebox_.EntryCount = 0;
     if (n > 0)
-        prog_.propaty().entriesCleared();
+        jukebox_.announceEntriesCleared();
     setDeleteButtons(false);
 }
 
@@ -387,7 +406,7 @@ void FileApp::SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y) {
         this,
         [this, cut, pasteToo, cutItems, pasteAt] {
             if (cut) {
-                prog_.MarkChanged();
+                jukebox_.MarkChanged();
                 removeItems(cutItems, true);
             }
             if (pasteToo)
@@ -397,56 +416,40 @@ void FileApp::SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y) {
 }
 
 void FileApp::paste(qint16 c) {
-    TunestakCalls& stak = prog_.Stak();
+    TunestakCalls& stak = jukebox_.Stak();
     if (c < 0)
         c = stak.GetSize(); // no current item: the entry goes to the end
-    prog_.LastResult = stak.Insert(c);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = stak.Insert(c);
+    if (jukebox_.LastResult != 0) {
+        jukebox_.ShowTableError(jukebox_.LastResult);
         return;
     }
     const QString name = stak.Path2Base(stak.FileBase());
     if (selList_.InsertItem(c, name, qint16(0), qint16(0)) < 0) {
         // The list refused the item: put the entry back on the cut buffer, where it was.
-        prog_.LastResult = stak.Cut(c);
-        if (prog_.LastResult != 0)
-            prog_.ShowTableError(prog_.LastResult);
+        jukebox_.LastResult = stak.Cut(c);
+        if (jukebox_.LastResult != 0)
+            jukebox_.ShowTableError(jukebox_.LastResult);
         return;
     }
-    prog_.EntryCount += 1;
-    prog_.propaty().entryInserted(c);
+    jukebox_.EntryCount += 1;
+    jukebox_.announceEntryInserted(c);
 }
 
 void FileApp::SelList_DblClick() {
-    const qint16 i = qint16(selList_.ListIndex());
-    Propaty& entry = prog_.propaty();
-    const qint16 r = entry.FillEntryDialog(i);
-    prog_.LastResult = r;
-    if (r != 0)
-        ShowBeside(&entry, &prog_.obMain(), Beside::Below);
+    // The entry dialog fills itself for the entry and shows itself when it could.
+    jukebox_.requestEntryDialog(qint16(selList_.ListIndex()));
 }
 
 // ---- OK and close -----------------------------------------------------------------------
 
 void FileApp::EndButt_Click() {
-    if (prog_.DataChanged == 1) {
-        prog_.LastResult = prog_.Stak().ResetPlayMode();
-        if (prog_.LastResult != 0)
-            prog_.ShowTableError(prog_.LastResult);
-    }
     hide();
-    prog_.obMain().LoadNextSong(1);
-    prog_.propaty().hide();
+    jukebox_.finishEditing();
 }
 
 void FileApp::finishEditing() {
-    if (prog_.DataChanged == 1) {
-        prog_.LastResult = prog_.Stak().ResetPlayMode();
-        if (prog_.LastResult != 0)
-            prog_.ShowTableError(prog_.LastResult);
-    }
-    prog_.obMain().LoadNextSong(1);
-    prog_.propaty().hide();
+    jukebox_.finishEditing();
 }
 
 } // namespace orbelo::app

@@ -25,13 +25,16 @@ namespace orbelo::app {
 class DirList;
 class DriveList;
 class FileList;
-class Program;
+class Jukebox;
 class WorkProgress;
 
 class FileApp : public QWidget {
     Q_OBJECT
 public:
-    explicit FileApp(Program& program, QWidget* parent = nullptr);
+    // The window the dialog appears beside (the main window).
+    void setAnchor(QWidget* anchor) { anchor_ = anchor; }
+
+    explicit FileApp(Jukebox& jukebox, QWidget* parent = nullptr);
     ~FileApp() override;
 
     // --- public operations (the main window and the other dialogs call them) -------------
@@ -98,7 +101,8 @@ private:
     void setDeleteButtons(bool enabled);
     void placeSelList();
 
-    Program& prog_;
+    Jukebox& jukebox_;
+    QWidget* anchor_ = nullptr; // the window it appears beside
     RowluxCalls selList_;
     std::unique_ptr<WorkProgress> progress_;
 

@@ -3,9 +3,9 @@
 #include "controls/TunestakCalls.h"
 #include "dialogs/FormLook.h"
 #include "dialogs/NumberBar.h"
-#include "state/Program.h"
+#include "jukebox/Jukebox.h"
+#include "toolkit/DialogPlace.h"
 #include "toolkit/Twips.h"
-#include "windows/OBMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,8 +20,8 @@ qint16 sw(bool on) {
 }
 } // namespace
 
-OBOption::OBOption(Program& program, QWidget* parent)
-    : QWidget(parent, Qt::Window), prog_(program) {
+OBOption::OBOption(Jukebox& jukebox, QWidget* parent)
+    : QWidget(parent, Qt::Window), jukebox_(jukebox) {
     setObjectName(QStringLiteral("OBOption"));
     setWindowTitle(tr("オプション"));
     setFont(FormFont());
@@ -81,6 +81,10 @@ OBOption::OBOption(Program& program, QWidget* parent)
     connect(priSlider_, &NumberBar::gotFocus, this, [this] { playPriority_->setFocus(); });
     connect(command1_, &QPushButton::clicked, this, &OBOption::Command1_Click);
     connect(command2_, &QPushButton::clicked, this, &OBOption::Command2_Click);
+    connect(&jukebox_, &Jukebox::windowRequested, this, [this](WindowRequest which) {
+        if (which == WindowRequest::Options)
+            ShowBeside(this, anchor_, Beside::Right);
+    });
 }
 
 bool OBOption::event(QEvent* e) {
@@ -92,44 +96,44 @@ bool OBOption::event(QEvent* e) {
 void OBOption::closeEvent(QCloseEvent* e) {
     // The frame close sends the switches and numbers as they stand; no restart of the order.
     if (isVisible())
-        prog_.ApplyPlayMode();
+        jukebox_.ApplyPlayMode();
     e->accept();
 }
 
 void OBOption::Form_Activate() {
-    playRandam_->setChecked(prog_.RandomMode != 0);
-    playRepeat_->setChecked(prog_.RepeatMode != 0);
-    playGroup_->setChecked(prog_.GroupMode != 0);
-    playPriority_->setChecked(prog_.PriorityMode != 0);
-    groupNum_->setText(BoxText(prog_.GroupNumber));
-    priNum_->setText(BoxText(prog_.PriorityNumber));
-    groupNum_->setEnabled(prog_.GroupMode != 0);
-    priNum_->setEnabled(prog_.PriorityMode != 0);
+    playRandam_->setChecked(jukebox_.RandomMode != 0);
+    playRepeat_->setChecked(jukebox_.RepeatMode != 0);
+    playGroup_->setChecked(jukebox_.GroupMode != 0);
+    playPriority_->setChecked(jukebox_.PriorityMode != 0);
+    groupNum_->setText(BoxText(jukebox_.GroupNumber));
+    priNum_->setText(BoxText(jukebox_.PriorityNumber));
+    groupNum_->setEnabled(jukebox_.GroupMode != 0);
+    priNum_->setEnabled(jukebox_.PriorityMode != 0);
 }
 
 void OBOption::PlayRandam_Click() {
-    prog_.MarkChanged();
-    prog_.RandomMode = sw(playRandam_->isChecked());
-    prog_.obMain().RANDAM->setChecked(playRandam_->isChecked());
+    jukebox_.MarkChanged();
+    jukebox_.RandomMode = sw(playRandam_->isChecked());
+    jukebox_.announceModes(); // the main window's menu item follows
     // The priority box follows the priority switch.
-    priNum_->setEnabled(prog_.PriorityMode != 0);
+    priNum_->setEnabled(jukebox_.PriorityMode != 0);
 }
 
 void OBOption::PlayRepeat_Click() {
-    prog_.MarkChanged();
-    prog_.RepeatMode = sw(playRepeat_->isChecked());
-    prog_.obMain().REPEAT->setChecked(playRepeat_->isChecked());
+    jukebox_.MarkChanged();
+    jukebox_.RepeatMode = sw(playRepeat_->isChecked());
+    jukebox_.announceModes();
 }
 
 void OBOption::PlayGroup_Click() {
-    prog_.MarkChanged();
-    prog_.GroupMode = sw(playGroup_->isChecked());
+    jukebox_.MarkChanged();
+    jukebox_.GroupMode = sw(playGroup_->isChecked());
     groupNum_->setEnabled(playGroup_->isChecked());
 }
 
 void OBOption::PlayPriority_Click() {
-    prog_.MarkChanged();
-    prog_.PriorityMode = sw(playPriority_->isChecked());
+    jukebox_.MarkChanged();
+    jukebox_.PriorityMode = sw(playPriority_->isChecked());
     priNum_->setEnabled(playPriority_->isChecked());
 }
 
@@ -137,15 +141,15 @@ void OBOption::GroupNum_Change() {
     qint16 v = 0;
     if (!ReadBoxNumber(groupNum_, v))
         return; // not a 16-bit number: nothing is stored
-    prog_.MarkChanged();
-    prog_.GroupNumber = v;
-    grpSlider_->setNumber(prog_.GroupNumber);
+    jukebox_.MarkChanged();
+    jukebox_.GroupNumber = v;
+    grpSlider_->setNumber(jukebox_.GroupNumber);
 }
 
 void OBOption::GrpSlider_Change() {
-    prog_.MarkChanged();
-    prog_.GroupNumber = grpSlider_->number();
-    groupNum_->setText(BoxText(prog_.GroupNumber));
+    jukebox_.MarkChanged();
+    jukebox_.GroupNumber = grpSlider_->number();
+    groupNum_->setText(BoxText(jukebox_.GroupNumber));
     playGroup_->setFocus();
 }
 
@@ -153,33 +157,27 @@ void OBOption::PriNum_Change() {
     qint16 v = 0;
     if (!ReadBoxNumber(priNum_, v))
         return;
-    prog_.MarkChanged();
-    prog_.PriorityNumber = v;
-    priSlider_->setNumber(prog_.PriorityNumber);
+    jukebox_.MarkChanged();
+    jukebox_.PriorityNumber = v;
+    priSlider_->setNumber(jukebox_.PriorityNumber);
     playPriority_->setFocus();
 }
 
 void OBOption::PriSlider_Change() {
-    prog_.MarkChanged();
-    prog_.PriorityNumber = priSlider_->number();
-    priNum_->setText(BoxText(prog_.PriorityNumber));
+    jukebox_.MarkChanged();
+    jukebox_.PriorityNumber = priSlider_->number();
+    priNum_->setText(BoxText(jukebox_.PriorityNumber));
 }
 
 void OBOption::Command1_Click() {
     qint16 v = 0;
     if (ReadBoxNumber(groupNum_, v))
-        prog_.GroupNumber = v;
+        jukebox_.GroupNumber = v;
     if (ReadBoxNumber(priNum_, v))
-        prog_.PriorityNumber = v;
-    prog_.GroupMode = sw(groupNum_->isEnabledTo(this));
-    prog_.PriorityMode = sw(priNum_->isEnabledTo(this));
-    const qint16 mode = prog_.PlayModeFlags();
-    prog_.LastResult = prog_.Stak().SetPlayMode(mode, prog_.PriorityNumber, prog_.GroupNumber);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
-    } else {
-        prog_.obMain().Reset_Click();
-    }
+        jukebox_.PriorityNumber = v;
+    jukebox_.GroupMode = sw(groupNum_->isEnabledTo(this));
+    jukebox_.PriorityMode = sw(priNum_->isEnabledTo(this));
+    jukebox_.acceptOptions();
     hide();
 }
 

@@ -13,12 +13,15 @@ class QPushButton;
 namespace orbelo::app {
 
 class NumberBar;
-class Program;
+class Jukebox;
 
 class OBOption : public QWidget {
     Q_OBJECT
 public:
-    explicit OBOption(Program& program, QWidget* parent = nullptr);
+    // The window the dialog appears beside (the main window).
+    void setAnchor(QWidget* anchor) { anchor_ = anchor; }
+
+    explicit OBOption(Jukebox& jukebox, QWidget* parent = nullptr);
 
     // The controls, by their names on the form.
     QCheckBox* PlayRandam() const { return playRandam_; }
@@ -49,7 +52,8 @@ private:
     void Command1_Click();
     void Command2_Click();
 
-    Program& prog_;
+    Jukebox& jukebox_;
+    QWidget* anchor_ = nullptr; // the window it appears beside
     QCheckBox* playRandam_;
     QCheckBox* playRepeat_;
     QCheckBox* playGroup_;

@@ -2,13 +2,12 @@
 
 #include "controls/RowluxCalls.h"
 #include "controls/TunestakCalls.h"
-#include "dialogs/FileApp.h"
 #include "dialogs/FormLook.h"
 #include "dialogs/NumberBar.h"
-#include "state/Program.h"
+#include "jukebox/Jukebox.h"
+#include "toolkit/DialogPlace.h"
 #include "toolkit/Numbers.h"
 #include "toolkit/Twips.h"
-#include "windows/OBMain.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -35,10 +34,10 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 } // namespace
 
-Propaty::Propaty(Program& program, QWidget* parent)
+Propaty::Propaty(Jukebox& jukebox, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      prog_(program) {
+      jukebox_(jukebox) {
     setObjectName(QStringLiteral("Propaty"));
     setWindowTitle(tr("データ設定"));
     setFont(FormFont());
@@ -103,17 +102,31 @@ Propaty::Propaty(Program& program, QWidget* parent)
     connect(command1_, &QPushButton::clicked, this, &Propaty::Command1_Click);
     connect(command2_, &QPushButton::clicked, this, &Propaty::Command2_Click);
     connect(command3_, &QPushButton::clicked, this, &Propaty::Command3_Click);
+
+    // The entry the jukebox loads, and the one the list editor asks for.
+    connect(&jukebox_, &Jukebox::entryLoaded, this,
+            [this](qint16 index) { jukebox_.LastResult = FillEntryDialog(index); });
+    connect(&jukebox_, &Jukebox::entryDialogRequested, this, [this](qint16 index) {
+        const qint16 r = FillEntryDialog(index);
+        jukebox_.LastResult = r;
+        if (r != 0)
+            ShowBeside(this, anchor_, Beside::Below);
+    });
+    connect(&jukebox_, &Jukebox::entryRemoved, this, &Propaty::entryRemoved);
+    connect(&jukebox_, &Jukebox::entryInserted, this, &Propaty::entryInserted);
+    connect(&jukebox_, &Jukebox::entriesCleared, this, &Propaty::entriesCleared);
+    connect(&jukebox_, &Jukebox::editingFinished, this, &QWidget::hide);
 }
 
 qint16 Propaty::FillEntryDialog(qint16 index) {
     // While PropIndex is negative the edit handlers store nothing: the steps below set the
     // controls, which runs their handlers.
-    prog_.PropIndex = -1;
-    TunestakCalls& stak = prog_.Stak();
+    jukebox_.PropIndex = -1;
+    TunestakCalls& stak = jukebox_.Stak();
 
-    prog_.LastResult = stak.GetInfo(index);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = stak.GetInfo(index);
+    if (jukebox_.LastResult != 0) {
+        jukebox_.ShowTableError(jukebox_.LastResult);
         return 0;
     }
     const qint16 group = stak.FileGroup();
@@ -123,35 +136,35 @@ qint16 Propaty::FillEntryDialog(qint16 index) {
     grpText_->setText(BoxText(group));
     priText_->setText(BoxText(priority));
 
-    prog_.LastResult = stak.GetInfo(index);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = stak.GetInfo(index);
+    if (jukebox_.LastResult != 0) {
+        jukebox_.ShowTableError(jukebox_.LastResult);
         return 0;
     }
     titleText_->setText(stak.FileTitle());
 
-    prog_.LastResult = stak.GetFile(index);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = stak.GetFile(index);
+    if (jukebox_.LastResult != 0) {
+        jukebox_.ShowTableError(jukebox_.LastResult);
         return 0;
     }
     fname_->setText(stak.FileBase());
     dirname_->setText(stak.FilePath());
 
-    prog_.PropIndex = index;
+    jukebox_.PropIndex = index;
     setWindowTitle(tr("設定データ  [%1/%2]")
-                       .arg(FormatNumber(prog_.PlayIndex + 1, QStringLiteral("###")),
-                            FormatNumber(prog_.EntryCount, QStringLiteral("###"))));
+                       .arg(FormatNumber(jukebox_.PlayIndex + 1, QStringLiteral("###")),
+                            FormatNumber(jukebox_.EntryCount, QStringLiteral("###"))));
     return 1;
 }
 
 void Propaty::TitleText_Change() {
-    if (prog_.PropIndex < 0)
+    if (jukebox_.PropIndex < 0)
         return;
-    prog_.LastResult = prog_.Stak().SetTitle(prog_.PropIndex, titleText_->text());
-    prog_.fileApp().SelList().SetItemFont(prog_.PropIndex, 1);
-    if (prog_.LastResult != 0)
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = jukebox_.Stak().SetTitle(jukebox_.PropIndex, titleText_->text());
+    jukebox_.announceEntryTitled(jukebox_.PropIndex);
+    if (jukebox_.LastResult != 0)
+        jukebox_.ShowTableError(jukebox_.LastResult);
 }
 
 void Propaty::GrpText_Change() {
@@ -161,21 +174,21 @@ void Propaty::GrpText_Change() {
 }
 
 void Propaty::GrpSlider_Change() {
-    if (prog_.PropIndex < 0)
+    if (jukebox_.PropIndex < 0)
         return;
-    TunestakCalls& stak = prog_.Stak();
-    prog_.LastResult = stak.GetInfo(prog_.PropIndex);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
+    TunestakCalls& stak = jukebox_.Stak();
+    jukebox_.LastResult = stak.GetInfo(jukebox_.PropIndex);
+    if (jukebox_.LastResult != 0) {
+        jukebox_.ShowTableError(jukebox_.LastResult);
         return;
     }
     const qint32 flag = stak.FileFlag();
     const qint16 pri = stak.FilePriority();
     const qint16 grp = grpSlider_->number();
-    prog_.LastResult = stak.SetInfo(prog_.PropIndex, flag, pri, grp);
-    prog_.fileApp().SelList().SetItemColor(prog_.PropIndex, grp);
-    if (prog_.LastResult != 0)
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = stak.SetInfo(jukebox_.PropIndex, flag, pri, grp);
+    jukebox_.announceEntryGrouped(jukebox_.PropIndex, grp);
+    if (jukebox_.LastResult != 0)
+        jukebox_.ShowTableError(jukebox_.LastResult);
     grpText_->setText(BoxText(grp));
     grpText_->setFocus();
 }
@@ -187,30 +200,30 @@ void Propaty::PriText_Change() {
 }
 
 void Propaty::PriSlider_Change() {
-    if (prog_.PropIndex < 0)
+    if (jukebox_.PropIndex < 0)
         return;
-    TunestakCalls& stak = prog_.Stak();
-    prog_.LastResult = stak.GetInfo(prog_.PropIndex);
-    if (prog_.LastResult != 0) {
-        prog_.ShowTableError(prog_.LastResult);
+    TunestakCalls& stak = jukebox_.Stak();
+    jukebox_.LastResult = stak.GetInfo(jukebox_.PropIndex);
+    if (jukebox_.LastResult != 0) {
+        jukebox_.ShowTableError(jukebox_.LastResult);
         return;
     }
     const qint32 flag = stak.FileFlag();
     const qint16 grp = stak.FileGroup();
     const qint16 pri = priSlider_->number();
-    prog_.LastResult = stak.SetInfo(prog_.PropIndex, flag, pri, grp);
-    if (prog_.LastResult != 0)
-        prog_.ShowTableError(prog_.LastResult);
+    jukebox_.LastResult = stak.SetInfo(jukebox_.PropIndex, flag, pri, grp);
+    if (jukebox_.LastResult != 0)
+        jukebox_.ShowTableError(jukebox_.LastResult);
     priText_->setText(BoxText(pri));
     priText_->setFocus();
 }
 
 void Propaty::Command1_Click() {
-    prog_.obMain().MMControl1_BackClick(0);
+    jukebox_.back();
 }
 
 void Propaty::Command2_Click() {
-    prog_.obMain().MMControl1_StepClick(0);
+    jukebox_.step();
 }
 
 void Propaty::Command3_Click() {
@@ -229,24 +242,24 @@ void Propaty::follow(qint16 index) {
 }
 
 void Propaty::entryRemoved(qint16 index) {
-    if (prog_.PropIndex < 0)
+    if (jukebox_.PropIndex < 0)
         return;
-    if (prog_.PropIndex == index) {
+    if (jukebox_.PropIndex == index) {
         // The entry shown is gone: nothing left to edit.
-        prog_.PropIndex = -1;
+        jukebox_.PropIndex = -1;
         hide();
-    } else if (prog_.PropIndex > index) {
-        follow(qint16(prog_.PropIndex - 1));
+    } else if (jukebox_.PropIndex > index) {
+        follow(qint16(jukebox_.PropIndex - 1));
     }
 }
 
 void Propaty::entryInserted(qint16 index) {
-    if (prog_.PropIndex >= index && prog_.PropIndex >= 0)
-        follow(qint16(prog_.PropIndex + 1));
+    if (jukebox_.PropIndex >= index && jukebox_.PropIndex >= 0)
+        follow(qint16(jukebox_.PropIndex + 1));
 }
 
 void Propaty::entriesCleared() {
-    prog_.PropIndex = -1;
+    jukebox_.PropIndex = -1;
     hide();
 }
 

@@ -14,12 +14,15 @@ class QPushButton;
 namespace orbelo::app {
 
 class NumberBar;
-class Program;
+class Jukebox;
 
 class Propaty : public QWidget {
     Q_OBJECT
 public:
-    explicit Propaty(Program& program, QWidget* parent = nullptr);
+    // The window the dialog appears beside (the main window).
+    void setAnchor(QWidget* anchor) { anchor_ = anchor; }
+
+    explicit Propaty(Jukebox& jukebox, QWidget* parent = nullptr);
 
     // Fills the dialog with entry `index`; 1 when filled, 0 when a play-table call failed
     // (its message shown, the dialog keeping its texts and storing no edits). Does not show
@@ -59,7 +62,8 @@ private:
     // The entry shown moved from PropIndex to `index`: show it there.
     void follow(qint16 index);
 
-    Program& prog_;
+    Jukebox& jukebox_;
+    QWidget* anchor_ = nullptr; // the window it appears beside
     QLabel* dirname_;
     QLabel* fname_;
     QLineEdit* titleText_;

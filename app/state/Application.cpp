@@ -5,10 +5,11 @@
 #include "i18n/Language.h"
 #include "state/CommandLine.h"
 #include "state/Logging.h"
-#include "state/Program.h"
+#include "Program.h"
 #include "state/Settings.h"
 #include "state/ShutdownSignals.h"
 #include "toolkit/Toolkit.h"
+#include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
 
 #include "orbelo/outputs/SystemDevices.h"
@@ -89,33 +90,35 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     env.clock = &clock;
     env.settings = ps;
     auto program = std::make_unique<Program>(env);
-    auto desktop = std::make_unique<DesktopIntegration>(*program);
+    toolkit.setDefaultOwner(&program->obMain());
+    auto desktop = std::make_unique<DesktopIntegration>(program->jukebox());
 
     // A signal or the end of the session: the same shutdown, without questions.
     ShutdownSignals shutdownSignals([&program](int sig) {
         qCInfo(lcApp) << "signal" << sig << ": shutting down";
-        program->EndWithoutQuestions();
+        program->jukebox().EndWithoutQuestions();
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&program](QSessionManager&) { program->EndWithoutQuestions(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&program](QSessionManager&) {
+        program->jukebox().EndWithoutQuestions();
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&program] {
-        if (!program->hasEnded())
-            program->EndWithoutQuestions();
+        if (!program->jukebox().hasEnded())
+            program->jukebox().EndWithoutQuestions();
     });
 
     QString file = cl.dataFile;
     if (!file.isEmpty()) {
         // A relative name is taken in the folder the program was started from, and kept
         // in the recent list as a full path.
-        const QString name = Program::CommandLineFile(file);
+        const QString name = Jukebox::CommandLineFile(file);
         if (!name.isEmpty() && QFileInfo(name).isRelative())
             file = QFileInfo(name).absoluteFilePath();
     }
     StartUpWithFiles(*program, file, cl.files);
-    if (hooks.shown && !program->hasEnded())
+    if (hooks.shown && !program->jukebox().hasEnded())
         hooks.shown();
     // A signal may have ended the program during start-up (a message box was open).
-    const int rc = program->hasEnded() ? 0 : app.exec();
+    const int rc = program->jukebox().hasEnded() ? 0 : app.exec();
     desktop.reset();
     program.reset();
     return rc;

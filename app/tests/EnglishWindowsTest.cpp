@@ -11,7 +11,7 @@
 #include "dialogs/Propaty.h"
 #include "i18n/Language.h"
 #include "state/CommandLine.h"
-#include "state/Program.h"
+#include "Program.h"
 #include "toolkit/TransportBar.h"
 #include "windows/HelpViewer.h"
 #include "windows/OBMain.h"
@@ -232,7 +232,7 @@ TEST_F(EnglishWindows, Messages) {
     // Every error text of the play table.
     for (qint16 code :
          {-1, -2, -5, -10, -11, -20, -30, -31, -32, -33, -34, -41, -42, -43, -44, -99, -7})
-        program().ShowTableError(code);
+        jukebox().ShowTableError(code);
     ASSERT_GE(ui_.messages.size(), 20);
     for (const RecordedMessage& m : ui_.messages) {
         EXPECT_FALSE(HasJapanese(m.text)) << m.text.toStdString();

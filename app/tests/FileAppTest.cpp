@@ -36,7 +36,7 @@ protected:
     void expectInSync() {
         const QStringList table = tableNames();
         EXPECT_EQ(listItems().size(), table.size());
-        EXPECT_EQ(program().EntryCount, table.size());
+        EXPECT_EQ(jukebox().EntryCount, table.size());
     }
 };
 
@@ -113,7 +113,7 @@ TEST_F(FileAppTest, AddAllTakesEveryListedFileAndKeepsTheSelection) {
     click(editor().DelAll());
     EXPECT_TRUE(listItems().isEmpty());
     EXPECT_EQ(stak().GetSize(), 0);
-    EXPECT_EQ(program().EntryCount, 0);
+    EXPECT_EQ(jukebox().EntryCount, 0);
     EXPECT_FALSE(editor().DelAll()->isEnabled());
 }
 
@@ -131,12 +131,12 @@ TEST_P(FlagTest, ButtonsSetTheChangeFlags) {
     addAll();
     clickItem(listControl(), 2);
     clickItem(listControl(), 2, Qt::RightButton, Qt::ShiftModifier); // one entry cut
-    program().ClearChanged();
-    ASSERT_EQ(program().DataChanged, 0);
-    ASSERT_EQ(program().TableEdited, 0);
+    jukebox().ClearChanged();
+    ASSERT_EQ(jukebox().DataChanged, 0);
+    ASSERT_EQ(jukebox().TableEdited, 0);
     GetParam().act(*this);
-    EXPECT_EQ(program().DataChanged, GetParam().dataChanged);
-    EXPECT_EQ(program().TableEdited, GetParam().tableEdited);
+    EXPECT_EQ(jukebox().DataChanged, GetParam().dataChanged);
+    EXPECT_EQ(jukebox().TableEdited, GetParam().tableEdited);
     expectInSync();
 }
 
@@ -226,13 +226,13 @@ TEST_F(FileAppTest, TitleSwitchRewritesTheItemsAndFollowsTheMenu) {
     ASSERT_EQ(stak().SetTitle(0, QStringLiteral("朝の歌")), 0);
     click(editor().DispTitle());
     EXPECT_TRUE(program().obMain().DispTitle->isChecked());
-    EXPECT_NE(program().ShowTitles, 0);
+    EXPECT_NE(jukebox().ShowTitles, 0);
     QStringList shown = kSongs;
     shown[0] = QStringLiteral("朝の歌"); // entries without a title keep their file name
     EXPECT_EQ(listItems(), shown);
     program().obMain().DispTitle_Click(); // the menu item switches the box back
     EXPECT_FALSE(editor().DispTitle()->isChecked());
-    EXPECT_EQ(program().ShowTitles, 0);
+    EXPECT_EQ(jukebox().ShowTitles, 0);
     EXPECT_EQ(listItems(), kSongs);
 }
 
@@ -252,7 +252,7 @@ TEST_F(FileAppTest, OkRestartsTheEditedOrderAndHidesTheEntryDialog) {
     click(editor().EndButt());
     EXPECT_FALSE(editor().isVisible());
     EXPECT_FALSE(entryDialog().isVisible());
-    EXPECT_EQ(program().PlayIndex, 0); // the first entry of the rebuilt order
+    EXPECT_EQ(jukebox().PlayIndex, 0); // the first entry of the rebuilt order
     // Open again: the items are still there.
     program().obMain().FileEdit_Click();
     EXPECT_EQ(listItems(), kSongs);
@@ -262,19 +262,19 @@ TEST_F(FileAppTest, FrameCloseDoesWhatOkDoesAndKeepsTheItems) {
     addAll();
     editor().close();
     EXPECT_FALSE(editor().isVisible());
-    EXPECT_EQ(program().PlayIndex, 0);
-    program().ClearChanged();
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    jukebox().ClearChanged();
     program().obMain().FileEdit_Click();
     EXPECT_EQ(listItems(), kSongs);
     // OK with nothing changed: the entry after the current one.
     click(editor().EndButt());
-    EXPECT_EQ(program().PlayIndex, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
 }
 
 TEST_F(FileAppTest, ActivationEnablesTheDeleteButtonsExactlyWhenTheTableHasEntries) {
     ASSERT_EQ(stak().AddFile(path(QStringLiteral("songs/04.mid")), 0, 0, 0), 0);
     editor().SelListAddItem(QStringLiteral("04.mid"), 0, 0);
-    program().EntryCount = 1;
+    jukebox().EntryCount = 1;
     editor().hide();
     program().obMain().FileEdit_Click();
     QApplication::setActiveWindow(&editor());
@@ -298,7 +298,7 @@ TEST_F(FileAppTest, AddingIsCancelledBetweenFilesAndKeepsWhatWasAdded) {
     addAll();
     EXPECT_EQ(listItems(), kSongs.mid(0, 4));
     EXPECT_EQ(tableNames(), kSongs.mid(0, 4));
-    EXPECT_EQ(program().EntryCount, 4);
+    EXPECT_EQ(jukebox().EntryCount, 4);
     EXPECT_TRUE(editor().DelAll()->isEnabled());
 }
 
@@ -324,7 +324,7 @@ TEST_F(FileAppTest, LongAddingShowsACancellableProgressDialogAndKeepsWhatWasAdde
     EXPECT_TRUE(shown); // after half a second, not before
     EXPECT_EQ(listItems(), kSongs.mid(0, 5));
     EXPECT_EQ(tableNames(), kSongs.mid(0, 5));
-    EXPECT_EQ(program().EntryCount, 5);
+    EXPECT_EQ(jukebox().EntryCount, 5);
     EXPECT_EQ(work->dialog(), nullptr); // gone with the work
 }
 
@@ -420,7 +420,7 @@ protected:
         const int n = int(model_.size());
         ASSERT_EQ(stak().GetSize(), n);
         ASSERT_EQ(list().ListCount(), n);
-        ASSERT_EQ(program().EntryCount, n);
+        ASSERT_EQ(jukebox().EntryCount, n);
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(stak().GetFile(qint16(i)), 0);
             ASSERT_EQ(stak().FileBase(), model_[i].name) << "entry " << i;
@@ -436,7 +436,7 @@ protected:
         const auto at = std::find_if(model_.begin(), model_.end(),
                                      [&](const ModelEntry& e) { return e.id == shownId_; });
         ASSERT_NE(at, model_.end());
-        ASSERT_EQ(program().PropIndex, int(at - model_.begin()));
+        ASSERT_EQ(jukebox().PropIndex, int(at - model_.begin()));
         ASSERT_EQ(entryDialog().fname()->text(), at->name);
         ASSERT_EQ(entryDialog().TitleText()->text(), at->title);
     }

@@ -43,17 +43,17 @@ public:
     OBMain& w() { return program().obMain(); }
     // Entries added as the list editor adds them.
     void addEntry() {
-        program().TableEdited = -1;
-        program().MarkChanged();
-        ASSERT_EQ(program().Stak().AddFile(writeMidi(QStringLiteral("new.mid"), 500), 0, 0, 0), 0);
-        ++program().EntryCount;
+        jukebox().TableEdited = -1;
+        jukebox().MarkChanged();
+        ASSERT_EQ(jukebox().Stak().AddFile(writeMidi(QStringLiteral("new.mid"), 500), 0, 0, 0), 0);
+        ++jukebox().EntryCount;
     }
     QString listA, listB;
 };
 
 TEST_F(FileCommands, SaveWithoutANameAsksProposingUnnamed) {
     start();
-    ASSERT_EQ(program().Stak().AddFile(writeMidi(QStringLiteral("x.mid"), 500), 0, 0, 0), 0);
+    ASSERT_EQ(jukebox().Stak().AddFile(writeMidi(QStringLiteral("x.mid"), 500), 0, 0, 0), 0);
     ui_.fileAnswers.push_back(Chosen(path(QStringLiteral("mine"))));
     w().FileSave->trigger();
     ASSERT_EQ(ui_.fileRequests.size(), 1);
@@ -64,10 +64,10 @@ TEST_F(FileCommands, SaveWithoutANameAsksProposingUnnamed) {
     EXPECT_EQ(r.defaultExt, QStringLiteral(".OBX"));
     EXPECT_TRUE(r.overwritePrompt);
     EXPECT_TRUE(r.createPrompt);
-    EXPECT_EQ(program().DataTitle, QStringLiteral("mine.OBX"));
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("mine.OBX"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("mine.OBX"))));
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [mine.OBX]"));
-    EXPECT_EQ(program().RecentFiles[1], path(QStringLiteral("mine.OBX")));
+    EXPECT_EQ(jukebox().RecentFiles[1], path(QStringLiteral("mine.OBX")));
 }
 
 TEST_F(FileCommands, SaveWithANameWritesSilentlyAndSaveAsAlwaysAsks) {
@@ -77,13 +77,13 @@ TEST_F(FileCommands, SaveWithANameWritesSilentlyAndSaveAsAlwaysAsks) {
     w().FileSave->trigger();
     EXPECT_TRUE(ui_.fileRequests.isEmpty());
     EXPECT_NE(readAll(listA), before); // the new play position
-    EXPECT_EQ(program().DataChanged, 0);
+    EXPECT_EQ(jukebox().DataChanged, 0);
 
     ui_.fileAnswers.push_back(Cancelled());
     w().FileSaveAs->trigger();
     ASSERT_EQ(ui_.fileRequests.size(), 1);
     EXPECT_EQ(ui_.fileRequests[0].fileName, QStringLiteral("A.obx"));
-    EXPECT_EQ(program().DataTitle, QStringLiteral("A.obx")); // cancelled: nothing changed
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("A.obx")); // cancelled: nothing changed
 }
 
 struct PromptCase {
@@ -108,8 +108,8 @@ TEST_P(OpenAfterEdits, AskAndFollowTheAnswer) {
     EXPECT_EQ(ui_.messages[0].caption, QStringLiteral("ファイルセーブ"));
     EXPECT_EQ(ui_.messages[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_EQ(ui_.messages[0].icon, MsgIcon::None);
-    EXPECT_EQ(program().DataTitle, c.opened ? QStringLiteral("B.obx") : QStringLiteral("A.obx"));
-    EXPECT_EQ(program().EntryCount, c.opened ? 3 : 3 /* A with the added entry */);
+    EXPECT_EQ(jukebox().DataTitle, c.opened ? QStringLiteral("B.obx") : QStringLiteral("A.obx"));
+    EXPECT_EQ(jukebox().EntryCount, c.opened ? 3 : 3 /* A with the added entry */);
     EXPECT_EQ(readAll(listA) != before, c.aWritten);
     EXPECT_EQ(ui_.fileRequests.size(), c.answer == MsgAnswer::Cancel ? 0 : 1);
 }
@@ -129,9 +129,9 @@ TEST_F(FileCommands, OpenAfterOnlyThePositionChangedSavesSilently) {
     EXPECT_TRUE(ui_.messages.isEmpty());
     EXPECT_EQ(ui_.fileRequests.size(), 1); // the Open dialog only
     EXPECT_NE(readAll(listA), before);
-    EXPECT_EQ(program().DataTitle, QStringLiteral("B.obx"));
-    EXPECT_EQ(program().DataChanged, 0);
-    EXPECT_EQ(program().TableEdited, 0);
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("B.obx"));
+    EXPECT_EQ(jukebox().DataChanged, 0);
+    EXPECT_EQ(jukebox().TableEdited, 0);
 }
 
 TEST_F(FileCommands, OpenCancelledIsSilent) {
@@ -139,7 +139,7 @@ TEST_F(FileCommands, OpenCancelledIsSilent) {
     ui_.fileAnswers.push_back(Cancelled());
     w().FIleOpen->trigger();
     EXPECT_TRUE(ui_.messages.isEmpty());
-    EXPECT_EQ(program().DataTitle, QStringLiteral("A.obx"));
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("A.obx"));
 }
 
 TEST_F(FileCommands, ARecentFileAfterEditsAsksForANameAndCancelKeepsTheList) {
@@ -151,15 +151,15 @@ TEST_F(FileCommands, ARecentFileAfterEditsAsksForANameAndCancelKeepsTheList) {
     w().DataFile().item(0)->trigger();
     ASSERT_EQ(ui_.fileRequests.size(), 1);
     EXPECT_EQ(ui_.fileRequests[0].fileName, QStringLiteral("A.obx"));
-    EXPECT_EQ(program().DataTitle, QStringLiteral("A.obx"));
-    EXPECT_EQ(program().EntryCount, 3);
-    EXPECT_EQ(program().DataChanged, 1);
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("A.obx"));
+    EXPECT_EQ(jukebox().EntryCount, 3);
+    EXPECT_EQ(jukebox().DataChanged, 1);
     EXPECT_EQ(readAll(listA), before);
 
     // Saved under another name this time: the recent file is read.
     ui_.fileAnswers.push_back(Chosen(path(QStringLiteral("A2.obx"))));
     w().DataFile().item(0)->trigger();
-    EXPECT_EQ(program().DataTitle, QStringLiteral("B.obx"));
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("B.obx"));
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [B.obx]"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("A2.obx"))));
 }
@@ -167,25 +167,25 @@ TEST_F(FileCommands, ARecentFileAfterEditsAsksForANameAndCancelKeepsTheList) {
 TEST_F(FileCommands, ReadingAFileAlreadyInTheRecentListKeepsItsPlace) {
     writeFile(QStringLiteral("config/ORBELO.ENV"), (listB + "\r\n" + listA + "\r\n").toUtf8());
     start(listA);
-    EXPECT_EQ(program().RecentFiles[1], listB);
-    EXPECT_EQ(program().RecentFiles[2], listA);
-    EXPECT_EQ(program().RecentCount, 2);
+    EXPECT_EQ(jukebox().RecentFiles[1], listB);
+    EXPECT_EQ(jukebox().RecentFiles[2], listA);
+    EXPECT_EQ(jukebox().RecentCount, 2);
 }
 
 TEST_F(FileCommands, NewForgetsTheNameAndTheNextSaveAsks) {
     start(listA);
     const QByteArray before = readAll(listA);
     w().FileCreate->trigger();
-    EXPECT_EQ(program().DataTitle, QString());
-    EXPECT_EQ(program().EntryCount, 0);
-    EXPECT_EQ(program().Stak().GetSize(), 0);
-    EXPECT_EQ(program().DataChanged, 1);
+    EXPECT_EQ(jukebox().DataTitle, QString());
+    EXPECT_EQ(jukebox().EntryCount, 0);
+    EXPECT_EQ(jukebox().Stak().GetSize(), 0);
+    EXPECT_EQ(jukebox().DataChanged, 1);
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [新規ﾃﾞｰﾀ]"));
     EXPECT_EQ(program().fileApp().windowTitle(), QStringLiteral("新規データの作成"));
     EXPECT_TRUE(w().FileEdit->isEnabled());
-    ASSERT_EQ(program().Stak().AddFile(writeMidi(QStringLiteral("n.mid"), 500), 0, 0, 0), 0);
+    ASSERT_EQ(jukebox().Stak().AddFile(writeMidi(QStringLiteral("n.mid"), 500), 0, 0, 0), 0);
     ui_.fileAnswers.push_back(Cancelled());
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     ASSERT_EQ(ui_.fileRequests.size(), 1);
     EXPECT_EQ(ui_.fileRequests[0].fileName, QStringLiteral("Unnamed.OBX"));
     EXPECT_EQ(readAll(listA), before); // the other list's file was never overwritten
@@ -212,11 +212,11 @@ class ChangeFlags : public FileCommands, public ::testing::WithParamInterface<Fl
 
 TEST_P(ChangeFlags, FollowEveryCommand) {
     start(listA);
-    EXPECT_EQ(program().DataChanged, 0);
-    EXPECT_EQ(program().TableEdited, 0);
+    EXPECT_EQ(jukebox().DataChanged, 0);
+    EXPECT_EQ(jukebox().TableEdited, 0);
     GetParam().action(*this);
-    EXPECT_EQ(program().DataChanged, GetParam().dataChanged);
-    EXPECT_EQ(program().TableEdited, GetParam().tableEdited);
+    EXPECT_EQ(jukebox().DataChanged, GetParam().dataChanged);
+    EXPECT_EQ(jukebox().TableEdited, GetParam().tableEdited);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"SaveFailsStillClears",
                  [](FileCommands& f) {
                      f.addEntry();
-                     f.program().DataPath = f.path(QStringLiteral("no/such/dir/x.obx"));
+                     f.jukebox().DataPath = f.path(QStringLiteral("no/such/dir/x.obx"));
                      f.w().FileSave->trigger();
                  },
                  0, 0},
@@ -259,8 +259,8 @@ TEST_F(FileCommands, AMissingFileChangesNothing) {
     QString missing = path(QStringLiteral("nowhere.obx"));
     w().FileLoadFunc(missing);
     ASSERT_EQ(ui_.texts(), QStringList{QStringLiteral("ファイルが開けません")});
-    EXPECT_EQ(program().DataTitle, QStringLiteral("A.obx"));
-    EXPECT_EQ(program().EntryCount, 2);
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("A.obx"));
+    EXPECT_EQ(jukebox().EntryCount, 2);
 }
 
 TEST_F(FileCommands, AFileThatIsNoListChangesNothing) {
@@ -268,12 +268,12 @@ TEST_F(FileCommands, AFileThatIsNoListChangesNothing) {
     QString bad = writeFile(QStringLiteral("bad.obx"), "garbage");
     w().FileLoadFunc(bad);
     ASSERT_EQ(ui_.texts(), QStringList{QStringLiteral("フォーマットが違います")});
-    EXPECT_EQ(program().EntryCount, 2);
-    EXPECT_EQ(program().Stak().GetSize(), 2);
-    EXPECT_EQ(program().DataTitle, QStringLiteral("A.obx"));
+    EXPECT_EQ(jukebox().EntryCount, 2);
+    EXPECT_EQ(jukebox().Stak().GetSize(), 2);
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("A.obx"));
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [A.obx]"));
     // At exit, A gets its own two entries back, nothing of the other file.
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_EQ(readList(listA).size(), 2);
 }
 

@@ -7,7 +7,7 @@
 
 #include "i18n/Language.h"
 #include "state/CommandLine.h"
-#include "state/Program.h"
+#include "Program.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
 
@@ -74,18 +74,18 @@ TEST_F(DefaultLanguage, WindowsAndMessagesAreJapanese) {
     EXPECT_EQ(w.FileCreate->text(), QStringLiteral("新規作成(&N)"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Orbelo32 [新規ﾃﾞｰﾀ]"));
     EXPECT_EQ(program().orbVersion().windowTitle(), QStringLiteral("バージョン"));
-    EXPECT_EQ(Program::TableErrorText(-2), QStringLiteral("ファイルが開けません"));
-    EXPECT_EQ(Program::TableErrorText(-7), QStringLiteral("知られていないエラーです[CODE=-7]"));
+    EXPECT_EQ(Jukebox::TableErrorText(-2), QStringLiteral("ファイルが開けません"));
+    EXPECT_EQ(Jukebox::TableErrorText(-7), QStringLiteral("知られていないエラーです[CODE=-7]"));
     EXPECT_TRUE(HelpText().startsWith(QStringLiteral("使い方: orbelo32")));
     EXPECT_TRUE(HelpPagesSubfolder().isEmpty());
 }
 
 TEST_F(DefaultLanguage, EnglishThenJapaneseAgain) {
     ASSERT_TRUE(SetLanguage(Language::English));
-    EXPECT_EQ(Program::TableErrorText(-2), QStringLiteral("The file cannot be opened"));
+    EXPECT_EQ(Jukebox::TableErrorText(-2), QStringLiteral("The file cannot be opened"));
     EXPECT_EQ(HelpPagesSubfolder(), QStringLiteral("en"));
     SetLanguage(Language::Japanese);
-    EXPECT_EQ(Program::TableErrorText(-2), QStringLiteral("ファイルが開けません"));
+    EXPECT_EQ(Jukebox::TableErrorText(-2), QStringLiteral("ファイルが開けません"));
 }
 
 // The real program: what --help prints, and the error of a bad option.

@@ -147,8 +147,8 @@ TEST_P(FailedRead, LeavesTheOpenListAsItWasAndItsFileWhole) {
         w().FIleOpen->trigger();
         break;
     case OpenPath::RecentFile:
-        program().RecentFiles[2] = bad;
-        program().RecentCount = 2;
+        jukebox().RecentFiles[2] = bad;
+        jukebox().RecentCount = 2;
         w().DataFile().load(1)->setText(bad);
         w().DataFile_Click(1);
         break;
@@ -170,7 +170,7 @@ TEST_P(FailedRead, LeavesTheOpenListAsItWasAndItsFileWhole) {
 
     // And at exit the list goes back to its own file whole, with its titles.
     desktop.reset();
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_EQ(readList(listA_), kListA);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ListSafety, AFailedReadAtStartLeavesANewList) {
     writeFile(QStringLiteral("bad.obx"), readAll(other_).left(readAll(other_).size() - 300));
     start(path(QStringLiteral("bad.obx")));
     EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("ファイル・データ読み込み時にエラー発生")});
-    EXPECT_EQ(program().Stak().GetSize(), 0);
+    EXPECT_EQ(jukebox().Stak().GetSize(), 0);
     EXPECT_EQ(editorItems(), QStringList());
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [新規ﾃﾞｰﾀ]"));
 }
@@ -248,11 +248,11 @@ TEST_P(SaveOverChange, AsksAndFollowsTheAnswer) {
     if (c.choice == 2) {
         // Ours under the chosen name; theirs untouched.
         EXPECT_EQ(readList(mine), kListA);
-        EXPECT_EQ(program().DataTitle, QStringLiteral("mine.obx"));
+        EXPECT_EQ(jukebox().DataTitle, QStringLiteral("mine.obx"));
     }
-    EXPECT_EQ(program().Stak().GetSize(), c.listIsTheirsNow ? 1 : 3);
+    EXPECT_EQ(jukebox().Stak().GetSize(), c.listIsTheirsNow ? 1 : 3);
     EXPECT_EQ(editorItems().size(), c.listIsTheirsNow ? 1 : 3);
-    EXPECT_EQ(program().DataChanged, 0);
+    EXPECT_EQ(jukebox().DataChanged, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveOverChange,
@@ -285,7 +285,7 @@ TEST_F(ChangedOnDisk, AChangeAfterOurOwnSaveIsStillSeen) {
     w().FileSave->trigger();
     changeOnDisk();
     ui_.choices.push_back(1);
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_EQ(ui_.choiceButtons.size(), 1);
     EXPECT_EQ(readAll(listA_), theirs_);
 }
@@ -294,7 +294,7 @@ TEST_F(ChangedOnDisk, ExitWithTheQuestionAnsweredKeepTheirsWritesNothing) {
     start(listA_);
     changeOnDisk();
     ui_.choices.push_back(1);
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_EQ(readAll(listA_), theirs_);
     EXPECT_TRUE(asideFiles().isEmpty());
 }
@@ -303,7 +303,7 @@ TEST_F(ChangedOnDisk, AShutdownNobodyCanAnswerKeepsTheirsAndWritesOursBeside) {
     start(listA_);
     w().MMControl1_StepClick(0);
     changeOnDisk();
-    program().EndWithoutQuestions();
+    jukebox().EndWithoutQuestions();
     EXPECT_TRUE(ui_.messages.isEmpty());
     EXPECT_EQ(readAll(listA_), theirs_);
     const QStringList aside = asideFiles();
@@ -318,10 +318,10 @@ TEST(AsideName, NeverNamesAnExistingFile) {
     QTemporaryDir dir;
     const QDateTime when(QDate(2026, 12, 14), QTime(3, 15, 2));
     const QString list = dir.filePath(QStringLiteral("L.obx"));
-    EXPECT_EQ(Program::AsideName(list, when),
+    EXPECT_EQ(Jukebox::AsideName(list, when),
               dir.filePath(QStringLiteral("L-20261214-031502.obx")));
     QFile(dir.filePath(QStringLiteral("L-20261214-031502.obx"))).open(QIODevice::WriteOnly);
-    EXPECT_EQ(Program::AsideName(list, when),
+    EXPECT_EQ(Jukebox::AsideName(list, when),
               dir.filePath(QStringLiteral("L-20261214-031502-2.obx")));
 }
 

@@ -8,8 +8,7 @@
 #include "desktop/DesktopIntegration.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
-#include "desktop/Seeking.h"
-#include "playback/Mci.h"
+#include "jukebox/Mci.h"
 #include "state/CommandLine.h"
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
@@ -50,7 +49,7 @@ protected:
                            {writeMidi(QStringLiteral("p2.mid"), 30000), QStringLiteral("Third")}},
                           mode);
         start(list_);
-        ASSERT_EQ(program().EntryCount, 3);
+        ASSERT_EQ(jukebox().EntryCount, 3);
         integrate();
     }
     void integrate() { desktop_ = std::make_unique<DesktopIntegration>(program(), false); }
@@ -89,13 +88,13 @@ TEST_F(PlayerControls, MetadataNamesTheLoadedEntryAndLeavesTheCurrentEntryAlone)
          {Row{0, "First", "p0.mid", 10'000'000}, Row{1, "p1.mid", "p1.mid", 20'000'000},
           Row{2, "Third", "p2.mid", 30'000'000}}) {
         SCOPED_TRACE(r.index);
-        ASSERT_EQ(program().PlayIndex, r.index);
+        ASSERT_EQ(jukebox().PlayIndex, r.index);
         // What a routine of the program last made current stays so.
-        program().Stak().SetFileBase(QStringLiteral("kept"));
-        program().Stak().SetFileTitle(QStringLiteral("kept title"));
+        jukebox().Stak().SetFileBase(QStringLiteral("kept"));
+        jukebox().Stak().SetFileTitle(QStringLiteral("kept title"));
         const QVariantMap m = player().metadata();
-        EXPECT_EQ(program().Stak().FileBase(), QStringLiteral("kept"));
-        EXPECT_EQ(program().Stak().FileTitle(), QStringLiteral("kept title"));
+        EXPECT_EQ(jukebox().Stak().FileBase(), QStringLiteral("kept"));
+        EXPECT_EQ(jukebox().Stak().FileTitle(), QStringLiteral("kept title"));
 
         EXPECT_EQ(m.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
                   MprisPlayer::trackId(r.index));
@@ -115,7 +114,7 @@ TEST_F(PlayerControls, WhileAMessageBoxWaitsThePlayTableIsNotAsked) {
     box.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &box);
     // As if a routine were between fetching entry 1 and reading its name.
-    program().PlayIndex = 1;
+    jukebox().PlayIndex = 1;
     EXPECT_EQ(title(), QStringLiteral("First"));
     box.hide();
     EXPECT_EQ(title(), QStringLiteral("p1.mid"));
@@ -136,7 +135,7 @@ TEST_F(PlayerControls, WithNothingLoadedThereIsNoTrackAndNothingToPlay) {
     commands_.clear();
     player().Play();
     settle();
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'|').toStdString();
 }
 
@@ -167,10 +166,10 @@ TEST_P(MprisTransport, RunsTheTransportButtonsHandlers) {
     // The call runs after the caller has its answer.
     settle();
     EXPECT_EQ(player().playbackStatus(), QString::fromUtf8(c.status));
-    EXPECT_EQ(program().Playing, QString::fromUtf8(c.status) == u"Playing" ? 1 : 0);
-    EXPECT_EQ(program().PlayIndex, c.index);
+    EXPECT_EQ(jukebox().Playing, QString::fromUtf8(c.status) == u"Playing" ? 1 : 0);
+    EXPECT_EQ(jukebox().PlayIndex, c.index);
     EXPECT_EQ(buttons(w()), QString::fromUtf8(c.buttons));
-    EXPECT_EQ(w().Timer1->isActive(), program().Playing == 1);
+    EXPECT_EQ(w().Timer1->isActive(), jukebox().Playing == 1);
     // The menus that are off while playing follow the same handlers.
     EXPECT_EQ(w().FIleOpen->isEnabled(), QString::fromUtf8(c.status) == u"Stopped");
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'|').toStdString();
@@ -211,7 +210,7 @@ TEST_F(PlayerControls, PreviousOnTheFirstEntryTellsTheUserAsTheBackButtonDoes) {
     settle();
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_EQ(ui_.messages[0].text, QStringLiteral("最初まで演奏しました。"));
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
 }
 
 TEST_F(PlayerControls, QuitRunsTheProgramsShutdown) {
@@ -221,7 +220,7 @@ TEST_F(PlayerControls, QuitRunsTheProgramsShutdown) {
     EXPECT_EQ(ends_, 0);
     settle();
     EXPECT_EQ(ends_, 1);
-    EXPECT_TRUE(program().hasEnded());
+    EXPECT_TRUE(jukebox().hasEnded());
     // The table went back to its file with the play position on the second entry.
     QFile f(list_);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -245,7 +244,7 @@ TEST_F(PlayerControls, EveryChangeIsAnnouncedOnceAndOnlyWhatChanged) {
 
     // The end of the first piece: the next entry plays by itself.
     advance(10100);
-    ASSERT_EQ(program().PlayIndex, 1);
+    ASSERT_EQ(jukebox().PlayIndex, 1);
     ASSERT_GE(spy.size(), 2);
     EXPECT_EQ(last().value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:title")),
               QStringLiteral("p1.mid"));
@@ -288,7 +287,7 @@ TEST_P(MprisRate, MovesTheTempoSliderToTheNearestStep) {
     commands_.clear();
     player().setRate(c.rate);
     EXPECT_EQ(w().Temp->value(), c.step);
-    EXPECT_EQ(program().TempoStep, c.step); // the slider's own handler ran
+    EXPECT_EQ(jukebox().TempoStep, c.step); // the slider's own handler ran
     EXPECT_DOUBLE_EQ(player().rate(), c.readBack);
     if (c.step != 0) {
         ASSERT_FALSE(commands_.isEmpty());
@@ -332,7 +331,7 @@ TEST_P(MprisModes, ChooseTheOptionMenusItems) {
     if (c.playing)
         w().MMControl1->click(TB::Play);
     settle();
-    program().DataChanged = 0;
+    jukebox().DataChanged = 0;
     QSignalSpy spy(&player(), &MprisPlayer::playerPropertiesChanged);
     const QString property = QString::fromUtf8(c.property);
     if (property == u"LoopStatus")
@@ -341,11 +340,11 @@ TEST_P(MprisModes, ChooseTheOptionMenusItems) {
         player().setShuffle(c.value.toBool());
     EXPECT_EQ(w().REPEAT->isChecked(), c.repeat);
     EXPECT_EQ(w().RANDAM->isChecked(), c.random);
-    EXPECT_EQ(program().RepeatMode != 0, c.repeat);
-    EXPECT_EQ(program().RandomMode != 0, c.random);
+    EXPECT_EQ(jukebox().RepeatMode != 0, c.repeat);
+    EXPECT_EQ(jukebox().RandomMode != 0, c.random);
     // The play table's mode word follows, as the menu item's handler sets it.
     const bool changed = c.repeat || c.random;
-    EXPECT_EQ(program().DataChanged, changed ? 1 : 0);
+    EXPECT_EQ(jukebox().DataChanged, changed ? 1 : 0);
     // The caller hears the value that holds, changed or refused.
     ASSERT_GE(spy.size(), 1);
     EXPECT_EQ(spy.constFirst().constFirst().toMap().value(property), c.readBack);
@@ -378,7 +377,7 @@ TEST_F(PlayerControls, LoopNoneAndShuffleOffTurnTheMenusOffAgain) {
     player().setShuffle(false);
     EXPECT_FALSE(w().REPEAT->isChecked());
     EXPECT_FALSE(w().RANDAM->isChecked());
-    EXPECT_EQ(program().PlayModeFlags(), 0);
+    EXPECT_EQ(jukebox().PlayModeFlags(), 0);
     EXPECT_EQ(player().loopStatus(), QStringLiteral("None"));
     EXPECT_FALSE(player().shuffle());
 }
@@ -393,7 +392,7 @@ TEST_F(PlayerControls, SetPositionSeeksTheLoadedEntryAndTheTimeFollowsAtOnce) {
     commands_.clear();
     player().SetPosition(MprisPlayer::trackId(0), 4'000'000);
     EXPECT_EQ(commands_, QStringList{QStringLiteral("seek Orbelo to 4000")});
-    EXPECT_EQ(program().SongPosition, 4000);
+    EXPECT_EQ(jukebox().SongPosition, 4000);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 06")); // remaining, at once
     ASSERT_EQ(seeked.size(), 1);
     EXPECT_EQ(seeked.constFirst().constFirst().toLongLong(), 4'000'000);
@@ -401,10 +400,10 @@ TEST_F(PlayerControls, SetPositionSeeksTheLoadedEntryAndTheTimeFollowsAtOnce) {
     // Playing goes on from there, and the piece still ends where it ends.
     advance(1000);
     EXPECT_EQ(player().position(), 5'000'000);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
     advance(5200);
-    EXPECT_EQ(program().PlayIndex, 1);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
 }
 
 struct SetPositionCase {
@@ -424,8 +423,8 @@ TEST_P(MprisSetPositionRefused, LeavesThePositionAlone) {
     player().SetPosition(MprisPlayer::trackId(c.entry), c.positionUs);
     settle();
     EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'|').toStdString();
-    EXPECT_EQ(program().SongPosition, 0);
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().SongPosition, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MprisSetPositionRefused,
@@ -453,9 +452,9 @@ TEST_P(MprisSeek, MovesByTheOffsetWithinThePiece) {
     ASSERT_TRUE(desktop_->seeking().seekTo(c.startMs));
     player().Seek(c.offsetUs);
     settle();
-    EXPECT_EQ(program().PlayIndex, c.index);
+    EXPECT_EQ(jukebox().PlayIndex, c.index);
     EXPECT_EQ(player().position() / 1000, c.afterMs);
-    EXPECT_EQ(program().Playing, c.playing ? 1 : 0);
+    EXPECT_EQ(jukebox().Playing, c.playing ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -478,7 +477,7 @@ TEST_F(PlayerControls, APausedPieceSeekedPlaysOnFromThere) {
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 02"));
     w().MMControl1->click(TB::Play);
     advance(1000);
-    EXPECT_EQ(program().SongPosition, 9000);
+    EXPECT_EQ(jukebox().SongPosition, 9000);
 }
 
 TEST_F(PlayerControls, TheSeekKeysMoveFiveSecondsAndCollideWithNothing) {
@@ -497,18 +496,18 @@ TEST_F(PlayerControls, TheSeekKeysMoveFiveSecondsAndCollideWithNothing) {
     w().MMControl1->click(TB::Play);
     advance(1000);
     seeking.forwardKey()->trigger();
-    EXPECT_EQ(program().SongPosition, 6000);
+    EXPECT_EQ(jukebox().SongPosition, 6000);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 04"));
     seeking.backKey()->trigger();
     seeking.backKey()->trigger();
-    EXPECT_EQ(program().SongPosition, 0);
+    EXPECT_EQ(jukebox().SongPosition, 0);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 10"));
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
     // Forward past the end: the next entry, as the Step button.
     ASSERT_TRUE(seeking.seekTo(7000));
     seeking.forwardKey()->trigger();
-    EXPECT_EQ(program().PlayIndex, 1);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
 }
 
 TEST_F(PlayerControls, NothingLoadedNothingToSeek) {
@@ -631,28 +630,28 @@ TEST_F(StartFiles, MidiFilesMakeANewUnnamedListThatPlays) {
         return riff + smf;
     }());
     startWith({a, text, b});
-    EXPECT_EQ(program().EntryCount, 2);
-    EXPECT_EQ(program().Stak().GetSize(), 2);
-    EXPECT_EQ(program().Playing, 1);
-    EXPECT_EQ(program().PlayIndex, 0);
-    EXPECT_EQ(program().SongLength, 3000);
+    EXPECT_EQ(jukebox().EntryCount, 2);
+    EXPECT_EQ(jukebox().Stak().GetSize(), 2);
+    EXPECT_EQ(jukebox().Playing, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    EXPECT_EQ(jukebox().SongLength, 3000);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("a.dat"));
     EXPECT_EQ(w().Label2->text(), QStringLiteral("1/2"));
-    EXPECT_TRUE(program().DataTitle.isEmpty());
-    EXPECT_TRUE(program().DataPath.isEmpty());
+    EXPECT_TRUE(jukebox().DataTitle.isEmpty());
+    EXPECT_TRUE(jukebox().DataPath.isEmpty());
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [新規ﾃﾞｰﾀ]"));
-    EXPECT_EQ(program().DataChanged, 1);
+    EXPECT_EQ(jukebox().DataChanged, 1);
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'|').toStdString();
     // The RIFF file plays as the second entry.
     advance(3100);
-    EXPECT_EQ(program().PlayIndex, 1);
-    EXPECT_EQ(program().Playing, 1);
-    EXPECT_EQ(program().SongLength, 2000);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
+    EXPECT_EQ(jukebox().SongLength, 2000);
     // Stopped, the new list can be edited.
     w().MMControl1->click(TB::Stop);
     EXPECT_TRUE(w().FileEdit->isEnabled());
     // At exit the new list asks for its name, as every unnamed list does.
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_EQ(ui_.fileRequests.size(), 1);
 }
 
@@ -661,9 +660,9 @@ TEST_F(StartFiles, ADataFileFirstIsReadAndNotPlayed) {
     const QString list =
         writeList(QStringLiteral("list.obx"), {{midi, {}, 0, 0}, {midi, {}, 0, 0}});
     startWith({list, midi});
-    EXPECT_EQ(program().EntryCount, 2);
-    EXPECT_EQ(program().DataPath, list);
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().EntryCount, 2);
+    EXPECT_EQ(jukebox().DataPath, list);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_EQ(buttons(w()), QStringLiteral("1110110"));
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'|').toStdString();
 }
@@ -677,22 +676,22 @@ TEST_F(StartFiles, OpenUriPlaysAMidiFileOrReadsADataFile) {
     DesktopIntegration desktop(program(), false);
     desktop.player().OpenUri(QUrl::fromLocalFile(midi).toString());
     settle();
-    EXPECT_EQ(program().EntryCount, 1);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().EntryCount, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("song"));
-    EXPECT_TRUE(program().DataTitle.isEmpty());
+    EXPECT_TRUE(jukebox().DataTitle.isEmpty());
     // The unnamed list is saved first (cancelled here: it stays).
     ui_.fileAnswers.push_back(Cancelled());
     desktop.player().OpenUri(QUrl::fromLocalFile(list).toString());
     settle();
-    EXPECT_EQ(program().EntryCount, 1);
-    EXPECT_EQ(program().Playing, 0); // stopped first, as the File menu needs
+    EXPECT_EQ(jukebox().EntryCount, 1);
+    EXPECT_EQ(jukebox().Playing, 0); // stopped first, as the File menu needs
     ui_.fileAnswers.push_back(Chosen(path(QStringLiteral("saved.obx"))));
     desktop.player().OpenUri(QUrl::fromLocalFile(list).toString());
     settle();
-    EXPECT_EQ(program().EntryCount, 2);
-    EXPECT_EQ(program().DataPath, list);
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().EntryCount, 2);
+    EXPECT_EQ(jukebox().DataPath, list);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("saved.obx"))));
 }
 

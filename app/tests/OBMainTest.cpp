@@ -5,7 +5,7 @@
 
 #include "controls/TunestakCalls.h"
 #include "dialogs/Propaty.h"
-#include "playback/Mci.h"
+#include "jukebox/Mci.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/TransportBar.h"
 #include "toolkit/Twips.h"
@@ -138,10 +138,10 @@ TEST_P(ShowTimeTable, FormatsMinutesAndSeconds) {
     start();
     const TimeCase& c = GetParam();
     OBMain& w = program().obMain();
-    program().SongLength = c.length;
-    program().SongPosition = c.position;
+    jukebox().SongLength = c.length;
+    jukebox().SongPosition = c.position;
     w.TimeForm->setChecked(c.remaining);
-    program().LastShownSeconds = -1;
+    jukebox().LastShownSeconds = -1;
     w.ShowTime();
     EXPECT_EQ(w.TimmerCount->text(), QString::fromUtf8(c.shown));
 }
@@ -157,11 +157,11 @@ TEST_F(AppFixture, ShowTimeSkipsTheSameSecond) {
     start();
     OBMain& w = program().obMain();
     w.TimeForm->setChecked(false);
-    program().SongPosition = 5000;
+    jukebox().SongPosition = 5000;
     w.ShowTime();
     EXPECT_EQ(w.TimmerCount->text(), QStringLiteral("00 : 05"));
     w.TimmerCount->setText(QStringLiteral("x"));
-    program().SongPosition = 5999;
+    jukebox().SongPosition = 5999;
     w.ShowTime(); // still second 5: nothing written
     EXPECT_EQ(w.TimmerCount->text(), QStringLiteral("x"));
 }
@@ -178,19 +178,19 @@ protected:
                                QStringLiteral("曲 %1").arg(i), 0, 0});
         }
         start(writeList(QStringLiteral("list.obx"), entries, mode));
-        ASSERT_EQ(program().EntryCount, pieces);
+        ASSERT_EQ(jukebox().EntryCount, pieces);
     }
     OBMain& w() { return program().obMain(); }
 };
 
 TEST_F(PlayFlow, ReadingAListLoadsItsFirstEntryWithoutPlaying) {
     startOnList();
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("p0.mid"));
     EXPECT_EQ(w().Label2->text(), QStringLiteral("1/3"));
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 01"));
     EXPECT_EQ(buttons(w()), QStringLiteral("1110110"));
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Orbelo32 [list.obx]"));
     EXPECT_TRUE(w().FileEdit->isEnabled());
     // The load sequence of the sequencer commands.
@@ -210,7 +210,7 @@ TEST_F(PlayFlow, PlaysThroughTheListAndStopsAtItsEnd) {
     startOnList();
     commands_.clear();
     w().MMControl1->click(TB::Play);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
     EXPECT_TRUE(w().Timer1->isActive());
     EXPECT_EQ(buttons(w()), QStringLiteral("1101111"));
     EXPECT_EQ(commands_.mid(0, 3), (QStringList{QStringLiteral("play Orbelo notify"),
@@ -221,18 +221,18 @@ TEST_F(PlayFlow, PlaysThroughTheListAndStopsAtItsEnd) {
     EXPECT_GT(devices_->noteOns(0), 0);
 
     advance(1100); // the first piece ends: the second starts by itself
-    EXPECT_EQ(program().PlayIndex, 1);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
     EXPECT_EQ(w().Label2->text(), QStringLiteral("2/3"));
     advance(2100);
-    EXPECT_EQ(program().PlayIndex, 2);
-    EXPECT_EQ(program().Playing, 1);
-    EXPECT_EQ(program().DataChanged, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 2);
+    EXPECT_EQ(jukebox().Playing, 1);
+    EXPECT_EQ(jukebox().DataChanged, 1);
     EXPECT_TRUE(ui_.messages.isEmpty());
 
     advance(3100); // the end of the list without repeat
-    EXPECT_EQ(program().Playing, 0);
-    EXPECT_EQ(program().PlayIndex, 0); // the first entry loaded again, not played
+    EXPECT_EQ(jukebox().Playing, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0); // the first entry loaded again, not played
     EXPECT_FALSE(w().Timer1->isActive());
     EXPECT_EQ(buttons(w()), QStringLiteral("1110110"));
     ASSERT_EQ(ui_.messages.size(), 1);
@@ -251,19 +251,19 @@ TEST_F(PlayFlow, WithRepeatPlayGoesOnAfterTheLastEntry) {
     advance(1100);
     advance(2100);
     advance(3100);
-    EXPECT_EQ(program().Playing, 1);
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().Playing, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'\n').toStdString();
 }
 
 TEST_F(PlayFlow, TheTimeCountsDownWhilePlaying) {
     startOnList(1, 1);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 01"));
-    program().SongLength = 185000; // as if the piece were longer: the display follows
-    program().LastShownSeconds = -1;
+    jukebox().SongLength = 185000; // as if the piece were longer: the display follows
+    jukebox().LastShownSeconds = -1;
     w().MMControl1->click(TB::Play);
     advance(500);
-    EXPECT_EQ(program().SongPosition, 500);
+    EXPECT_EQ(jukebox().SongPosition, 500);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("03 : 04"));
 }
 
@@ -284,15 +284,15 @@ TEST_P(StepAndBack, LoadTheNeighbourAndKeepPlayingOnlyWhenPlaying) {
     startOnList();
     for (int i = 0; i < c.startIndex; ++i)
         w().MMControl1_StepClick(0);
-    ASSERT_EQ(program().PlayIndex, c.startIndex);
+    ASSERT_EQ(jukebox().PlayIndex, c.startIndex);
     if (c.playing)
         w().MMControl1->click(TB::Play);
     ui_.clear();
     w().MMControl1->click(c.button);
-    EXPECT_EQ(program().PlayIndex, c.index);
-    EXPECT_EQ(program().Playing, c.playsAfter ? 1 : 0);
+    EXPECT_EQ(jukebox().PlayIndex, c.index);
+    EXPECT_EQ(jukebox().Playing, c.playsAfter ? 1 : 0);
     EXPECT_EQ(ui_.texts().join(u'|'), QString::fromUtf8(c.message));
-    EXPECT_EQ(program().DataChanged, 1);
+    EXPECT_EQ(jukebox().DataChanged, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,23 +318,23 @@ TEST_F(PlayFlow, NoticesOfPausedOrStoppedPiecesNeverStartTheNext) {
     w().MMControl1->click(TB::Play);
     advance(500);
     w().MMControl1->click(TB::Pause);
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_EQ(buttons(w()), QStringLiteral("1110111"));
     EXPECT_FALSE(w().FIleOpen->isEnabled()); // menus stay disabled while paused
     advance(5000);
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
     // Play again goes on from the paused place to the end, then to the next piece.
     w().MMControl1->click(TB::Play);
     advance(600);
-    EXPECT_EQ(program().PlayIndex, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
     w().MMControl1->click(TB::Stop);
     advance(5000);
-    EXPECT_EQ(program().PlayIndex, 1);
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 02"));
     // A notice that arrives late for a piece that already stopped changes nothing.
     w().MMControl1_Done(1);
-    EXPECT_EQ(program().PlayIndex, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'\n').toStdString();
 }
 
@@ -345,14 +345,14 @@ TEST_F(PlayFlow, SwitchingTheDeviceWhilePlayingGoesOnWhereItWas) {
     const int before = devices_->noteOns(1);
     commands_.clear();
     w().MidiDevice().item(2)->trigger(); // "Capture 1"
-    EXPECT_EQ(program().MidiPort, 1);
+    EXPECT_EQ(jukebox().MidiPort, 1);
     EXPECT_EQ(commands_.mid(0, 3), (QStringList{QStringLiteral("Pause Orbelo notify"),
                                                 QStringLiteral("set Orbelo port  1 notify"),
                                                 QStringLiteral("play Orbelo notify")}));
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().Playing, 1);
     advance(700); // the piece ends on the new device; the port change's notice started nothing
     EXPECT_GT(devices_->noteOns(1), before);
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_TRUE(w().MidiDevice().item(2)->isChecked());
     EXPECT_FALSE(w().MidiDevice().item(0)->isChecked());
     // The device in use again: only the check marks.
@@ -366,12 +366,12 @@ TEST_F(PlayFlow, TheSliderScalesTheTempoAndResetPutsItBack) {
     startOnList(1, 1);
     commands_.clear();
     w().Temp->setValue(5);
-    EXPECT_EQ(program().TempoStep, 5);
+    EXPECT_EQ(jukebox().TempoStep, 5);
     EXPECT_EQ(commands_.value(0), QStringLiteral("set Orbelo tempo 180"));
     commands_.clear();
     w().Reset->trigger();
     EXPECT_EQ(w().Temp->value(), 0);
-    EXPECT_EQ(program().TempoStep, 0);
+    EXPECT_EQ(jukebox().TempoStep, 0);
     EXPECT_TRUE(commands_.contains(QStringLiteral("set Orbelo tempo 120")));
 }
 
@@ -379,12 +379,12 @@ TEST_F(AppFixture, WithAnEmptyTableTheSliderAndModeMenusDoNothing) {
     start();
     OBMain& w = program().obMain();
     w.Temp->setValue(7);
-    EXPECT_EQ(program().TempoStep, 0);
+    EXPECT_EQ(jukebox().TempoStep, 0);
     w.RANDAM->trigger();
     w.REPEAT->trigger();
     EXPECT_FALSE(w.RANDAM->isChecked());
     EXPECT_FALSE(w.REPEAT->isChecked());
-    EXPECT_EQ(program().DataChanged, 0);
+    EXPECT_EQ(jukebox().DataChanged, 0);
     w.Reset->trigger();
     EXPECT_EQ(w.Temp->value(), 0);
     EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'\n').toStdString();
@@ -394,14 +394,14 @@ TEST_F(PlayFlow, RandomAndRepeatSetThePlayMode) {
     startOnList();
     w().RANDAM->trigger();
     EXPECT_TRUE(w().RANDAM->isChecked());
-    EXPECT_EQ(program().RandomMode, -1);
-    EXPECT_EQ(program().DataChanged, 1);
-    EXPECT_EQ(program().Stak().FileMode(), 16 + 1);
+    EXPECT_EQ(jukebox().RandomMode, -1);
+    EXPECT_EQ(jukebox().DataChanged, 1);
+    EXPECT_EQ(jukebox().Stak().FileMode(), 16 + 1);
     w().REPEAT->trigger();
-    EXPECT_EQ(program().Stak().FileMode(), 16 + 8 + 1);
+    EXPECT_EQ(jukebox().Stak().FileMode(), 16 + 8 + 1);
     w().RANDAM->trigger();
-    EXPECT_EQ(program().RandomMode, 0);
-    EXPECT_EQ(program().Stak().FileMode(), 8 + 1);
+    EXPECT_EQ(jukebox().RandomMode, 0);
+    EXPECT_EQ(jukebox().Stak().FileMode(), 8 + 1);
 }
 
 TEST_F(PlayFlow, AMissingOrBrokenPieceIsPassedOverByPlay) {
@@ -409,12 +409,12 @@ TEST_F(PlayFlow, AMissingOrBrokenPieceIsPassedOverByPlay) {
                                {writeFile(QStringLiteral("bad.mid"), "not midi"), {}, 0, 0},
                                {writeMidi(QStringLiteral("good.mid"), 1000), {}, 0, 0}};
     start(writeList(QStringLiteral("list.obx"), entries));
-    EXPECT_EQ(program().PlayIndex, 0);
-    EXPECT_EQ(program().SongLength, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    EXPECT_EQ(jukebox().SongLength, 0);
     w().MMControl1->click(TB::Play);
-    EXPECT_EQ(program().PlayIndex, 2);
-    EXPECT_EQ(program().Playing, 1);
-    EXPECT_EQ(program().SongLength, 1000);
+    EXPECT_EQ(jukebox().PlayIndex, 2);
+    EXPECT_EQ(jukebox().Playing, 1);
+    EXPECT_EQ(jukebox().SongLength, 1000);
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'\n').toStdString();
 }
 
@@ -423,7 +423,7 @@ TEST_F(PlayFlow, ClickingTheTitleOpensTheEntryDataOfTheLoadedEntry) {
     w().MMControl1_StepClick(0);
     QTest::mouseClick(w().Label1, Qt::LeftButton);
     EXPECT_TRUE(program().propaty().isVisible());
-    EXPECT_EQ(program().PropIndex, 1);
+    EXPECT_EQ(jukebox().PropIndex, 1);
     program().propaty().hide();
 }
 
@@ -431,10 +431,10 @@ TEST_F(PlayFlow, TitleDisplayFollowsTheMenu) {
     startOnList();
     EXPECT_EQ(w().Label1->text(), QStringLiteral("p0.mid"));
     w().DispTitle->trigger();
-    EXPECT_EQ(program().ShowTitles, -1);
+    EXPECT_EQ(jukebox().ShowTitles, -1);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("曲 0"));
     w().DispTitle->trigger();
-    EXPECT_EQ(program().ShowTitles, 0);
+    EXPECT_EQ(jukebox().ShowTitles, 0);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("p0.mid"));
 }
 

@@ -42,12 +42,12 @@ protected:
 };
 
 TEST_F(OBOptionTest, ActivationShowsTheSharedState) {
-    program().RandomMode = -1;
-    program().RepeatMode = -1;
-    program().GroupMode = 0;
-    program().PriorityMode = -1;
-    program().GroupNumber = 4;
-    program().PriorityNumber = 9;
+    jukebox().RandomMode = -1;
+    jukebox().RepeatMode = -1;
+    jukebox().GroupMode = 0;
+    jukebox().PriorityMode = -1;
+    jukebox().GroupNumber = 4;
+    jukebox().PriorityNumber = 9;
     open();
     EXPECT_TRUE(options().PlayRandam()->isChecked());
     EXPECT_TRUE(options().PlayRepeat()->isChecked());
@@ -59,67 +59,67 @@ TEST_F(OBOptionTest, ActivationShowsTheSharedState) {
     EXPECT_EQ(options().PriNum()->text(), QStringLiteral("9"));
     EXPECT_EQ(options().GrpSlider()->value(), 4);
     EXPECT_EQ(options().PriSlider()->value(), 9);
-    EXPECT_EQ(program().DataChanged, 1); // the activation changed the boxes
+    EXPECT_EQ(jukebox().DataChanged, 1); // the activation changed the boxes
 }
 
 TEST_F(OBOptionTest, RandomAndRepeatReachTheMenuAtOnceAndCancelKeepsThem) {
     open();
-    program().ClearChanged();
+    jukebox().ClearChanged();
     click(options().PlayRandam());
     EXPECT_TRUE(program().obMain().RANDAM->isChecked());
-    EXPECT_NE(program().RandomMode, 0);
-    EXPECT_EQ(program().DataChanged, 1);
+    EXPECT_NE(jukebox().RandomMode, 0);
+    EXPECT_EQ(jukebox().DataChanged, 1);
     click(options().PlayRepeat());
     EXPECT_TRUE(program().obMain().REPEAT->isChecked());
     click(options().Command2());
     EXPECT_FALSE(options().isVisible());
-    EXPECT_NE(program().RandomMode, 0);
-    EXPECT_NE(program().RepeatMode, 0);
+    EXPECT_NE(jukebox().RandomMode, 0);
+    EXPECT_NE(jukebox().RepeatMode, 0);
     EXPECT_TRUE(program().obMain().RANDAM->isChecked());
     EXPECT_EQ(stak().FileMode() & 16, 0); // the play table has not been told
     open();
     click(options().PlayRandam());
     EXPECT_FALSE(program().obMain().RANDAM->isChecked());
-    EXPECT_EQ(program().RandomMode, 0);
+    EXPECT_EQ(jukebox().RandomMode, 0);
 }
 
 TEST_F(OBOptionTest, GroupArrowMovesTheNumberAndTheFocusToTheGroupBox) {
-    program().GroupNumber = 5;
+    jukebox().GroupNumber = 5;
     open();
     clickArrow(options().GrpSlider(), true);
     EXPECT_EQ(options().GroupNum()->text(), QStringLiteral("6"));
-    EXPECT_EQ(program().GroupNumber, 6);
+    EXPECT_EQ(jukebox().GroupNumber, 6);
     EXPECT_EQ(QApplication::focusWidget(), options().PlayGroup());
 }
 
 TEST_F(OBOptionTest, PriorityArrowMovesTheNumber) {
-    program().PriorityNumber = 5;
-    program().PriorityMode = -1;
+    jukebox().PriorityNumber = 5;
+    jukebox().PriorityMode = -1;
     open();
     clickArrow(options().PriSlider(), false);
     EXPECT_EQ(options().PriNum()->text(), QStringLiteral("4"));
-    EXPECT_EQ(program().PriorityNumber, 4);
+    EXPECT_EQ(jukebox().PriorityNumber, 4);
 }
 
 TEST_F(OBOptionTest, TypingIntoThePriorityBoxStopsAfterTheFirstKeystroke) {
-    program().PriorityMode = -1;
+    jukebox().PriorityMode = -1;
     open();
     options().PriNum()->setFocus();
     options().PriNum()->selectAll();
     type(QStringLiteral("12"));
-    EXPECT_EQ(program().PriorityNumber, 1);
+    EXPECT_EQ(jukebox().PriorityNumber, 1);
     EXPECT_EQ(options().PriNum()->text(), QStringLiteral("1"));
     EXPECT_EQ(QApplication::focusWidget(), options().PlayPriority());
     EXPECT_EQ(options().PriSlider()->value(), 1);
 }
 
 TEST_F(OBOptionTest, TypingIntoTheGroupBoxMovesTheFocusOnceTheNumberChanges) {
-    program().GroupMode = -1;
+    jukebox().GroupMode = -1;
     open();
     options().GroupNum()->setFocus();
     options().GroupNum()->selectAll();
     type(QStringLiteral("3"));
-    EXPECT_EQ(program().GroupNumber, 3);
+    EXPECT_EQ(jukebox().GroupNumber, 3);
     EXPECT_EQ(options().GrpSlider()->value(), 3);
     EXPECT_EQ(QApplication::focusWidget(), options().PlayGroup());
 }
@@ -133,21 +133,21 @@ struct NumberRow {
 class OBOptionNumbers : public OBOptionTest, public ::testing::WithParamInterface<NumberRow> {};
 
 TEST_P(OBOptionNumbers, GroupAndPriorityBoxesReadByTheNumberRule) {
-    program().GroupMode = -1;
-    program().PriorityMode = -1;
-    program().GroupNumber = 9;
-    program().PriorityNumber = 9;
+    jukebox().GroupMode = -1;
+    jukebox().PriorityMode = -1;
+    jukebox().GroupNumber = 9;
+    jukebox().PriorityNumber = 9;
     open();
     paste(options().GroupNum(), QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(program().GroupNumber, GetParam().stored);
+    EXPECT_EQ(jukebox().GroupNumber, GetParam().stored);
     EXPECT_EQ(options().GrpSlider()->value(), GetParam().bar);
     paste(options().PriNum(), QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(program().PriorityNumber, GetParam().stored);
+    EXPECT_EQ(jukebox().PriorityNumber, GetParam().stored);
     EXPECT_EQ(options().PriSlider()->value(), GetParam().bar);
     // OK reads the boxes again: the numbers stay what was read.
     click(options().Command1());
-    EXPECT_EQ(program().GroupNumber, GetParam().stored);
-    EXPECT_EQ(program().PriorityNumber, GetParam().stored);
+    EXPECT_EQ(jukebox().GroupNumber, GetParam().stored);
+    EXPECT_EQ(jukebox().PriorityNumber, GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OBOptionNumbers,
@@ -164,11 +164,11 @@ TEST_F(OBOptionTest, OkSendsGroupPlayAndRestartsTheOrder) {
     paste(options().GroupNum(), QStringLiteral("3"));
     click(options().Command1());
     EXPECT_FALSE(options().isVisible());
-    EXPECT_NE(program().GroupMode, 0);
+    EXPECT_NE(jukebox().GroupMode, 0);
     EXPECT_EQ(stak().FileMode() & 2, 2);
-    EXPECT_EQ(program().GroupNumber, 3);
+    EXPECT_EQ(jukebox().GroupNumber, 3);
     // Only entry 2 is in group 3: the restarted order loads it.
-    EXPECT_EQ(program().PlayIndex, 2);
+    EXPECT_EQ(jukebox().PlayIndex, 2);
 }
 
 TEST_F(OBOptionTest, OkTakesPriorityPlayFromThePriorityBox) {
@@ -179,12 +179,12 @@ TEST_F(OBOptionTest, OkTakesPriorityPlayFromThePriorityBox) {
     EXPECT_TRUE(options().PriNum()->isEnabled());
     click(options().PlayRandam());
     click(options().Command1());
-    EXPECT_NE(program().PriorityMode, 0);
+    EXPECT_NE(jukebox().PriorityMode, 0);
     EXPECT_EQ(stak().FileMode() & 4, 4);
     // Priorities 0, 5, 2, 9: the restarted order holds entries 0 and 2 only.
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
     program().obMain().MMControl1_StepClick(0);
-    EXPECT_EQ(program().PlayIndex, 2);
+    EXPECT_EQ(jukebox().PlayIndex, 2);
 }
 
 TEST_F(OBOptionTest, RandomBoxLeavesThePriorityBoxDisabledWithoutPriorityPlay) {
@@ -192,26 +192,26 @@ TEST_F(OBOptionTest, RandomBoxLeavesThePriorityBoxDisabledWithoutPriorityPlay) {
     click(options().PlayRandam());
     EXPECT_FALSE(options().PriNum()->isEnabled());
     click(options().Command1());
-    EXPECT_EQ(program().PriorityMode, 0);
+    EXPECT_EQ(jukebox().PriorityMode, 0);
 }
 
 TEST_F(OBOptionTest, FrameCloseSendsTheModeWithoutRestarting) {
     program().obMain().MMControl1_StepClick(0);
-    const qint16 loaded = program().PlayIndex;
+    const qint16 loaded = jukebox().PlayIndex;
     ASSERT_EQ(loaded, 1);
     open();
     click(options().PlayRepeat());
     options().close();
     EXPECT_FALSE(options().isVisible());
     EXPECT_EQ(stak().FileMode(), 8 + 1); // repeat, every entry
-    EXPECT_EQ(program().PlayIndex, loaded);
+    EXPECT_EQ(jukebox().PlayIndex, loaded);
 }
 
 TEST_F(OBOptionTest, Screenshot) {
-    program().RandomMode = -1;
-    program().GroupMode = -1;
-    program().GroupNumber = 3;
-    program().PriorityNumber = 12;
+    jukebox().RandomMode = -1;
+    jukebox().GroupMode = -1;
+    jukebox().GroupNumber = 3;
+    jukebox().PriorityNumber = 12;
     open();
     const QString file = testing::saveScreenshot(&options(), QStringLiteral("oboption"));
     EXPECT_FALSE(QImage(file).isNull());

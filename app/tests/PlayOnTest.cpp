@@ -83,14 +83,14 @@ TEST_F(PlayOn, AListWithBadEntriesPlaysThroughToItsEnd) {
     startOnList(
         {{1, QStringLiteral("missing")}, {2, QStringLiteral("text")}, {3, QStringLiteral("fifo")}});
     w().MMControl1->click(TB::Play);
-    for (int i = 0; i < 12 && program().Playing == 1; ++i)
+    for (int i = 0; i < 12 && jukebox().Playing == 1; ++i)
         advance(1000);
     EXPECT_EQ(played(), (QStringList{QStringLiteral("p0.mid"), QStringLiteral("p4.mid")}))
         << commands_.join(u'\n').toStdString();
     // The end of the list, as always: one message, the first entry loaded, nothing plays.
     EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("最後まで演奏しました。")});
-    EXPECT_EQ(program().Playing, 0);
-    EXPECT_EQ(program().PlayIndex, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
 }
 
@@ -106,18 +106,18 @@ TEST_P(StoppedOnABadEntry, ShowsTheNoticeStaysStoppedAndPlayGoesOn) {
     const Broken& b = GetParam();
     startOnList({{1, QString::fromLatin1(b.how)}});
     w().MMControl1_StepClick(0); // stopped: entry 1 is loaded, marked, and nothing plays
-    EXPECT_EQ(program().PlayIndex, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("× p1.mid"));
     EXPECT_EQ(w().Label1->toolTip(), QStringLiteral("p1.mid\n") + QString::fromUtf8(b.why) +
                                          QStringLiteral(": ") + path(QStringLiteral("p1.mid")));
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.texts().join(u'\n').toStdString();
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
     // Play goes on with the next entry that opens.
     commands_.clear();
     w().MMControl1->click(TB::Play);
-    EXPECT_EQ(program().PlayIndex, 2);
-    EXPECT_EQ(program().Playing, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 2);
+    EXPECT_EQ(jukebox().Playing, 1);
     EXPECT_EQ(w().Label1->text(), QStringLiteral("p2.mid"));
     EXPECT_EQ(played(), QStringList{QStringLiteral("p2.mid")});
     settle();
@@ -138,7 +138,7 @@ TEST_F(PlayOn, NothingPlayableWithRepeatStopsInsteadOfGoingRound) {
         all[i] = QStringLiteral("missing");
     startOnList(all, 1 + 8);
     w().MMControl1->click(TB::Play);
-    EXPECT_EQ(program().Playing, 0);
+    EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("最後まで演奏しました。")});
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
     EXPECT_TRUE(w().Label1->text().startsWith(QStringLiteral("× ")));

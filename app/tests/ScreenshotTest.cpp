@@ -86,7 +86,7 @@ TEST_F(Screenshots, HelpShowsItsContentsPage) {
     }
     settle();
     save(&h, QStringLiteral("HelpViewer.png"));
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_FALSE(h.isVisible());
 }
 

@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 
 #include "controls/TunestakCalls.h"
-#include "playback/Mci.h"
+#include "jukebox/Mci.h"
 #include "state/CommandLine.h"
 #include "state/Settings.h"
 #include "state/ShutdownSignals.h"
@@ -56,7 +56,7 @@ TEST_P(EnvFileRead, FillsTheRecentList) {
         writeFile(QStringLiteral("config/ORBELO.ENV"), c.content);
     start();
     EXPECT_EQ(recentCaptions(program().obMain()), c.menu);
-    EXPECT_EQ(program().RecentCount, c.count);
+    EXPECT_EQ(jukebox().RecentCount, c.count);
 }
 
 const QByteArray kLong = QByteArray(5000, 'x');
@@ -104,29 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppFixture, ExitWritesFiveLinesAndAnUnusedListStaysAsItWas) {
     writeFile(QStringLiteral("config/ORBELO.ENV"), "/a.obx\n\n/b.obx\n");
     start();
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_EQ(ends_, 1);
     EXPECT_EQ(readAll(path(QStringLiteral("config/ORBELO.ENV"))),
               QByteArray("/a.obx\r\n/b.obx\r\n\r\n\r\n\r\n"));
-    program().ProgramEnd(); // runs once
+    jukebox().ProgramEnd(); // runs once
     EXPECT_EQ(ends_, 1);
 }
 
 TEST_F(AppFixture, RecentListKeepsKnownFilesAndDropsTheOldest) {
     writeFile(QStringLiteral("config/ORBELO.ENV"), "/1\r\n/2\r\n/3\r\n/4\r\n");
     start();
-    program().DataPath = QStringLiteral("/2");
-    program().AddRecentFile();
-    EXPECT_EQ(program().RecentCount, 4);
+    jukebox().DataPath = QStringLiteral("/2");
+    jukebox().AddRecentFile();
+    EXPECT_EQ(jukebox().RecentCount, 4);
     EXPECT_EQ(recentCaptions(program().obMain()), (QStringList{"/1", "/2", "/3", "/4"}));
-    program().DataPath = QStringLiteral("/5");
-    program().AddRecentFile();
-    program().DataPath = QStringLiteral("/6");
-    program().AddRecentFile();
-    EXPECT_EQ(program().RecentCount, 5);
+    jukebox().DataPath = QStringLiteral("/5");
+    jukebox().AddRecentFile();
+    jukebox().DataPath = QStringLiteral("/6");
+    jukebox().AddRecentFile();
+    EXPECT_EQ(jukebox().RecentCount, 5);
     EXPECT_EQ(recentCaptions(program().obMain()), (QStringList{"/2", "/3", "/4", "/5", "/6"}));
     // A recent item opens its own slot's file.
-    EXPECT_EQ(program().RecentFiles[5], QStringLiteral("/6"));
+    EXPECT_EQ(jukebox().RecentFiles[5], QStringLiteral("/6"));
 }
 
 TEST(SettingsConf, ReadsKeysAndSkipsTheRest) {
@@ -148,13 +148,13 @@ TEST(SettingsConf, ReadsKeysAndSkipsTheRest) {
 // ---- command line -------------------------------------------------------------------------
 
 TEST(CommandLineQuotes, TakeTheNameBetweenTheQuotes) {
-    EXPECT_EQ(Program::CommandLineFile(QStringLiteral("\"/my lists/a b.obx\"")),
+    EXPECT_EQ(Jukebox::CommandLineFile(QStringLiteral("\"/my lists/a b.obx\"")),
               QStringLiteral("/my lists/a b.obx"));
-    EXPECT_EQ(Program::CommandLineFile(QStringLiteral("/plain/a b.obx")),
+    EXPECT_EQ(Jukebox::CommandLineFile(QStringLiteral("/plain/a b.obx")),
               QStringLiteral("/plain/a b.obx"));
     // The first and last character go, whatever the last one is.
-    EXPECT_EQ(Program::CommandLineFile(QStringLiteral("\"/x.obx")), QStringLiteral("/x.ob"));
-    EXPECT_EQ(Program::CommandLineFile(QStringLiteral("\"")), QString());
+    EXPECT_EQ(Jukebox::CommandLineFile(QStringLiteral("\"/x.obx")), QStringLiteral("/x.ob"));
+    EXPECT_EQ(Jukebox::CommandLineFile(QStringLiteral("\"")), QString());
 }
 
 struct ArgsCase {
@@ -195,10 +195,10 @@ TEST_F(AppFixture, AQuotedCommandLineWithBlanksReadsThatFile) {
     const QString list = writeList(QStringLiteral("my lists/a b.obx"),
                                    {{writeMidi(QStringLiteral("x.mid"), 1000), {}, 0, 0}});
     start(u'"' + list + u'"');
-    EXPECT_EQ(program().DataPath, list);
-    EXPECT_EQ(program().DataTitle, QStringLiteral("a b.obx"));
-    EXPECT_EQ(program().EntryCount, 1);
-    EXPECT_EQ(program().RecentFiles[1], list);
+    EXPECT_EQ(jukebox().DataPath, list);
+    EXPECT_EQ(jukebox().DataTitle, QStringLiteral("a b.obx"));
+    EXPECT_EQ(jukebox().EntryCount, 1);
+    EXPECT_EQ(jukebox().RecentFiles[1], list);
 }
 
 struct BadFileCase {
@@ -218,13 +218,13 @@ TEST_P(BadCommandLineFile, ShowsTheTablesMessageAndStartsEmpty) {
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_EQ(ui_.messages[0].text, QString::fromUtf8(c.message));
     EXPECT_EQ(ui_.messages[0].caption, QStringLiteral("ファイルテーブル"));
-    EXPECT_EQ(program().EntryCount, 0);
-    EXPECT_EQ(program().DataTitle, QString());
-    EXPECT_EQ(program().RecentCount, 0);
+    EXPECT_EQ(jukebox().EntryCount, 0);
+    EXPECT_EQ(jukebox().DataTitle, QString());
+    EXPECT_EQ(jukebox().RecentCount, 0);
     EXPECT_FALSE(program().obMain().FileEdit->isEnabled());
     EXPECT_EQ(program().obMain().windowTitle(), QStringLiteral("Orbelo32 [新規ﾃﾞｰﾀ]"));
     // The bad file is left as it was at exit.
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     if (c.content != "<none>")
         EXPECT_EQ(readAll(p), c.content);
     else
@@ -252,16 +252,16 @@ TEST_F(AppFixture, DeviceMenuListsMapperThenEveryDeviceWithMapperChecked) {
     EXPECT_EQ(items.item(2)->text(), QStringLiteral("Capture 1"));
     EXPECT_TRUE(items.item(0)->isChecked());
     EXPECT_FALSE(items.item(1)->isChecked());
-    EXPECT_EQ(program().DeviceCount, 2);
-    EXPECT_EQ(program().DeviceCaps.at(1).szPname, QStringLiteral("Capture 1"));
+    EXPECT_EQ(jukebox().DeviceCount, 2);
+    EXPECT_EQ(jukebox().DeviceCaps.at(1).szPname, QStringLiteral("Capture 1"));
     // Choosing a device while nothing plays sends only the port command.
     items.item(1)->trigger();
-    EXPECT_EQ(program().MidiPort, 0);
+    EXPECT_EQ(jukebox().MidiPort, 0);
     EXPECT_EQ(commands_, QStringList{QStringLiteral("set Orbelo port  0 notify")});
     EXPECT_TRUE(items.item(1)->isChecked());
     EXPECT_FALSE(items.item(0)->isChecked());
     items.item(0)->trigger();
-    EXPECT_EQ(program().MidiPort, -1);
+    EXPECT_EQ(jukebox().MidiPort, -1);
     EXPECT_EQ(commands_.value(1), QStringLiteral("set Orbelo port Mapper notify"));
 }
 
@@ -322,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayModeWord,
                                            ModeCase{-1, -1, -1, -1, 30, 30}));
 
 TEST(CutAtNul, CutsAtTheFirstNul) {
-    EXPECT_EQ(Program::CutAtNul(QString::fromUtf8("stopped\0old", 11)), QStringLiteral("stopped"));
-    EXPECT_EQ(Program::CutAtNul(QStringLiteral("all")), QStringLiteral("all"));
+    EXPECT_EQ(Jukebox::CutAtNul(QString::fromUtf8("stopped\0old", 11)), QStringLiteral("stopped"));
+    EXPECT_EQ(Jukebox::CutAtNul(QStringLiteral("all")), QStringLiteral("all"));
 }
 
 struct CodeCase {
@@ -334,7 +334,7 @@ struct CodeCase {
 class TableErrors : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(TableErrors, HaveTheirMessage) {
-    EXPECT_EQ(Program::TableErrorText(GetParam().code), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(Jukebox::TableErrorText(GetParam().code), QString::fromUtf8(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,9 +365,9 @@ TEST_F(AppFixture, ExitWritesTheTableBackWithItsPlayPosition) {
     const QString list = writeList(QStringLiteral("list.obx"), entries);
     start(list);
     program().obMain().MMControl1_StepClick(0);
-    ASSERT_EQ(program().PlayIndex, 1);
+    ASSERT_EQ(jukebox().PlayIndex, 1);
     const QByteArray before = readAll(list);
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_NE(readAll(list), before);
     EXPECT_EQ(commands_.constLast(), QStringLiteral("close Orbelo"));
     EXPECT_TRUE(readAll(path(QStringLiteral("config/ORBELO.ENV"))).startsWith(list.toUtf8()));
@@ -376,14 +376,14 @@ TEST_F(AppFixture, ExitWritesTheTableBackWithItsPlayPosition) {
     program_.reset();
     commands_.clear();
     start(list);
-    EXPECT_EQ(program().PlayIndex, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
 }
 
 TEST_F(AppFixture, ExitWithAnUnnamedTableAsksForANameAndCancelWritesNothing) {
     start();
-    ASSERT_EQ(program().Stak().AddFile(writeMidi(QStringLiteral("x.mid"), 1000), 0, 0, 0), 0);
+    ASSERT_EQ(jukebox().Stak().AddFile(writeMidi(QStringLiteral("x.mid"), 1000), 0, 0, 0), 0);
     ui_.fileAnswers.push_back(Cancelled());
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     ASSERT_EQ(ui_.fileRequests.size(), 1);
     EXPECT_TRUE(ui_.fileRequests[0].save);
     EXPECT_EQ(ui_.fileRequests[0].fileName, QStringLiteral("Unnamed.OBX"));
@@ -393,9 +393,9 @@ TEST_F(AppFixture, ExitWithAnUnnamedTableAsksForANameAndCancelWritesNothing) {
 
 TEST_F(AppFixture, ExitWithAnUnnamedTableSavesUnderTheChosenName) {
     start();
-    ASSERT_EQ(program().Stak().AddFile(writeMidi(QStringLiteral("x.mid"), 1000), 0, 0, 0), 0);
+    ASSERT_EQ(jukebox().Stak().AddFile(writeMidi(QStringLiteral("x.mid"), 1000), 0, 0, 0), 0);
     ui_.fileAnswers.push_back(Chosen(path(QStringLiteral("saved"))));
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("saved.OBX"))));
     EXPECT_TRUE(readAll(path(QStringLiteral("config/ORBELO.ENV")))
                     .startsWith(path(QStringLiteral("saved.OBX")).toUtf8()));
@@ -407,12 +407,12 @@ TEST_F(AppFixture, ASignalShutdownAsksNothingAndKeepsTheList) {
                                     {writeMidi(QStringLiteral("y.mid"), 1000), {}, 0, 0}});
     start(list);
     program().obMain().MMControl1_StepClick(0);
-    program().EndWithoutQuestions();
+    jukebox().EndWithoutQuestions();
     EXPECT_TRUE(ui_.messages.isEmpty());
     EXPECT_TRUE(ui_.fileRequests.isEmpty());
     program_.reset();
     start(list);
-    EXPECT_EQ(program().PlayIndex, 1);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
 }
 
 // A full disk at exit: the message for the code, and the old file as it was.
@@ -432,7 +432,7 @@ TEST_F(AppFixture, AFailedWriteAtExitShowsItsMessageAndKeepsTheOldFile) {
     small.rlim_cur = 4096;
     auto* previous = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    program().ProgramEnd();
+    jukebox().ProgramEnd();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
 
@@ -452,7 +452,7 @@ TEST_F(AppFixture, SigtermRunsTheSameShutdownOnTheGuiThreadOnce) {
     std::vector<int> received;
     ShutdownSignals signals_([&](int sig) {
         received.push_back(sig);
-        program().EndWithoutQuestions();
+        jukebox().EndWithoutQuestions();
     });
     ASSERT_TRUE(signals_.ok());
     // Two signals in a row: the handler only writes to the pipe; the shutdown runs once.
@@ -465,11 +465,11 @@ TEST_F(AppFixture, SigtermRunsTheSameShutdownOnTheGuiThreadOnce) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(ends_, 1);
-    EXPECT_TRUE(program().hasEnded());
+    EXPECT_TRUE(jukebox().hasEnded());
     EXPECT_TRUE(ui_.messages.isEmpty());
     program_.reset();
     start(list);
-    EXPECT_EQ(program().PlayIndex, 1); // the play position was written back
+    EXPECT_EQ(jukebox().PlayIndex, 1); // the play position was written back
 }
 
 } // namespace

@@ -39,7 +39,7 @@ MsgAnswer DesktopToolkit::MsgBox(QWidget* owner, const QString& text, MsgButtons
                     buttons == MsgButtons::YesNoCancel
                         ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                         : QMessageBox::Ok,
-                    owner);
+                    ownerOr(owner));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
@@ -55,7 +55,7 @@ MsgAnswer DesktopToolkit::MsgBox(QWidget* owner, const QString& text, MsgButtons
 
 int DesktopToolkit::Choose(QWidget* owner, const QString& text, const QString& caption,
                            const QStringList& buttons) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, ownerOr(owner));
     QList<QAbstractButton*> added;
     for (const QString& b : buttons) {
         QAbstractButton* button =
@@ -67,7 +67,7 @@ int DesktopToolkit::Choose(QWidget* owner, const QString& text, const QString& c
 }
 
 FileDialogResult DesktopToolkit::ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
-    QFileDialog dialog(owner);
+    QFileDialog dialog(ownerOr(owner));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(FilterList(request.filter));
     if (!request.folder.isEmpty())

@@ -3,7 +3,9 @@
 // file dialog and starting another program. Every window goes through this interface, so
 // tests record the questions and answer them instead of blocking.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 
 class QWidget;
@@ -56,15 +58,22 @@ public:
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
 };
 
-// The real desktop: QMessageBox, QFileDialog, QProcess.
+// The real desktop: QMessageBox, QFileDialog, QProcess. A question asked without an owner
+// belongs to the default owner (the main window).
 class DesktopToolkit final : public Toolkit {
 public:
+    void setDefaultOwner(QWidget* owner) { defaultOwner_ = owner; }
+
     MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& caption) override;
     int Choose(QWidget* owner, const QString& text, const QString& caption,
                const QStringList& buttons) override;
     FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
+
+private:
+    QWidget* ownerOr(QWidget* owner) const { return owner ? owner : defaultOwner_.data(); }
+    QPointer<QWidget> defaultOwner_;
 };
 
 // The name the file dialog settles on: the default extension is added when `name` has no

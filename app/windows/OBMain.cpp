@@ -1,38 +1,18 @@
 #include "windows/OBMain.h"
 
-#include "controls/TunestakCalls.h"
-#include "dialogs/FileApp.h"
-#include "dialogs/OBOption.h"
-#include "dialogs/Propaty.h"
-#include "playback/Mci.h"
-#include "state/Logging.h"
-#include "state/Program.h"
-#include "toolkit/DialogPlace.h"
+#include "jukebox/Jukebox.h"
 #include "toolkit/ElidedLabel.h"
 #include "toolkit/MenuArray.h"
-#include "toolkit/Numbers.h"
-#include "toolkit/Toolkit.h"
 #include "toolkit/TransportBar.h"
 #include "toolkit/Twips.h"
-#include "windows/HelpViewer.h"
-#include "windows/ORBVersion.h"
-
-#include "orbelo/component/Control.h"
-#include "orbelo/component/Factory.h"
-
-#include "orbelo/base/RegularFile.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QStandardPaths>
+#include <QSignalBlocker>
 #include <QTimer>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -66,7 +46,7 @@ void setColours(QLabel* l, Qt::GlobalColor back, Qt::GlobalColor text) {
 
 } // namespace
 
-OBMain::OBMain(Program& program) : program_(program) {
+OBMain::OBMain(Jukebox& jukebox) : jukebox_(jukebox) {
     setObjectName(QStringLiteral("OBMain"));
     // Fixed single border, no maximise button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -74,17 +54,33 @@ OBMain::OBMain(Program& program) : program_(program) {
                    Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
     buildMenus();
-    program_.mci().setNoticeWindow(MMControl1);
+    Timer1 = jukebox_.findChild<QTimer*>(QStringLiteral("Timer1"));
 
-    QString error;
-    StakControl =
-        program_.factory().createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), this, &error);
-    if (StakControl) {
-        StakControl->hide();
-        program_.Stak().setControl(StakControl);
-    } else {
-        qCCritical(lcApp) << "the play table control cannot be created:" << error;
-    }
+    // The jukebox's changes, shown.
+    connect(&jukebox_, &Jukebox::transportChanged, this, &OBMain::refresh);
+    connect(&jukebox_, &Jukebox::modesChanged, this, &OBMain::refresh);
+    connect(&jukebox_, &Jukebox::captionChanged, this,
+            [this] { setWindowTitle(jukebox_.caption()); });
+    connect(&jukebox_, &Jukebox::timeChanged, this,
+            [this] { TimmerCount->setText(jukebox_.timeText()); });
+    connect(&jukebox_, &Jukebox::titleChanged, this, &OBMain::showTitle);
+    connect(&jukebox_, &Jukebox::recentFilesChanged, this, &OBMain::showRecentFiles);
+    connect(&jukebox_, &Jukebox::devicesChanged, this, &OBMain::showDevices);
+    connect(&jukebox_, &Jukebox::tempoSliderChanged, this, [this](int value) {
+        // Set by the jukebox, which has already done what a move does.
+        const QSignalBlocker quiet(Temp);
+        Temp->setValue(value);
+    });
+    connect(&jukebox_, &Jukebox::ended, this, &QWidget::hide);
+    connect(&jukebox_, &Jukebox::raiseRequested, this, [this] {
+        if (isMinimized())
+            showNormal();
+        else
+            show();
+        raise();
+        activateWindow();
+    });
+    refresh();
 }
 
 OBMain::~OBMain() = default;
@@ -146,12 +142,7 @@ void OBMain::buildControls() {
             [this](qint16& c) { MMControl1_StepClick(c); });
     connect(MMControl1, &TransportBar::BackClick, this,
             [this](qint16& c) { MMControl1_BackClick(c); });
-    connect(MMControl1, &TransportBar::Done, this, [this](int code) { MMControl1_Done(code); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
 
 void OBMain::buildMenus() {
@@ -239,6 +230,17 @@ void OBMain::buildMenus() {
                 [bar, menu] { bar->setActiveAction(menu->menuAction()); });
         addAction(a);
     };
+    auto seekKey = [this](const char* name, Qt::Key key, qint64 deltaMs) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(Qt::ControlModifier | key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [this, deltaMs] { jukebox_.seekBy(deltaMs); });
+        addAction(a);
+        return a;
+    };
+    SeekBack = seekKey("SeekBack", Qt::Key_Left, -Jukebox::kSeekKeyMs);
+    SeekForward = seekKey("SeekForward", Qt::Key_Right, Jukebox::kSeekKeyMs);
     openMenu("Alt+D", Device);
     openMenu("Alt+H", Help);
     auto* f1 = new QAction(this);
@@ -251,247 +253,111 @@ void OBMain::buildMenus() {
     setFixedSize(centralWidget()->width(), centralWidget()->height() + bar->sizeHint().height());
 }
 
-void OBMain::startState() {
-    Label1->setText(QString());
-    Label1->setToolTip(QString());
-    TimeForm->setChecked(true);
+void OBMain::refresh() {
+    const EnabledControls e = jukebox_.enabledControls();
+    for (int b = 0; b < TransportBar::ButtonCount; ++b)
+        MMControl1->setButtonEnabled(static_cast<TransportBar::Button>(b),
+                                     e.buttons[static_cast<std::size_t>(b)]);
+    for (QAction* a : {FIleOpen, FileSave, FileSaveAs, FileCreate, RANDAM, Reset, IDC_PARAM})
+        a->setEnabled(e.fileCommands);
+    FileEdit->setEnabled(e.editList);
+    for (int k = 0; k < jukebox_.RecentCount; ++k)
+        dataFile_->item(k)->setEnabled(e.fileCommands);
+    RANDAM->setChecked(jukebox_.RandomMode != 0);
+    REPEAT->setChecked(jukebox_.RepeatMode != 0);
+    TimeForm->setChecked(jukebox_.remainingTime());
+    DispTitle->setChecked(jukebox_.ShowTitles != 0);
+    for (int k = 0; k < midiDevice_->count(); ++k)
+        midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
+    Label2->setText(jukebox_.placeText());
 }
 
-void OBMain::shutDown() {
-    Timer1->stop();
-    program_.mci().MciClose();
+void OBMain::showTitle() {
+    Label1->setText(jukebox_.titleText());
+    Label1->setToolTip(jukebox_.titleTip());
+    Label2->setText(jukebox_.placeText());
+}
+
+void OBMain::showRecentFiles() {
+    MenuArray& items = *dataFile_;
+    items.unloadAll();
+    if (jukebox_.RecentCount == 0) {
+        items.item(0)->setText(tr("ﾌｧｲﾙ名"));
+        items.item(0)->setEnabled(false);
+        return;
+    }
+    for (int k = 1; k <= jukebox_.RecentCount; ++k) {
+        QAction* a = k == 1 ? items.item(0) : items.load(k - 1);
+        a->setText(jukebox_.RecentFiles[k]);
+        a->setEnabled(jukebox_.enabledControls().fileCommands);
+    }
+}
+
+void OBMain::showDevices() {
+    MenuArray& items = *midiDevice_;
+    items.unloadAll();
+    for (int d = 0; d < jukebox_.DeviceCount; ++d)
+        items.load(d + 1)->setText(jukebox_.DeviceCaps[static_cast<std::size_t>(d)].szPname);
+    items.item(0)->setText(QStringLiteral("Mapper"));
+    for (int k = 0; k < items.count(); ++k)
+        items.item(k)->setChecked(k == jukebox_.MidiPort + 1);
 }
 
 // --- routines -------------------------------------------------------------------------------
 
-void OBMain::setButtons(int prev, int next, int play, int pause, int back, int step, int stop) {
-    // -1 leaves a button as it is.
-    const int states[] = {prev, next, play, pause, back, step, stop};
-    for (int b = 0; b < TransportBar::ButtonCount; ++b) {
-        if (states[b] >= 0)
-            MMControl1->setButtonEnabled(static_cast<TransportBar::Button>(b), states[b] == 1);
-    }
-}
-
-void OBMain::setLabel2() {
-    Label2->setText(FormatNumber(program_.PlayIndex + 1, QStringLiteral("###")) +
-                    QStringLiteral("/") + FormatNumber(program_.EntryCount, QStringLiteral("###")));
-}
-
 int OBMain::LoadNextSong(qint16 direction) {
-    Program& p = program_;
-    TunestakCalls& stak = p.Stak();
-    int result = 1;
-    if (stak.GetSize() == 0)
-        return 1;
-    stak.SetFileTitle(QStringLiteral("MidiFile"));
-    stak.SetFileBase(QStringLiteral("MidiFile"));
-    p.PlayIndex = stak.GetPlayFname(direction);
-    if (p.PlayIndex < 0) {
-        result = 0;
-        MMControl1_StopClick(0);
-        if (p.PlayIndex == -10) {
-            p.LastResult = stak.ResetPlayMode();
-            p.PlayIndex = stak.GetPlayFname(direction);
-            if (p.PlayIndex < 0)
-                p.ShowTableError(p.PlayIndex);
-        } else {
-            p.ShowTableError(p.PlayIndex);
-            if (p.PlayIndex == -11) {
-                p.ui().MsgBox(this, tr("演奏データがありません。"), MsgButtons::OK,
-                              MsgIcon::Exclamation, tr("ファイルテーブル"));
-                p.PlayIndex = -1;
-                emit playerStateChanged();
-                return 0;
-            }
-        }
-    }
-    const QString path = stak.FileBase();
-    p.LastResult = p.propaty().FillEntryDialog(p.PlayIndex);
-    const QString name = p.EntryDisplayName(p.ShowTitles, p.PlayIndex);
-    setLabel2();
-    Mci& mci = p.mci();
-    mci.MciClose();
-    openFailure_ = mci.MciOpen(path) == 0 ? QString() : WhyNotPlayable(path);
-    loadedPath_ = path;
-    showEntryName(name);
-    mci.MciSetPort();
-    mci.MciReadTempo();
-    mci.MciSetTempo();
-    setButtons(1, 1, 1, 0, 1, 1, 0);
-    emit playerStateChanged();
-    return result;
-}
-
-QString OBMain::WhyNotPlayable(const QString& path) {
-    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
-    if (fd < 0)
-        return errno == ENOENT ? tr("見つかりません") : tr("読めません");
-    ::close(fd);
-    return tr("MIDI ファイルではありません");
-}
-
-void OBMain::showEntryName(const QString& name) {
-    if (openFailure_.isEmpty()) {
-        Label1->setText(name);
-        Label1->setToolTip(name);
-        return;
-    }
-    // Marked, and the reason at hand, without a message box that would stop the list.
-    Label1->setText(QStringLiteral("× ") + name);
-    Label1->setToolTip(name + u'\n' + openFailure_ + QStringLiteral(": ") + loadedPath_);
-}
-
-int OBMain::passOverUnplayable() {
-    Program& p = program_;
-    // Every entry once at most: with repeat on, the play order would go round for ever.
-    for (int tries = p.Stak().GetSize(); !openFailure_.isEmpty() && tries > 0; --tries) {
-        qCInfo(lcApp).noquote() << "passed over:" << loadedPath_ << "-" << openFailure_;
-        p.MarkChanged();
-        if (LoadNextSong(1) != 1)
-            return 0;
-    }
-    if (openFailure_.isEmpty())
-        return 1;
-    // Nothing in the play order can be played: it ends as at its last entry.
-    MMControl1_StopClick(0);
-    p.LastResult = p.Stak().ResetPlayMode();
-    LoadNextSong(1);
-    return 0;
+    return jukebox_.LoadNextSong(direction);
 }
 
 void OBMain::ShowTime() {
-    Program& p = program_;
-    const qint64 ms =
-        TimeForm->isChecked() ? qint64(p.SongLength) - p.SongPosition : qint64(p.SongPosition);
-    const qint64 seconds = ms / 1000;
-    if (seconds == p.LastShownSeconds)
-        return;
-    const qint64 minutes = seconds / 60;
-    const qint64 rest = seconds - 60 * minutes;
-    TimmerCount->setText(FormatNumber(minutes, QStringLiteral("00")) + QStringLiteral(" : ") +
-                         FormatNumber(rest, QStringLiteral("00")));
-    p.LastShownSeconds = static_cast<qint32>(seconds);
+    jukebox_.ShowTime();
 }
 
-void OBMain::MenuAction(bool flg) {
-    for (QAction* a :
-         {FileEdit, FIleOpen, FileSave, FileSaveAs, FileCreate, RANDAM, Reset, IDC_PARAM})
-        a->setEnabled(flg);
-    for (int k = 0; k < program_.RecentCount; ++k)
-        dataFile_->item(k)->setEnabled(flg);
+int OBMain::FileLoadFunc(QString& fname) {
+    return jukebox_.FileLoadFunc(fname);
+}
+
+int OBMain::FileSaveFunc(bool dlgOpen) {
+    return jukebox_.FileSaveFunc(dlgOpen);
 }
 
 // --- transport --------------------------------------------------------------------------------
 
 void OBMain::MMControl1_PlayClick(qint16) {
-    Program& p = program_;
-    // A jukebox goes on: an entry that cannot be played gives way to the next one.
-    if (!openFailure_.isEmpty() && passOverUnplayable() != 1) {
-        p.ui().MsgBox(this, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
-                      QString());
-        return;
-    }
-    Timer1->start();
-    p.Playing = 1;
-    p.mci().Send(QStringLiteral("play Orbelo notify"), true);
-    setButtons(-1, -1, 0, 1, -1, -1, 1);
-    MenuAction(false);
-    p.mci().MciReadTempo();
-    p.mci().MciSetTempo();
-    emit playerStateChanged();
+    jukebox_.play();
 }
 
 void OBMain::MMControl1_PauseClick(qint16) {
-    Program& p = program_;
-    if (p.Playing == 0)
-        return;
-    Timer1->stop();
-    p.Playing = 0;
-    p.mci().Send(QStringLiteral("Pause Orbelo notify"), true);
-    setButtons(-1, -1, 1, 0, -1, -1, -1);
-    emit playerStateChanged();
+    jukebox_.pause();
 }
 
 void OBMain::MMControl1_StopClick(qint16) {
-    Program& p = program_;
-    Timer1->stop();
-    p.Playing = 0;
-    p.mci().Send(QStringLiteral("Stop Orbelo"), true);
-    p.mci().Send(QStringLiteral("Seek Orbelo to Start"), true);
-    setButtons(-1, -1, 1, 0, -1, -1, 0);
-    p.mci().MciReadLength();
-    p.mci().MciReadTempo();
-    p.mci().MciSetTempo();
-    MenuAction(true);
-    emit playerStateChanged();
+    jukebox_.stop();
 }
 
 void OBMain::MMControl1_StepClick(qint16) {
-    Program& p = program_;
-    const bool wasPlaying = p.Playing == 1;
-    p.MarkChanged();
-    MMControl1_StopClick(0);
-    if (LoadNextSong(1) != 1) {
-        p.ui().MsgBox(this, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
-                      QString());
-    } else if (wasPlaying) {
-        MMControl1_PlayClick(0);
-    }
+    jukebox_.step();
 }
 
 void OBMain::MMControl1_BackClick(qint16) {
-    Program& p = program_;
-    const bool wasPlaying = p.Playing == 1;
-    p.MarkChanged();
-    MMControl1_StopClick(0);
-    if (LoadNextSong(0) != 1) {
-        p.ui().MsgBox(this, tr("最初まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
-                      QString());
-    } else if (wasPlaying) {
-        MMControl1_PlayClick(0);
-    }
+    jukebox_.back();
 }
 
 void OBMain::MMControl1_Done(int code) {
-    Program& p = program_;
-    if (p.hasEnded())
-        return;
-    p.MarkChanged();
-    p.mci().Send(QStringLiteral("status Orbelo mode"));
-    const QString mode = Program::CutAtNul(p.MciReply);
-    if (code == 1 && mode == u"stopped" && p.Playing == 1) {
-        if (LoadNextSong(1) == 1)
-            MMControl1_PlayClick(0);
-        else
-            p.ui().MsgBox(this, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
-                          QString());
-    }
+    jukebox_.Done(code);
 }
 
 void OBMain::Timer1_Timer() {
-    Program& p = program_;
-    p.mci().Send(QStringLiteral("status Orbelo position"));
-    const double v = Mci::ReplyNumber(p.MciReply);
-    p.SongPosition = static_cast<qint32>(std::clamp(v, -2147483648.0, 2147483647.0));
-    ShowTime();
+    jukebox_.timerTick();
 }
 
 void OBMain::Temp_Change() {
-    Program& p = program_;
-    if (p.Stak().GetSize() != 0) {
-        p.TempoStep = static_cast<qint16>(Temp->value());
-        p.mci().MciSetTempo();
-    }
+    jukebox_.tempoSliderMoved(Temp->value());
     MMControl1->setFocus();
 }
 
 void OBMain::Label1_Click() {
-    Program& p = program_;
-    if (!Label1->text().isEmpty() && p.PlayIndex >= 0) {
-        p.fileApp().SelectEntry(p.PlayIndex);
-        p.fileApp().SelList_DblClick();
-    }
+    jukebox_.showLoadedEntry();
 }
 
 bool OBMain::eventFilter(QObject* watched, QEvent* event) {
@@ -503,114 +369,81 @@ bool OBMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// --- Option menu ------------------------------------------------------------------------------
+// --- Option, Device and Help menus --------------------------------------------------------------
 
 void OBMain::RANDAM_Click() {
-    Program& p = program_;
-    if (p.Stak().GetSize() == 0)
-        return;
-    p.MarkChanged();
-    RANDAM->setChecked(!RANDAM->isChecked());
-    p.RandomMode = RANDAM->isChecked() ? -1 : 0;
-    p.ApplyPlayMode();
+    jukebox_.toggleRandom();
 }
 
 void OBMain::REPEAT_Click() {
-    Program& p = program_;
-    if (p.Stak().GetSize() == 0)
-        return;
-    p.MarkChanged();
-    REPEAT->setChecked(!REPEAT->isChecked());
-    p.RepeatMode = REPEAT->isChecked() ? -1 : 0;
-    p.ApplyPlayMode();
+    jukebox_.toggleRepeat();
 }
 
 void OBMain::TimeForm_Click() {
-    TimeForm->setChecked(!TimeForm->isChecked());
+    jukebox_.setRemainingTime(!jukebox_.remainingTime());
 }
 
 void OBMain::DispTitle_Click() {
-    Program& p = program_;
-    DispTitle->setChecked(!DispTitle->isChecked());
-    p.fileApp().SetDispTitleBox(DispTitle->isChecked() ? 1 : 0);
-    p.ShowTitles = DispTitle->isChecked() ? -1 : 0;
-    p.fileApp().RedispList(p.ShowTitles);
-    showEntryName(p.EntryDisplayName(p.ShowTitles, p.PlayIndex));
+    jukebox_.setShowTitles(jukebox_.ShowTitles == 0);
 }
 
 void OBMain::Reset_Click() {
-    Program& p = program_;
-    Temp->setValue(0);
-    p.TempoStep = static_cast<qint16>(Temp->value());
-    if (p.Stak().GetSize() == 0)
-        return;
-    p.MarkChanged();
-    p.LastResult = p.Stak().ResetPlayMode();
-    if (p.LastResult != 0)
-        p.ShowTableError(p.LastResult);
-    LoadNextSong(1);
+    jukebox_.reset();
 }
 
 void OBMain::IDC_PARAM_Click() {
-    ShowBeside(&program_.obOption(), this, Beside::Right);
+    jukebox_.requestWindow(WindowRequest::Options);
 }
 
 void OBMain::Volume_Click() {
-    Program& p = program_;
-    QString program = p.environment().settings.mixer;
-    if (program.isEmpty()) {
-        for (const QString& candidate : MixerCandidates()) {
-            if (!QStandardPaths::findExecutable(candidate).isEmpty()) {
-                program = candidate;
-                break;
-            }
-        }
-    }
-    const QString shown = program.isEmpty() ? MixerCandidates().constFirst() : program;
-    if (program.isEmpty() || !p.ui().StartProgram(program, {})) {
-        p.ui().MsgBox(this, tr("%1が起動できませんでした").arg(shown), MsgButtons::OK,
-                      MsgIcon::Exclamation, tr("ファイルテーブル"));
-    }
+    jukebox_.startVolumeControl();
 }
-
-// --- Device menu ------------------------------------------------------------------------------
 
 void OBMain::MidiDevice_Click(int index) {
-    Program& p = program_;
-    for (int k = 0; k < midiDevice_->count(); ++k)
-        midiDevice_->item(k)->setChecked(k == index);
-    if (index == p.MidiPort + 1)
-        return;
-    p.MidiPort = static_cast<qint16>(index - 1);
-    if (p.Playing == 1) {
-        MMControl1_PauseClick(0);
-        p.mci().MciSetPort();
-        MMControl1_PlayClick(0);
-    } else {
-        p.mci().MciSetPort();
-    }
+    jukebox_.chooseDevice(index);
+    refresh(); // the check mark goes back to the device in use when it did not change
 }
 
-// --- Help menu --------------------------------------------------------------------------------
-
 void OBMain::HelpMokuji_Click() {
-    HelpViewer& viewer = program_.helpViewer();
-    ShowBeside(&viewer, this, Beside::Right);
-    viewer.showContents();
+    jukebox_.requestWindow(WindowRequest::Help);
 }
 
 void OBMain::Version_Click() {
-    ShowBeside(&program_.orbVersion(), this, Beside::Right);
+    jukebox_.requestWindow(WindowRequest::Version);
 }
 
-// --- closing ----------------------------------------------------------------------------------
+// --- File menu ----------------------------------------------------------------------------------
+
+void OBMain::FileSave_Click() {
+    jukebox_.save();
+}
+
+void OBMain::FileSaveAs_Click() {
+    jukebox_.saveAs();
+}
+
+void OBMain::FileCreate_Click() {
+    jukebox_.newList();
+}
+
+void OBMain::FIleOpen_Click() {
+    jukebox_.open();
+}
+
+void OBMain::DataFile_Click(int index) {
+    jukebox_.openRecent(index);
+}
+
+void OBMain::FileEdit_Click() {
+    jukebox_.editList();
+}
 
 void OBMain::ProgEnd_Click() {
-    program_.ProgramEnd();
+    jukebox_.ProgramEnd();
 }
 
 void OBMain::closeEvent(QCloseEvent* event) {
-    program_.ProgramEnd();
+    jukebox_.ProgramEnd();
     event->accept();
 }
 

@@ -67,7 +67,7 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-ORBVersion::ORBVersion(Program& program) : QWidget(nullptr), program_(program) {
+ORBVersion::ORBVersion() : QWidget(nullptr) {
     setObjectName(QStringLiteral("ORBVersion"));
     setWindowTitle(tr("バージョン"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

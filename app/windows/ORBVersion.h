@@ -10,19 +10,17 @@ class QPushButton;
 
 namespace orbelo::app {
 
-class Program;
 
 class ORBVersion : public QWidget {
     Q_OBJECT
 public:
-    explicit ORBVersion(Program& program);
+    ORBVersion();
 
     QLabel* Picture1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* Command1 = nullptr;
 
 private:
-    Program& program_;
 };
 
 // The program's icon, drawn in a few sizes.

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
 #include "controls/TunestakCalls.h"
-#include "playback/Mci.h"
+#include "jukebox/Mci.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"
@@ -78,7 +78,7 @@ void AppFixture::start(const QString& commandLine) {
     env.configFolder = path(QStringLiteral("config"));
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);
-    program_->mci().setCommandLog(&commands_);
+    program_->jukebox().setCommandLog(&commands_);
     program_->StartUp(commandLine, false);
 }
 
@@ -149,7 +149,7 @@ void AppFixture::advance(int ms) {
     while (left > 0) {
         const int step = std::min(left, 500);
         clock_.advance(step * seq::kNanosPerMs);
-        program_->mci().front().advanceTo(clock_.now());
+        program_->jukebox().front().advanceTo(clock_.now());
         settle();
         if (program_->obMain().Timer1->isActive())
             program_->obMain().Timer1_Timer();

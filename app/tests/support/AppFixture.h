@@ -7,7 +7,7 @@
 #include "QtPrinters.h"
 #include "TestToolkit.h"
 
-#include "state/Program.h"
+#include "Program.h"
 
 #include "orbelo/sequencer/Clock.h"
 
@@ -61,6 +61,7 @@ protected:
     void settle();
 
     Program& program() { return *program_; }
+    Jukebox& jukebox() { return program_->jukebox(); }
 
     QTemporaryDir dir_;
     seq::ManualClock clock_{1'000'000'000};

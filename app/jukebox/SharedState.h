@@ -2,7 +2,7 @@
 // The program-wide state every window reads and writes. Switches hold 0 for off and -1 (or
 // 1, from a check box) for on; every test of a switch takes any non-zero value as on.
 
-#include "state/ListFile.h"
+#include "jukebox/ListFile.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "state/ListFile.h"
+#include "jukebox/ListFile.h"
 
 #include "orbelo/base/RegularFile.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-// The program's side of the sequencer's command strings: every command is one text line sent
+// The jukebox's side of the sequencer's command strings: every command is one text line sent
 // to the command-string front under the alias "Orbelo", with a reply buffer of 255
-// characters; commands that ask for a completion notice name the transport bar, which
-// receives the notice on the GUI thread as Done(code). Sequencer failures are never shown:
-// each command's code goes to LastResult and the next step runs.
+// characters; commands that ask for a completion notice have it delivered to the jukebox on
+// its own thread (queued), as Done(code). Sequencer failures are never shown: each command's
+// code goes to LastResult and the next step runs. Private to the jukebox.
 
 #include <QString>
 #include <QStringList>
@@ -19,24 +19,19 @@ struct FrontOptions;
 
 namespace orbelo::app {
 
-class Program;
-class TransportBar;
+class Jukebox;
 
 class Mci {
 public:
     static constexpr int kReplyLength = 255;
 
-    Mci(Program& program, seq::DeviceList& devices, const seq::Clock& clock,
+    Mci(Jukebox& jukebox, seq::DeviceList& devices, const seq::Clock& clock,
         const seq::FrontOptions& options);
     ~Mci();
 
-    // The window that receives completion notices (the transport bar of the main window).
-    void setNoticeWindow(TransportBar* bar) { bar_ = bar; }
-    TransportBar* noticeWindow() const { return bar_; }
-
     // Sends `command` (stored in MciCommand); the reply, cut at its first NUL, goes to
     // MciReply and the code to LastResult. `notify`: the command carries "notify" or passes
-    // the notice window. Returns the code.
+    // the notice window (the jukebox). Returns the code.
     int Send(const QString& command, bool notify = false);
 
     // The routines of the sequencer commands.
@@ -60,8 +55,7 @@ public:
     void setCommandLog(QStringList* log) { log_ = log; }
 
 private:
-    Program& program_;
-    TransportBar* bar_ = nullptr;
+    Jukebox& jukebox_;
     QStringList* log_ = nullptr;
     std::unique_ptr<seq::CommandFront> front_;
 };

@@ -1,10 +1,10 @@
-#include "playback/Mci.h"
+#include "jukebox/Mci.h"
 
+#include "jukebox/Jukebox.h"
 #include "state/Logging.h"
-#include "state/Program.h"
 #include "toolkit/Numbers.h"
-#include "toolkit/TransportBar.h"
-#include "windows/OBMain.h"
+
+#include <QMetaObject>
 
 #include "orbelo/sequencer/CommandFront.h"
 
@@ -13,28 +13,33 @@
 
 namespace orbelo::app {
 
-Mci::Mci(Program& program, seq::DeviceList& devices, const seq::Clock& clock,
+Mci::Mci(Jukebox& jukebox, seq::DeviceList& devices, const seq::Clock& clock,
          const seq::FrontOptions& options)
-    : program_(program), front_(std::make_unique<seq::CommandFront>(devices, clock, options)) {}
+    : jukebox_(jukebox), front_(std::make_unique<seq::CommandFront>(devices, clock, options)) {}
 
 Mci::~Mci() = default;
 
 int Mci::Send(const QString& command, bool notify) {
-    program_.MciCommand = command;
+    jukebox_.MciCommand = command;
     if (log_)
         log_->append(command);
     char reply[kReplyLength + 1] = {};
     seq::NoticeFn notice;
-    if (notify && bar_) {
-        // The notice may come from the engine's thread: the bar queues it to the GUI thread.
-        TransportBar* bar = bar_;
-        notice = [bar](int code) { bar->postNotice(code); };
+    if (notify) {
+        // The notice may come from the engine's thread: it is queued to the jukebox's thread.
+        // The jukebox closes the sequencer (this object) before it goes, so no notice is
+        // posted to it after that; one already posted is dropped with it.
+        Jukebox* to = &jukebox_;
+        notice = [to](int code) {
+            QMetaObject::invokeMethod(
+                to, [to, code] { to->deliverNotice(code); }, Qt::QueuedConnection);
+        };
     }
     const QByteArray text = command.toUtf8();
     const int r = front_->SendString(std::string_view(text.constData(), text.size()), reply,
                                      kReplyLength, notice);
-    program_.MciReply = Program::CutAtNul(QString::fromUtf8(reply, kReplyLength));
-    program_.LastResult = static_cast<qint16>(r);
+    jukebox_.MciReply = Jukebox::CutAtNul(QString::fromUtf8(reply, kReplyLength));
+    jukebox_.LastResult = static_cast<qint16>(r);
     if (r != 0)
         qCDebug(lcApp) << "sequencer:" << command << "->" << r;
     return r;
@@ -69,7 +74,7 @@ qint16 Mci::ScaledTempo(qint16 baseTempo, qint16 tempoStep) {
 }
 
 int Mci::MciOpen(const QString& path) {
-    program_.SongLength = 0;
+    jukebox_.SongLength = 0;
     const int r =
         Send(QStringLiteral("Open ") + path + QStringLiteral(" type Sequencer alias Orbelo"));
     MciReadLength();
@@ -80,30 +85,30 @@ void Mci::MciReadLength() {
     Send(QStringLiteral("set Orbelo time format milliseconds"));
     if (Send(QStringLiteral("status Orbelo Length")) != 0)
         return;
-    const double v = ReplyNumber(program_.MciReply);
-    program_.SongLength = static_cast<qint32>(std::clamp(
+    const double v = ReplyNumber(jukebox_.MciReply);
+    jukebox_.SongLength = static_cast<qint32>(std::clamp(
         v, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())));
-    program_.SongPosition = 0;
-    program_.obMain().ShowTime();
+    jukebox_.SongPosition = 0;
+    jukebox_.ShowTime();
 }
 
 void Mci::MciReadTempo() {
     Send(QStringLiteral("status Orbelo tempo"));
-    const double v = ReplyNumber(program_.MciReply);
-    program_.BaseTempo = static_cast<qint16>(std::clamp(
+    const double v = ReplyNumber(jukebox_.MciReply);
+    jukebox_.BaseTempo = static_cast<qint16>(std::clamp(
         v, double(std::numeric_limits<qint16>::min()), double(std::numeric_limits<qint16>::max())));
 }
 
 void Mci::MciSetTempo() {
     Send(QStringLiteral("set Orbelo tempo") +
-         JoinNumber(ScaledTempo(program_.BaseTempo, program_.TempoStep)));
+         JoinNumber(ScaledTempo(jukebox_.BaseTempo, jukebox_.TempoStep)));
 }
 
 void Mci::MciSetPort() {
-    if (program_.MidiPort == -1)
+    if (jukebox_.MidiPort == -1)
         Send(QStringLiteral("set Orbelo port Mapper notify"), true);
     else
-        Send(QStringLiteral("set Orbelo port ") + JoinNumber(program_.MidiPort) +
+        Send(QStringLiteral("set Orbelo port ") + JoinNumber(jukebox_.MidiPort) +
                  QStringLiteral(" notify"),
              true);
 }

@@ -1,0 +1,135 @@
+#include "Program.h"
+
+#include "dialogs/FileApp.h"
+#include "dialogs/OBOption.h"
+#include "dialogs/Propaty.h"
+#include "state/Logging.h"
+#include "toolkit/DialogPlace.h"
+#include "windows/HelpViewer.h"
+#include "windows/OBMain.h"
+#include "windows/ORBVersion.h"
+
+#include "orbelo/component/Control.h"
+#include "orbelo/component/Factory.h"
+
+#include <QFont>
+
+namespace orbelo::app {
+
+namespace {
+
+// The Windows font of the window designs is not on Linux: a Japanese font takes its place.
+void substituteJapaneseFonts() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QStringList cjk{QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"),
+                          QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic")};
+    for (const char* name : {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "MS PGothic"})
+        QFont::insertSubstitutions(QString::fromUtf8(name), cjk);
+}
+
+// A play table control, hidden (it has no face at run time).
+orbelo::component::Control* makeTable(orbelo::component::ControlFactory& factory) {
+    QString error;
+    orbelo::component::Control* c =
+        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error);
+    if (c)
+        c->hide();
+    else
+        qCCritical(lcApp) << "the play table control cannot be created:" << error;
+    return c;
+}
+
+} // namespace
+
+Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
+    substituteJapaneseFonts();
+    factory_ = env_.pluginFolders.isEmpty()
+                   ? std::make_unique<orbelo::component::ControlFactory>()
+                   : std::make_unique<orbelo::component::ControlFactory>(env_.pluginFolders);
+    // The play table and the scratch table a data file is read into first.
+    orbelo::component::Control* stak = makeTable(*factory_);
+    scratch_ = makeTable(*factory_);
+
+    JukeboxEnvironment je;
+    je.toolkit = env_.toolkit;
+    je.devices = env_.devices;
+    je.clock = env_.clock;
+    je.frontOptions = env_.frontOptions;
+    je.configFolder = env_.configFolder;
+    je.settings = env_.settings;
+    je.endProcess = env_.endProcess;
+    jukebox_ = std::make_unique<Jukebox>(je, TunestakCalls(stak), TunestakCalls(scratch_));
+
+    // The windows, hidden; the play table control lives on the main window, invisible.
+    obMain_ = new OBMain(*jukebox_);
+    if (stak) {
+        stak->setParent(obMain_);
+        stak->hide();
+        obMain_->StakControl = stak;
+    }
+    obOption_ = new OBOption(*jukebox_);
+    fileApp_ = new FileApp(*jukebox_);
+    propaty_ = new Propaty(*jukebox_);
+    orbVersion_ = new ORBVersion();
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{obOption_, fileApp_, propaty_, orbVersion_})
+        QObject::connect(jukebox_.get(), &Jukebox::ended, dialog, &QWidget::hide);
+    // Dialogs appear beside the main window.
+    fileApp_->setAnchor(obMain_);
+    propaty_->setAnchor(obMain_);
+    obOption_->setAnchor(obMain_);
+    QObject::connect(jukebox_.get(), &Jukebox::windowRequested, jukebox_.get(),
+                     [this](WindowRequest which) { showRequested(which); });
+}
+
+Program::~Program() {
+    // The sequencer first: closing its aliases may still post notices.
+    jukebox_.reset();
+    delete helpViewer_;
+    delete orbVersion_;
+    delete propaty_;
+    delete fileApp_;
+    delete obOption_;
+    delete obMain_;
+    delete scratch_;
+}
+
+HelpViewer& Program::helpViewer() {
+    if (!helpViewer_) {
+        helpViewer_ = new HelpViewer(env_.helpFolder);
+        QObject::connect(jukebox_.get(), &Jukebox::ended, helpViewer_, &QWidget::close);
+    }
+    return *helpViewer_;
+}
+
+void Program::showRequested(WindowRequest which) {
+    switch (which) {
+    case WindowRequest::Version:
+        ShowBeside(orbVersion_, obMain_, Beside::Right);
+        break;
+    case WindowRequest::Help: {
+        HelpViewer& viewer = helpViewer();
+        ShowBeside(&viewer, obMain_, Beside::Right);
+        viewer.showContents();
+        break;
+    }
+    case WindowRequest::Options:
+    case WindowRequest::Editor:
+        break; // the dialogs show themselves
+    }
+}
+
+void Program::StartUp(const QString& commandLine, bool show) {
+    // The entry data dialog right under the main window.
+    obMain_->ensurePolished();
+    const QRect main = obMain_->frameGeometry();
+    propaty_->move(main.left(), main.top() + main.height());
+    jukebox_->StartUp(commandLine);
+    if (show && !jukebox_->hasEnded())
+        obMain_->show();
+}
+
+} // namespace orbelo::app

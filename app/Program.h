@@ -1,0 +1,81 @@
+#pragma once
+// The program put together: the jukebox (the model), the two controls it and the list editor
+// use, and the windows that show it. One per process; everything runs on the GUI thread.
+// The desktop's parts (player controls, seek keys) are added around it by the start-up.
+
+#include "jukebox/Jukebox.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace orbelo::component {
+class Control;
+class ControlFactory;
+} // namespace orbelo::component
+
+namespace orbelo::app {
+
+class FileApp;
+class HelpViewer;
+class OBMain;
+class OBOption;
+class ORBVersion;
+class Propaty;
+
+// What the program runs on; tests pass a capture device list, a manual clock and a front
+// without playback threads.
+struct ProgramEnvironment {
+    Toolkit* toolkit = nullptr;
+    seq::DeviceList* devices = nullptr;
+    const seq::Clock* clock = nullptr;
+    seq::FrontOptions frontOptions;
+    QString configFolder;      // empty: the user's configuration folder
+    QStringList pluginFolders; // empty: the factory's default folders
+    QString helpFolder;        // empty: the installed or built help pages
+    ProgramSettings settings;  // the second settings file with the command line applied
+    // Ends the process once ProgramEnd has run (default: leave the event loop).
+    std::function<void()> endProcess;
+};
+
+class Program {
+public:
+    explicit Program(ProgramEnvironment env);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Start-up: the entry dialog placed under the main window, the jukebox's start (settings,
+    // devices, the data file of the command line), the main window shown (when `show`).
+    // `commandLine` is the first program argument (the quote rule applies).
+    void StartUp(const QString& commandLine, bool show = true);
+
+    Jukebox& jukebox() { return *jukebox_; }
+    orbelo::component::ControlFactory& factory() { return *factory_; }
+
+    OBMain& obMain() { return *obMain_; }
+    OBOption& obOption() { return *obOption_; }
+    FileApp& fileApp() { return *fileApp_; }
+    Propaty& propaty() { return *propaty_; }
+    ORBVersion& orbVersion() { return *orbVersion_; }
+    HelpViewer& helpViewer();
+
+private:
+    void showRequested(WindowRequest which);
+
+    ProgramEnvironment env_;
+    std::unique_ptr<orbelo::component::ControlFactory> factory_;
+    std::unique_ptr<Jukebox> jukebox_;
+    // Windows, top-level: deleted explicitly in the destructor, after the jukebox's sequencer.
+    OBMain* obMain_ = nullptr;
+    OBOption* obOption_ = nullptr;
+    FileApp* fileApp_ = nullptr;
+    Propaty* propaty_ = nullptr;
+    ORBVersion* orbVersion_ = nullptr;
+    HelpViewer* helpViewer_ = nullptr;
+    orbelo::component::Control* scratch_ = nullptr;
+};
+
+} // namespace orbelo::app

@@ -1,0 +1,716 @@
+#include "jukebox/Jukebox.h"
+
+#include "jukebox/Mci.h"
+#include "state/Logging.h"
+#include "toolkit/Numbers.h"
+#include "toolkit/Toolkit.h"
+
+#include "orbelo/base/RegularFile.h"
+#include "orbelo/sequencer/Devices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace orbelo::app {
+
+Jukebox::Jukebox(JukeboxEnvironment env, TunestakCalls stak, TunestakCalls scratch)
+    : env_(std::move(env)), settings_(env_.configFolder), stak_(stak), scratch_(scratch) {
+    if (!env_.endProcess)
+        env_.endProcess = [] { QCoreApplication::exit(0); };
+    mci_ = std::make_unique<Mci>(*this, *env_.devices, *env_.clock, env_.frontOptions);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(500);
+    connect(timer_, &QTimer::timeout, this, &Jukebox::timerTick);
+}
+
+Jukebox::~Jukebox() {
+    // The sequencer first: closing its aliases stops the engine, which may still post notices.
+    mci_.reset();
+}
+
+seq::CommandFront& Jukebox::front() {
+    return mci_->front();
+}
+
+void Jukebox::setCommandLog(QStringList* log) {
+    mci_->setCommandLog(log);
+}
+
+// --- start and end ------------------------------------------------------------------------------
+
+void Jukebox::StartUp(const QString& commandLine) {
+    ReadEnvFile();
+    Playing = 0;
+    RandomMode = RepeatMode = GroupMode = PriorityMode = 0;
+    ShowTitles = 0;
+    TempoStep = 0;
+    GroupNumber = 0;
+    PriorityNumber = 0;
+    DataTitle.clear();
+    DataChanged = 0;
+    MidiPort = -1;
+    LastShownSeconds = -1;
+    // The title label starts empty and the time display counts down.
+    titleText_.clear();
+    titleTip_.clear();
+    emit titleChanged();
+    remainingTime_ = true;
+    emit modesChanged();
+    ClearChanged();
+    ListMidiDevices();
+    ShowTime();
+    if (!commandLine.isEmpty()) {
+        QString fname = CommandLineFile(commandLine);
+        FileLoadFunc(fname);
+    }
+    UpdateCaption();
+}
+
+QString Jukebox::CommandLineFile(const QString& commandLine) {
+    if (commandLine.startsWith(u'"'))
+        return commandLine.mid(1, commandLine.size() - 2);
+    return commandLine;
+}
+
+void Jukebox::ProgramEnd() {
+    if (ended_)
+        return;
+    ended_ = true;
+    // The table goes back to its file at every exit, so the play position is kept.
+    if (stak_.GetSize() != 0) {
+        if (DataTitle.isEmpty() && !quiet_)
+            save();
+        if (!DataTitle.isEmpty()) {
+            writeBackAtExit();
+        } else if (quiet_) {
+            qCWarning(lcApp) << "the play list has no file name and was not saved";
+        }
+    }
+    // The sequencer closed, the timer off.
+    timer_->stop();
+    mci_->MciClose();
+    AddRecentFile();
+    WriteEnvFile();
+    emit ended();
+    env_.endProcess();
+}
+
+void Jukebox::EndWithoutQuestions() {
+    quiet_ = true;
+    ProgramEnd();
+}
+
+void Jukebox::writeBackAtExit() {
+    if (!quiet_) {
+        switch (AskBeforeWriteBack()) {
+        case WriteBackAnswer::Write:
+            break;
+        case WriteBackAnswer::KeepTheirs:
+            return;
+        case WriteBackAnswer::SaveElsewhere:
+            FileSaveFunc(true);
+            return;
+        }
+    } else if (CompareWithDisk(DataStamp, DataPath) == DiskChange::Changed) {
+        // Nobody to ask: the other program's file stays, and ours goes beside it.
+        const QString aside = AsideName(DataPath, QDateTime::currentDateTime());
+        const qint16 r = stak_.Write(aside);
+        if (r == 0)
+            qCWarning(lcApp).noquote()
+                << DataPath << "was changed by another program; it is kept, and this"
+                << "program's list was written to" << aside;
+        else
+            qCWarning(lcApp).noquote() << DataPath << "was changed by another program; it is"
+                                       << "kept, and this program's list could not be written"
+                                       << "to" << aside << ":" << TableErrorText(r);
+        return;
+    }
+    const qint16 r = WriteTable(DataPath);
+    if (r != 0)
+        ShowTableError(r);
+}
+
+// --- what the windows show -----------------------------------------------------------------------
+
+Transport Jukebox::transport() const {
+    return transport_;
+}
+
+EnabledControls Jukebox::enabledControls() const {
+    EnabledControls e;
+    // Prev, Next, Back and Step once a piece was loaded; Play when one is loaded and not
+    // playing; Pause while playing; Stop while playing or paused.
+    const bool loaded = transport_ != Transport::Nothing;
+    e.buttons = {loaded,
+                 loaded,
+                 transport_ == Transport::Loaded || transport_ == Transport::Paused,
+                 transport_ == Transport::Playing,
+                 loaded,
+                 loaded,
+                 transport_ == Transport::Playing || transport_ == Transport::Paused};
+    e.fileCommands = transport_ == Transport::Nothing || transport_ == Transport::Loaded;
+    e.editList = listMade_ && e.fileCommands;
+    return e;
+}
+
+void Jukebox::setTransport(Transport t) {
+    transport_ = t;
+    emit transportChanged();
+}
+
+QString Jukebox::caption() const {
+    return QStringLiteral("Orbelo32 [") + (DataTitle.isEmpty() ? tr("新規ﾃﾞｰﾀ") : DataTitle) +
+           QStringLiteral("]");
+}
+
+void Jukebox::setTimeText(const QString& text) {
+    timeText_ = text;
+    emit timeChanged();
+}
+
+void Jukebox::setPlace() {
+    placeText_ = FormatNumber(PlayIndex + 1, QStringLiteral("###")) + QStringLiteral("/") +
+                 FormatNumber(EntryCount, QStringLiteral("###"));
+}
+
+QString Jukebox::WhyNotPlayable(const QString& path) {
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return errno == ENOENT ? tr("見つかりません") : tr("読めません");
+    ::close(fd);
+    return tr("MIDI ファイルではありません");
+}
+
+void Jukebox::showEntryName(const QString& name) {
+    if (openFailure_.isEmpty()) {
+        titleText_ = name;
+        titleTip_ = name;
+    } else {
+        // Marked, and the reason at hand, without a message box that would stop the list.
+        titleText_ = QStringLiteral("× ") + name;
+        titleTip_ = name + u'\n' + openFailure_ + QStringLiteral(": ") + loadedPath_;
+    }
+    emit titleChanged();
+}
+
+// --- the transport -----------------------------------------------------------------------------
+
+int Jukebox::LoadNextSong(qint16 direction) {
+    int result = 1;
+    if (stak_.GetSize() == 0)
+        return 1;
+    stak_.SetFileTitle(QStringLiteral("MidiFile"));
+    stak_.SetFileBase(QStringLiteral("MidiFile"));
+    PlayIndex = stak_.GetPlayFname(direction);
+    if (PlayIndex < 0) {
+        result = 0;
+        stop();
+        if (PlayIndex == -10) {
+            // The play order ran past its end (or start): it starts again.
+            LastResult = stak_.ResetPlayMode();
+            PlayIndex = stak_.GetPlayFname(direction);
+            if (PlayIndex < 0)
+                ShowTableError(PlayIndex);
+        } else {
+            ShowTableError(PlayIndex);
+            if (PlayIndex == -11) {
+                ui().MsgBox(nullptr, tr("演奏データがありません。"), MsgButtons::OK,
+                            MsgIcon::Exclamation, tr("ファイルテーブル"));
+                PlayIndex = -1;
+                emit titleChanged();
+                return 0;
+            }
+        }
+    }
+    // After a fetch the current entry's file name is the full path of the chosen entry.
+    const QString path = stak_.FileBase();
+    emit entryLoaded(PlayIndex);
+    const QString name = EntryDisplayName(ShowTitles, PlayIndex);
+    setPlace();
+    mci_->MciClose();
+    openFailure_ = mci_->MciOpen(path) == 0 ? QString() : WhyNotPlayable(path);
+    loadedPath_ = path;
+    showEntryName(name);
+    mci_->MciSetPort();
+    mci_->MciReadTempo();
+    mci_->MciSetTempo();
+    setTransport(Transport::Loaded);
+    return result;
+}
+
+void Jukebox::ShowTime() {
+    const qint64 ms = remainingTime_ ? qint64(SongLength) - SongPosition : qint64(SongPosition);
+    const qint64 seconds = ms / 1000;
+    if (seconds == LastShownSeconds)
+        return;
+    const qint64 minutes = seconds / 60;
+    const qint64 rest = seconds - 60 * minutes;
+    setTimeText(FormatNumber(minutes, QStringLiteral("00")) + QStringLiteral(" : ") +
+                FormatNumber(rest, QStringLiteral("00")));
+    LastShownSeconds = static_cast<qint32>(seconds);
+}
+
+int Jukebox::passOverUnplayable() {
+    // Every entry once at most: with repeat on, the play order would go round for ever.
+    for (int tries = stak_.GetSize(); !openFailure_.isEmpty() && tries > 0; --tries) {
+        qCInfo(lcApp).noquote() << "passed over:" << loadedPath_ << "-" << openFailure_;
+        MarkChanged();
+        if (LoadNextSong(1) != 1)
+            return 0;
+    }
+    if (openFailure_.isEmpty())
+        return 1;
+    // Nothing in the play order can be played: it ends as at its last entry.
+    stop();
+    LastResult = stak_.ResetPlayMode();
+    LoadNextSong(1);
+    return 0;
+}
+
+void Jukebox::play() {
+    // A jukebox goes on: an entry that cannot be played gives way to the next one.
+    if (!openFailure_.isEmpty() && passOverUnplayable() != 1) {
+        ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                    QString());
+        return;
+    }
+    timer_->start();
+    Playing = 1;
+    mci_->Send(QStringLiteral("play Orbelo notify"), true);
+    setTransport(Transport::Playing);
+    mci_->MciReadTempo();
+    mci_->MciSetTempo();
+}
+
+void Jukebox::pause() {
+    if (Playing == 0)
+        return;
+    timer_->stop();
+    Playing = 0;
+    mci_->Send(QStringLiteral("Pause Orbelo notify"), true);
+    setTransport(Transport::Paused);
+}
+
+void Jukebox::stop() {
+    timer_->stop();
+    Playing = 0;
+    mci_->Send(QStringLiteral("Stop Orbelo"), true);
+    mci_->Send(QStringLiteral("Seek Orbelo to Start"), true);
+    // A stop before any piece was loaded leaves nothing loaded.
+    setTransport(transport_ == Transport::Nothing ? Transport::Nothing : Transport::Loaded);
+    mci_->MciReadLength();
+    mci_->MciReadTempo();
+    mci_->MciSetTempo();
+}
+
+void Jukebox::step() {
+    const bool wasPlaying = Playing == 1;
+    MarkChanged();
+    stop();
+    if (LoadNextSong(1) != 1) {
+        ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                    QString());
+    } else if (wasPlaying) {
+        play();
+    }
+}
+
+void Jukebox::back() {
+    const bool wasPlaying = Playing == 1;
+    MarkChanged();
+    stop();
+    if (LoadNextSong(0) != 1) {
+        ui().MsgBox(nullptr, tr("最初まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                    QString());
+    } else if (wasPlaying) {
+        play();
+    }
+}
+
+void Jukebox::deliverNotice(int code) {
+    Done(code);
+}
+
+void Jukebox::Done(int code) {
+    if (ended_)
+        return;
+    MarkChanged();
+    mci_->Send(QStringLiteral("status Orbelo mode"));
+    const QString mode = CutAtNul(MciReply);
+    if (code == 1 && mode == u"stopped" && Playing == 1) {
+        // The piece ended: the next one plays.
+        if (LoadNextSong(1) == 1)
+            play();
+        else
+            ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK,
+                        MsgIcon::Exclamation, QString());
+    }
+    emit transportChanged();
+}
+
+void Jukebox::timerTick() {
+    mci_->Send(QStringLiteral("status Orbelo position"));
+    const double v = Mci::ReplyNumber(MciReply);
+    SongPosition = static_cast<qint32>(std::clamp(v, -2147483648.0, 2147483647.0));
+    ShowTime();
+}
+
+void Jukebox::tempoSliderMoved(int value) {
+    tempoSlider_ = value;
+    if (stak_.GetSize() != 0) {
+        TempoStep = static_cast<qint16>(value);
+        mci_->MciSetTempo();
+    }
+}
+
+void Jukebox::setTempoSlider(int value) {
+    if (value == tempoSlider_)
+        return;
+    tempoSlider_ = value;
+    emit tempoSliderChanged(value);
+    tempoSliderMoved(value);
+}
+
+void Jukebox::reset() {
+    // The slider back to the middle (its change moves the tempo, as a move by the user does).
+    setTempoSlider(0);
+    TempoStep = static_cast<qint16>(tempoSlider_);
+    if (stak_.GetSize() == 0)
+        return;
+    MarkChanged();
+    LastResult = stak_.ResetPlayMode();
+    if (LastResult != 0)
+        ShowTableError(LastResult);
+    LoadNextSong(1);
+}
+
+void Jukebox::toggleRandom() {
+    if (stak_.GetSize() == 0)
+        return;
+    MarkChanged();
+    RandomMode = RandomMode ? 0 : -1;
+    emit modesChanged();
+    ApplyPlayMode();
+}
+
+void Jukebox::toggleRepeat() {
+    if (stak_.GetSize() == 0)
+        return;
+    MarkChanged();
+    RepeatMode = RepeatMode ? 0 : -1;
+    emit modesChanged();
+    ApplyPlayMode();
+}
+
+void Jukebox::setRemainingTime(bool on) {
+    if (remainingTime_ == on)
+        return;
+    remainingTime_ = on;
+    emit modesChanged();
+}
+
+void Jukebox::setShowTitles(bool on) {
+    if ((ShowTitles != 0) == on)
+        return;
+    ShowTitles = on ? -1 : 0;
+    emit modesChanged();
+    emit showTitlesChanged(on);
+    // The loaded entry's name follows; with nothing loaded there is no name to look up.
+    if (transport_ != Transport::Nothing)
+        showEntryName(EntryDisplayName(ShowTitles, PlayIndex));
+}
+
+void Jukebox::chooseDevice(int k) {
+    if (k == MidiPort + 1)
+        return;
+    MidiPort = static_cast<qint16>(k - 1);
+    emit modesChanged();
+    if (Playing == 1) {
+        pause();
+        mci_->MciSetPort();
+        play();
+    } else {
+        mci_->MciSetPort();
+    }
+}
+
+void Jukebox::startVolumeControl() {
+    QString program = env_.settings.mixer;
+    if (program.isEmpty()) {
+        for (const QString& candidate : MixerCandidates()) {
+            if (!QStandardPaths::findExecutable(candidate).isEmpty()) {
+                program = candidate;
+                break;
+            }
+        }
+    }
+    const QString shown = program.isEmpty() ? MixerCandidates().constFirst() : program;
+    if (program.isEmpty() || !ui().StartProgram(program, {})) {
+        ui().MsgBox(nullptr, tr("%1が起動できませんでした").arg(shown), MsgButtons::OK,
+                    MsgIcon::Exclamation, tr("ファイルテーブル"));
+    }
+}
+
+void Jukebox::showLoadedEntry() {
+    if (!titleText_.isEmpty() && PlayIndex >= 0)
+        emit selectEntryRequested(PlayIndex);
+}
+
+// --- seeking ------------------------------------------------------------------------------------
+
+bool Jukebox::canSeek() const {
+    return transport_ != Transport::Nothing && SongLength > 0;
+}
+
+qint64 Jukebox::position() {
+    if (!canSeek())
+        return std::max<qint64>(0, SongPosition);
+    // Asked of the front directly: a look at the position is no command of the program and
+    // leaves MciCommand, MciReply and LastResult as they are.
+    char reply[Mci::kReplyLength + 1] = {};
+    const int r = mci_->front().SendString("status Orbelo position", reply, Mci::kReplyLength);
+    if (r != 0)
+        return std::max<qint64>(0, SongPosition);
+    return std::max<qint64>(0, static_cast<qint64>(Mci::ReplyNumber(QString::fromUtf8(reply))));
+}
+
+bool Jukebox::seekTo(qint64 ms) {
+    if (!canSeek())
+        return false;
+    const qint64 to = std::clamp<qint64>(ms, 0, SongLength);
+    if (mci_->Send(QStringLiteral("seek Orbelo to") + JoinNumber(to)) != 0)
+        return false;
+    SongPosition = static_cast<qint32>(to);
+    ShowTime();
+    emit seeked(to);
+    return true;
+}
+
+bool Jukebox::seekBy(qint64 deltaMs) {
+    if (!canSeek())
+        return false;
+    const qint64 to = position() + deltaMs;
+    if (deltaMs > 0 && to >= SongLength) {
+        if (!canStep())
+            return false;
+        step();
+        return true;
+    }
+    return seekTo(std::max<qint64>(0, to));
+}
+
+// --- shared routines ------------------------------------------------------------------------------
+
+void Jukebox::UpdateCaption() {
+    emit captionChanged();
+}
+
+void Jukebox::MarkChanged() {
+    if (DataChanged == 0) {
+        DataChanged = 1;
+        UpdateCaption();
+    }
+}
+
+void Jukebox::ClearChanged() {
+    if (DataChanged == 1) {
+        DataChanged = 0;
+        UpdateCaption();
+    }
+    TableEdited = 0;
+}
+
+qint16 Jukebox::PlayModeFlags() const {
+    qint16 mode = 0;
+    if (RandomMode)
+        mode += 16;
+    if (RepeatMode)
+        mode += 8;
+    if (GroupMode)
+        mode += 2;
+    if (PriorityMode)
+        mode += 4;
+    return mode;
+}
+
+void Jukebox::ApplyPlayMode() {
+    qint16 mode = PlayModeFlags();
+    if (!GroupMode && !PriorityMode)
+        mode += 1;
+    LastResult = stak_.SetPlayMode(mode, PriorityNumber, GroupNumber);
+    if (LastResult != 0)
+        ShowTableError(LastResult);
+}
+
+QString Jukebox::CutAtNul(const QString& text) {
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QString Jukebox::EntryDisplayName(int showTitles, qint16 index) {
+    if (showTitles) {
+        const qint16 r = stak_.GetInfo(index);
+        if (r != 0)
+            ShowTableError(r);
+        const QString title = stak_.FileTitle();
+        if (!title.isEmpty())
+            return title;
+    }
+    const qint16 r = stak_.GetFile(index);
+    if (r != 0)
+        ShowTableError(r);
+    return stak_.FileBase();
+}
+
+void Jukebox::ReadEnvFile() {
+    for (QString& slot : RecentFiles)
+        slot.clear();
+    RecentCount = 0;
+    const std::optional<QStringList> lines = settings_.readEnvLines();
+    if (lines) {
+        int next = 1;
+        for (const QString& line : *lines) {
+            if (line.isEmpty())
+                continue;
+            RecentFiles[next] = line;
+            ++next;
+            ++RecentCount;
+        }
+    }
+    emit recentFilesChanged();
+}
+
+void Jukebox::WriteEnvFile() {
+    QStringList paths;
+    for (int k = 1; k <= kRecentSlots; ++k)
+        paths.append(RecentFiles[k]);
+    settings_.writeEnvLines(paths);
+}
+
+void Jukebox::AddRecentFile() {
+    if (DataPath.isEmpty())
+        return;
+    for (int k = 1; k <= RecentCount; ++k) {
+        if (RecentFiles[k] == DataPath)
+            return;
+    }
+    if (RecentCount == kRecentSlots) {
+        // The oldest leaves the list.
+        for (int k = 1; k <= 4; ++k)
+            RecentFiles[k] = RecentFiles[k + 1];
+        RecentFiles[5] = DataPath;
+    } else {
+        RecentFiles[RecentCount + 1] = DataPath;
+        ++RecentCount;
+    }
+    emit recentFilesChanged();
+}
+
+void Jukebox::ListMidiDevices() {
+    DeviceCount = static_cast<qint16>(std::clamp(env_.devices->count(), 0, 32767));
+    DeviceCaps.assign(static_cast<std::size_t>(DeviceCount), MidiOutCaps{});
+    for (int d = 0; d < DeviceCount; ++d) {
+        MidiOutCaps caps;
+        caps.szPname = CutAtNul(QString::fromStdString(env_.devices->name(d)));
+        LastResult = 0;
+        DeviceCaps[static_cast<std::size_t>(d)] = caps;
+    }
+    emit devicesChanged();
+    emit modesChanged();
+}
+
+QString Jukebox::TableErrorText(qint16 code) {
+    switch (code) {
+    case -1:
+        return tr("初期化されていません");
+    case -2:
+        return tr("ファイルが開けません");
+    case -5:
+        return tr("バッファが空です");
+    case -10:
+        return tr("演奏テーブルの位置が最終です");
+    case -11:
+        return tr("演奏テーブルと演奏データが同期していません");
+    case -20:
+        return tr("パラメータに誤りがあります");
+    case -30:
+        return tr("フォーマットが違います");
+    case -31:
+        return tr("インフォメーション・データ読み込み時にエラー発生");
+    case -32:
+        return tr("インデックス・データ読み込み時にエラー発生");
+    case -33:
+        return tr("テーブル・データ読み込み時にエラー発生");
+    case -34:
+        return tr("ファイル・データ読み込み時にエラー発生");
+    case -41:
+        return tr("インフォメーション・データ書き込み時にエラー発生");
+    case -42:
+        return tr("インデックス・データ書き込み時にエラー発生");
+    case -43:
+        return tr("テーブル・データ書き込み時にエラー発生");
+    case -44:
+        return tr("ファイル・データ書き込み時にエラー発生");
+    case -99:
+        return tr("メモリ不足です");
+    default:
+        return tr("知られていないエラーです[CODE=%1]").arg(JoinNumber(code));
+    }
+}
+
+void Jukebox::ShowTableError(qint16 code) {
+    if (quiet_) {
+        qCWarning(lcApp) << TableErrorText(code);
+        return;
+    }
+    ui().MsgBox(nullptr, TableErrorText(code), MsgButtons::OK, MsgIcon::Exclamation,
+                tr("ファイルテーブル"));
+}
+
+qint16 Jukebox::WriteTable(const QString& path) {
+    const qint16 r = stak_.Write(path);
+    if (r == 0 && path == DataPath)
+        DataStamp = StampOf(path);
+    return r;
+}
+
+WriteBackAnswer Jukebox::AskBeforeWriteBack() {
+    if (DataPath.isEmpty() || CompareWithDisk(DataStamp, DataPath) != DiskChange::Changed)
+        return WriteBackAnswer::Write;
+    const int c = ui().Choose(
+        nullptr,
+        tr("%1 はほかのプログラムによって変更されています。\n上書きすると、その変更は失われます。")
+            .arg(DataTitle),
+        tr("ファイルセーブ"),
+        {tr("上書き保存"), tr("ディスクの内容を残す"), tr("別の名前で保存...")});
+    switch (c) {
+    case 0:
+        return WriteBackAnswer::Write;
+    case 2:
+        return WriteBackAnswer::SaveElsewhere;
+    default:
+        // Closed without an answer: nothing is written over the other program's file.
+        return WriteBackAnswer::KeepTheirs;
+    }
+}
+
+QString Jukebox::AsideName(const QString& path, const QDateTime& when) {
+    const QFileInfo info(path);
+    const QString stem =
+        info.completeBaseName() + u'-' + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = info.dir().filePath(stem + QStringLiteral(".obx"));
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = info.dir().filePath(stem + u'-' + QString::number(n) + QStringLiteral(".obx"));
+    return aside;
+}
+
+} // namespace orbelo::app

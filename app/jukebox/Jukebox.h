@@ -1,0 +1,313 @@
+#pragma once
+// The jukebox: the program's state and its play logic, with no widget in it. Windows show it
+// and call its operations; the desktop's player controls, the command line and every feature
+// do the same, never a button or a check mark. Every change is announced by a signal, and
+// which transport button and menu item is enabled is derived from the state here
+// (enabledControls()), in one place.
+//
+// The names of the shared state and of the routines are the program's own (PlayIndex,
+// LoadNextSong, FileLoadFunc ...). The sequencer's command strings (Mci) are private to it;
+// questions go through the Toolkit interface; the play table is called through TunestakCalls.
+
+#include "controls/TunestakCalls.h"
+#include "jukebox/SharedState.h"
+#include "state/Settings.h"
+
+#include "orbelo/sequencer/CommandFront.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace orbelo::seq {
+class DeviceList;
+class Clock;
+} // namespace orbelo::seq
+
+namespace orbelo::app {
+
+class Mci;
+class Toolkit;
+
+// Where the loaded piece stands.
+enum class Transport {
+    Nothing, // no piece has been loaded
+    Loaded,  // loaded and stopped (at its start, or where a stop left it)
+    Playing,
+    Paused,
+};
+
+// What the play state allows; the windows set their controls from it.
+struct EnabledControls {
+    // The transport bar's buttons in their order: Prev, Next, Play, Pause, Back, Step, Stop.
+    std::array<bool, 7> buttons{};
+    // New, Open, Save, Save As, Random, Reset, the play settings and the recent files: off
+    // while a piece plays or is paused.
+    bool fileCommands = true;
+    // Edit list: once a list was read or made, and not while a piece plays.
+    bool editList = false;
+    bool operator==(const EnabledControls&) const = default;
+};
+
+// One item of the list editor's entry list.
+struct EditorItem {
+    QString text;
+    qint16 fontType = 0; // 1: the entry has a title
+    qint16 colour = 0;   // the entry's group
+};
+
+// Windows the jukebox asks to be shown (each window shows itself when asked).
+enum class WindowRequest { Options, Editor, Version, Help };
+
+// What write-back does with a file another program changed.
+enum class WriteBackAnswer {
+    Write,         // the file is as it was left here, or the user chose to overwrite it
+    KeepTheirs,    // the other program's file stays
+    SaveElsewhere, // ours goes under another name (the Save As dialog)
+};
+
+// What the jukebox runs on; tests pass a capture device list, a manual clock and a front
+// without playback threads.
+struct JukeboxEnvironment {
+    Toolkit* toolkit = nullptr;
+    seq::DeviceList* devices = nullptr;
+    const seq::Clock* clock = nullptr;
+    seq::FrontOptions frontOptions;
+    QString configFolder;     // empty: the user's configuration folder
+    ProgramSettings settings; // orbelo32.conf with the command line applied
+    // Ends the process once ProgramEnd has run.
+    std::function<void()> endProcess;
+};
+
+class Jukebox : public QObject, public SharedState {
+    Q_OBJECT
+public:
+    // `stak` is the play list; `scratch` a second play table a data file is read into first.
+    Jukebox(JukeboxEnvironment env, TunestakCalls stak, TunestakCalls scratch);
+    ~Jukebox() override;
+    Jukebox(const Jukebox&) = delete;
+    Jukebox& operator=(const Jukebox&) = delete;
+
+    TunestakCalls& Stak() { return stak_; }
+    Toolkit& ui() { return *env_.toolkit; }
+    Settings& settings() { return settings_; }
+    const JukeboxEnvironment& environment() const { return env_; }
+    seq::DeviceList& devices() { return *env_.devices; }
+    // The sequencer's command front (for looks that are no command of the program).
+    seq::CommandFront& front();
+    // Every sequencer command sent, in order (tests and diagnostics); null: not recorded.
+    void setCommandLog(QStringList* log);
+
+    // --- start and end --------------------------------------------------------------------
+    // Settings read, state set, devices listed, the data file of `commandLine` read (the
+    // quote rule applies). The windows exist and listen before this runs.
+    void StartUp(const QString& commandLine);
+    // The shutdown; runs once, then ends the process.
+    void ProgramEnd();
+    // The same when nobody can answer (a signal, the end of the session): no question,
+    // messages to the log, a list without a file name is not saved.
+    void EndWithoutQuestions();
+    bool hasEnded() const { return ended_; }
+
+    // --- what the windows show ------------------------------------------------------------
+    Transport transport() const;
+    EnabledControls enabledControls() const;
+    bool canStep() const { return enabledControls().buttons[5]; }
+    bool canGoBack() const { return enabledControls().buttons[4]; }
+    QString caption() const;
+    QString timeText() const { return timeText_; }
+    // The loaded entry's name as the title label shows it (marked when it cannot be
+    // played), and its tooltip.
+    QString titleText() const { return titleText_; }
+    QString titleTip() const { return titleTip_; }
+    // "3/12": the place of the loaded entry in the play order.
+    QString placeText() const { return placeText_; }
+    // Why the loaded entry's file could not be opened; empty when it is open.
+    QString openFailure() const { return openFailure_; }
+    bool remainingTime() const { return remainingTime_; }
+    int tempoSlider() const { return tempoSlider_; }
+
+    // --- the transport ----------------------------------------------------------------------
+    // Fetches an entry (direction 1 next, 0 previous) and loads it; 1 when it was fetched
+    // normally.
+    int LoadNextSong(qint16 direction);
+    void ShowTime();
+    void play();
+    void pause();
+    void stop();
+    void step();
+    void back();
+    // A completion notice of the sequencer (normally delivered by the jukebox itself).
+    void Done(int code);
+    // The 500 ms tick while a piece plays.
+    void timerTick();
+    // The tempo slider reports its value (a move, the end of a drag, a change by code).
+    void tempoSliderMoved(int value);
+    // The tempo slider set by code (the desktop's rate): as a move of the slider.
+    void setTempoSlider(int value);
+    // Reset: the tempo back to the middle, the play order from its start.
+    void reset();
+    // Random, repeat: nothing while the table is empty.
+    void toggleRandom();
+    void toggleRepeat();
+    void setRemainingTime(bool on);
+    void setShowTitles(bool on);
+    // The Device menu's item k (0: Mapper).
+    void chooseDevice(int k);
+    // The volume control program of the desktop.
+    void startVolumeControl();
+
+    // Seeking within the loaded piece (the seek keys, the desktop's player controls). The
+    // seek goes without a completion notice.
+    bool canSeek() const;
+    // The play position in ms: the sequencer's own answer, else the last polled one.
+    qint64 position();
+    bool seekTo(qint64 ms);
+    // Moves the position by `deltaMs`: before the start is the start; at or past the end the
+    // next entry is loaded (as Next), as a desktop player does.
+    bool seekBy(qint64 deltaMs);
+    // Milliseconds one press of a seek key moves.
+    static constexpr int kSeekKeyMs = 5000;
+
+    // The main window brought to the front (the desktop asked for it).
+    void requestRaise() { emit raiseRequested(); }
+
+    // --- data files ---------------------------------------------------------------------------
+    int FileLoadFunc(QString& fname);
+    int FileSaveFunc(bool dlgOpen);
+    void save();
+    void saveAs();
+    void newList();
+    void open();
+    void openRecent(int index);
+    void editList();
+    // Replaces the table with a new, unnamed list of `midiFiles` and plays its first entry. A
+    // changed table is saved first; when that save is cancelled nothing changes and the
+    // result is false.
+    bool playNewList(const QStringList& midiFiles);
+    // The list editor was closed: the play order starts again when the list changed, and the
+    // next entry is loaded.
+    void finishEditing();
+    // Options accepted: the switches and numbers go to the play table; the order restarts.
+    void acceptOptions();
+
+    // --- the list editor and the entry dialog tell each other through these ---------------
+    void announceEntryRemoved(qint16 index) { emit entryRemoved(index); }
+    void announceEntryInserted(qint16 index) { emit entryInserted(index); }
+    void announceEntriesCleared() { emit entriesCleared(); }
+    void announceEntryTitled(qint16 index) { emit entryTitled(index); }
+    void announceEntryGrouped(qint16 index, qint16 group) { emit entryGrouped(index, group); }
+    // The entry dialog for the loaded entry (a click on the title): the list editor selects
+    // it and opens the dialog as a double click does.
+    void showLoadedEntry();
+    // The entry dialog for `index` (a double click in the list editor).
+    void requestEntryDialog(qint16 index) { emit entryDialogRequested(index); }
+    // A window changed a play switch itself (the options dialog): the others follow.
+    void announceModes() { emit modesChanged(); }
+    void requestWindow(WindowRequest which) { emit windowRequested(which); }
+
+    // --- shared routines ------------------------------------------------------------------
+    void UpdateCaption();
+    void MarkChanged();
+    void ClearChanged();
+    qint16 PlayModeFlags() const;
+    void ApplyPlayMode();
+    static QString CutAtNul(const QString& text);
+    QString EntryDisplayName(int showTitles, qint16 index);
+    void ReadEnvFile();
+    void WriteEnvFile();
+    void AddRecentFile();
+    void ListMidiDevices();
+    void ShowTableError(qint16 code);
+    static QString TableErrorText(qint16 code);
+    // Writes the table to `path` and remembers what the file then holds.
+    qint16 WriteTable(const QString& path);
+    // Before the table is written back to DataPath: whether another program changed that file
+    // since it was read or written here, and if so, what the user wants.
+    WriteBackAnswer AskBeforeWriteBack();
+    static QString AsideName(const QString& path, const QDateTime& when);
+    static QString CommandLineFile(const QString& commandLine);
+    static QString AppTitle() { return QStringLiteral("Orbelo32"); }
+    // Why a file the sequencer could not open cannot be played, in the user's words.
+    static QString WhyNotPlayable(const QString& path);
+
+signals:
+    void transportChanged();
+    void timeChanged();
+    void titleChanged();
+    void captionChanged();
+    // Random, repeat, remaining time, titles shown, the device in use.
+    void modesChanged();
+    void recentFilesChanged();
+    void devicesChanged();
+    void tempoSliderChanged(int value);
+    // An entry was loaded (the entry dialog follows it; its result goes to LastResult).
+    void entryLoaded(qint16 index);
+    // The list editor's items, replaced as a whole (a list was read or made).
+    void editorListReplaced(const QList<EditorItem>& items);
+    // The list editor's caption for what it is opened for.
+    void editorCaptionSet(const QString& caption);
+    void showTitlesChanged(bool on);
+    void windowRequested(WindowRequest which);
+    // The entry dialog for `index`, as a double click in the list editor opens it.
+    void entryDialogRequested(qint16 index);
+    // The list editor's item `index` made current, then the entry dialog for it.
+    void selectEntryRequested(qint16 index);
+    void entryRemoved(qint16 index);
+    void entryInserted(qint16 index);
+    void entriesCleared();
+    void entryTitled(qint16 index);
+    void entryGrouped(qint16 index, qint16 group);
+    // Editing ended; the entry dialog goes too.
+    void editingFinished();
+    // The position jumped by a seek (ms).
+    void seeked(qint64 ms);
+    // The shutdown ran; the windows go.
+    void ended();
+    void raiseRequested();
+
+private:
+    friend class Mci;
+    enum class SaveOutcome { Saved, KeptTheirs, Cancelled, Failed };
+    static bool savedOrKept(SaveOutcome o) {
+        return o == SaveOutcome::Saved || o == SaveOutcome::KeptTheirs;
+    }
+    SaveOutcome saveTable(bool dlgOpen);
+    int loadFile(QString& fname, bool saveFirst);
+    void writeBackAtExit();
+    int passOverUnplayable();
+    void showEntryName(const QString& name);
+    void setPlace();
+    void setTimeText(const QString& text);
+    void setTransport(Transport t);
+    void deliverNotice(int code);
+
+    JukeboxEnvironment env_;
+    Settings settings_;
+    TunestakCalls stak_;
+    TunestakCalls scratch_;
+    std::unique_ptr<Mci> mci_;
+    QTimer* timer_ = nullptr;
+    Transport transport_ = Transport::Nothing;
+    bool listMade_ = false; // a list was read or made: the list can be edited
+    bool remainingTime_ = false;
+    int tempoSlider_ = 0;
+    QString timeText_ = QStringLiteral("00 : 00");
+    QString titleText_;
+    QString titleTip_;
+    QString placeText_;
+    QString openFailure_;
+    QString loadedPath_;
+    bool ended_ = false;
+    bool quiet_ = false;
+};
+
+} // namespace orbelo::app
