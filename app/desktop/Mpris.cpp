@@ -38,7 +38,25 @@ const QString kCanPlay = QStringLiteral("CanPlay");
 const QString kCanPause = QStringLiteral("CanPause");
 const QString kCanSeek = QStringLiteral("CanSeek");
 
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// Receives the signals addressed to the program that name a method.
+class AddressedSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit AddressedSignals(MprisPlayer& player) : player_(player) {}
+
+public slots:
+    void received(const QDBusMessage& message) {
+        if (!RunNamedMethod(player_, message))
+            qCDebug(lcApp) << "MPRIS: a signal that names no method:" << message.interface()
+                           << message.member() << message.signature();
+    }
+
+private:
+    MprisPlayer& player_;
+};
 
 } // namespace
 
@@ -370,6 +388,55 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, MprisPlayer& player)
     connect(&player_, &MprisPlayer::seeked, this, [this](qint64 us) { emit Seeked(us); });
 }
 
+// --- methods named by a message -----------------------------------------------------------
+
+bool RunNamedMethod(MprisPlayer& player, const QDBusMessage& message) {
+    const QString& member = message.member();
+    const QString signature = message.signature();
+    const QVariantList args = message.arguments();
+    if (message.interface() == kRootInterface && signature.isEmpty()) {
+        if (member == u"Raise")
+            player.Raise();
+        else if (member == u"Quit")
+            player.Quit();
+        else
+            return false;
+        return true;
+    }
+    if (message.interface() != kPlayerInterface)
+        return false;
+    if (signature.isEmpty()) {
+        if (member == u"Next")
+            player.Next();
+        else if (member == u"Previous")
+            player.Previous();
+        else if (member == u"Pause")
+            player.Pause();
+        else if (member == u"PlayPause")
+            player.PlayPause();
+        else if (member == u"Stop")
+            player.Stop();
+        else if (member == u"Play")
+            player.Play();
+        else
+            return false;
+        return true;
+    }
+    if (member == u"Seek" && signature == u"x") {
+        player.Seek(args.at(0).toLongLong());
+        return true;
+    }
+    if (member == u"SetPosition" && signature == u"ox") {
+        player.SetPosition(args.at(0).value<QDBusObjectPath>().path(), args.at(1).toLongLong());
+        return true;
+    }
+    if (member == u"OpenUri" && signature == u"s") {
+        player.OpenUri(args.at(0).toString());
+        return true;
+    }
+    return false;
+}
+
 // --- the bus --------------------------------------------------------------------------------
 
 Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
@@ -402,12 +469,36 @@ std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connect
     for (const QString& candidate : {name, own}) {
         if (connection.registerService(candidate)) {
             mpris->serviceName_ = candidate;
+            mpris->takeAddressedSignals(player);
             return mpris;
         }
     }
     qCInfo(lcApp) << "MPRIS: no bus name";
     connection.unregisterObject(QString::fromLatin1(kObjectPath));
     return nullptr;
+}
+
+void Mpris::takeAddressedSignals(MprisPlayer& player) {
+    auto receiver = std::make_unique<AddressedSignals>(player);
+    const QString path = QString::fromLatin1(kObjectPath);
+    for (const QString& interface : {kRootInterface, kPlayerInterface}) {
+        if (!connection_.connect(QString(), path, interface, QString(), receiver.get(),
+                                 SLOT(received(QDBusMessage)))) {
+            qCInfo(lcApp) << "MPRIS: no signals of" << interface;
+            continue;
+        }
+        // Connecting asked the bus for every program's signals of the interface on this path.
+        // Only those addressed to this program are wanted, and the bus delivers these without
+        // being asked: the rule goes again.
+        QDBusMessage remove = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RemoveMatch"));
+        remove << QStringLiteral("type='signal',path='%1',interface='%2'").arg(path, interface);
+        const QDBusMessage reply = connection_.call(remove);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            qCInfo(lcApp) << "MPRIS: other programs' signals still come:" << reply.errorMessage();
+    }
+    signalReceiver_ = std::move(receiver);
 }
 
 Mpris::~Mpris() {
@@ -418,3 +509,5 @@ Mpris::~Mpris() {
 }
 
 } // namespace orbelo::app
+
+#include "Mpris.moc"

@@ -8,9 +8,15 @@
 // properties are read back from what the window shows. Transport calls run after the caller
 // has its answer: a message box they may open never holds up the bus.
 // Mpris puts it on the session bus; without a session bus there is none, silently.
+//
+// `dbus-send` without --print-reply sends a signal, not a method call, unless told
+// --type=method_call: key bindings and scripts written that way name the player's bus name as
+// the destination and the method as the signal's member. Such signals, addressed to this
+// program alone, run the method they name as a call without a reply does.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
@@ -23,6 +29,12 @@ namespace orbelo::app {
 
 class Program;
 class Seeking;
+class MprisPlayer;
+
+// Runs the method of org.mpris.MediaPlayer2 or org.mpris.MediaPlayer2.Player that `message`
+// names (interface, member, arguments of the method's types), as the adaptors run a call.
+// False when it names none; then nothing happens.
+bool RunNamedMethod(MprisPlayer& player, const QDBusMessage& message);
 
 class MprisPlayer : public QObject {
     Q_OBJECT
@@ -210,8 +222,12 @@ public:
 private:
     Mpris(MprisPlayer& player, QDBusConnection connection);
 
+    // Takes the signals addressed to the program that name a method (see the top).
+    void takeAddressedSignals(MprisPlayer& player);
+
     QDBusConnection connection_;
     std::unique_ptr<QObject> object_;
+    std::unique_ptr<QObject> signalReceiver_;
     QString serviceName_;
 };
 

@@ -31,8 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 using orbelo::app::test::pulseRuns;
 using orbelo::app::test::SinkRecorder;
@@ -377,6 +379,179 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     ASSERT_TRUE(envFile.open(QIODevice::ReadOnly)) << envFile.fileName().toStdString();
     EXPECT_TRUE(envFile.readAll().contains(list.toUtf8()));
 }
+
+// ---- the built program, one session per case ------------------------------------------------
+
+bool registered(const QString& name) {
+    return Session::bus().interface()->isServiceRegistered(name).value();
+}
+
+// The bus names of the player (one per running program).
+QStringList playerNames() {
+    QStringList names;
+    for (const QString& n : Session::bus().interface()->registeredServiceNames().value()) {
+        if (n == kService || n.startsWith(kService + u'.'))
+            names << n;
+    }
+    return names;
+}
+
+// A scratch home with two titled pieces of 12 s in list.obx and a third piece apart.
+class ProgramOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pulseRuns()) {
+            const char* need = std::getenv("ORBELO_SERVICES");
+            if (need && std::strcmp(need, "1") == 0)
+                FAIL() << "PulseAudio is not running (scripts/services start DIR)";
+            GTEST_SKIP() << "PulseAudio is not running";
+        }
+        ASSERT_TRUE(Session::bus().isConnected())
+            << "no session bus: the test runs under dbus-run-session";
+        ASSERT_TRUE(dir_.isValid());
+        QDir().mkpath(dir_.filePath(QStringLiteral("home")));
+        QDir().mkpath(dir_.filePath(QStringLiteral("config")));
+        one_ = write(QStringLiteral("one.mid"), chord(24, 60));
+        two_ = write(QStringLiteral("two.mid"), chord(24, 65));
+        three_ = write(QStringLiteral("three.mid"), chord(24, 67));
+        list_ = dir_.filePath(QStringLiteral("list.obx"));
+        orbelo::playtable::PlayTable table;
+        ASSERT_EQ(table.AddFile(one_.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.AddFile(two_.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.SetTitle(0, "One"), 0);
+        ASSERT_EQ(table.SetTitle(1, "Two"), 0);
+        ASSERT_EQ(table.SetPlayMode(1, 0, 0), 0);
+        ASSERT_EQ(table.Write(list_.toStdString()), 0);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    void TearDown() override {
+        for (auto& p : programs_) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir_.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir_.filePath(name);
+    }
+
+    // Starts the program with `args` in the scratch folder.
+    QProcess& start(const QStringList& args) {
+        programs_.push_back(std::make_unique<QProcess>());
+        QProcess& p = *programs_.back();
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(dir_.path());
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(qEnvironmentVariable("ORBELO32_PROGRAM", QStringLiteral(ORBELO32_PROGRAM)), args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        return p;
+    }
+    // Starts the program and waits for its player on the bus.
+    QProcess& startPlayer(const QStringList& args) {
+        QProcess& p = start(args);
+        EXPECT_TRUE(waitFor([] { return registered(kService); }, 30000))
+            << "the program never took " << kService.toStdString();
+        return p;
+    }
+
+    QTemporaryDir dir_;
+    QString one_, two_, three_, list_;
+    QProcessEnvironment env_;
+    std::vector<std::unique_ptr<QProcess>> programs_;
+};
+
+// ---- calls sent without waiting for a reply ------------------------------------------------
+
+// How `dbus-send` sends a player call without --print-reply: as a method call that expects no
+// reply (--type=method_call), or, by its default, as a signal addressed to the player.
+enum class Sent { CallWithoutReply, AddressedSignal };
+
+class CallsWithoutReply : public ProgramOnTheBus, public ::testing::WithParamInterface<Sent> {
+protected:
+    // dbus-send as key bindings and scripts run it; `args` in its notation (int64:5).
+    void send(const QString& interface, const QString& method, const QStringList& args = {}) {
+        QStringList line{QStringLiteral("--session"), QStringLiteral("--dest=") + kService, kPath,
+                         interface + u'.' + method};
+        if (GetParam() == Sent::CallWithoutReply)
+            line.insert(1, QStringLiteral("--type=method_call"));
+        line += args;
+        std::cout << "dbus-send " << line.join(u' ').toStdString() << std::endl;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("dbus-send"), line), 0);
+    }
+};
+
+TEST_P(CallsWithoutReply, ActAsCallsWithAReply) {
+    QProcess& program = startPlayer({list_});
+    Session s(kService);
+    s.quietGets(true);
+    auto statusBecomes = [&](const char* status) {
+        return waitFor([&] { return s.status() == QString::fromUtf8(status); }, 10000);
+    };
+    auto titleBecomes = [&](const char* title) {
+        return waitFor([&] { return s.title() == QString::fromUtf8(title); }, 10000);
+    };
+    auto positionReaches = [&](qlonglong us) {
+        return waitFor([&] { return s.position() >= us; }, 10000);
+    };
+
+    send(kPlayer, QStringLiteral("Play"));
+    EXPECT_TRUE(statusBecomes("Playing"));
+    // A signal every program hears is not meant for the player: a Stop broadcast does nothing
+    // (a Pause after it pauses).
+    EXPECT_EQ(QProcess::execute(QStringLiteral("dbus-send"), {QStringLiteral("--session"), kPath,
+                                                              kPlayer + QStringLiteral(".Stop")}),
+              0);
+    send(kPlayer, QStringLiteral("Pause"));
+    EXPECT_TRUE(statusBecomes("Paused"));
+    send(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_TRUE(statusBecomes("Playing"));
+    send(kPlayer, QStringLiteral("Seek"), {QStringLiteral("int64:4000000")});
+    EXPECT_TRUE(positionReaches(4'000'000));
+    const QString track =
+        s.metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    send(kPlayer, QStringLiteral("SetPosition"),
+         {QStringLiteral("objpath:") + track, QStringLiteral("int64:9000000")});
+    EXPECT_TRUE(positionReaches(9'000'000));
+    send(kPlayer, QStringLiteral("Next"));
+    EXPECT_TRUE(titleBecomes("Two"));
+    send(kPlayer, QStringLiteral("Previous"));
+    EXPECT_TRUE(titleBecomes("One"));
+    send(kPlayer, QStringLiteral("Stop"));
+    EXPECT_TRUE(statusBecomes("Stopped"));
+    // A data file (a MIDI file would make an unnamed list, which Quit asks a name for).
+    const QString other = dir_.filePath(QStringLiteral("other.obx"));
+    {
+        orbelo::playtable::PlayTable table;
+        ASSERT_EQ(table.AddFile(three_.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.SetTitle(0, "Three"), 0);
+        ASSERT_EQ(table.Write(other.toStdString()), 0);
+    }
+    send(kPlayer, QStringLiteral("OpenUri"),
+         {QStringLiteral("string:") + QUrl::fromLocalFile(other).toString()});
+    EXPECT_TRUE(titleBecomes("Three"));
+    send(kRoot, QStringLiteral("Raise"));
+    EXPECT_EQ(s.get(kRoot, QStringLiteral("Identity")).toString(), QStringLiteral("Orbelo32"));
+    send(kRoot, QStringLiteral("Quit"));
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DbusSend, CallsWithoutReply,
+                         ::testing::Values(Sent::CallWithoutReply, Sent::AddressedSignal),
+                         [](const auto& info) {
+                             return std::string(info.param == Sent::CallWithoutReply
+                                                    ? "CallWithoutReply"
+                                                    : "AddressedSignal");
+                         });
 
 } // namespace
 
