@@ -20,6 +20,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace orbelo::app {
 
@@ -35,37 +36,85 @@ out::SynthReset resetFromName(const QString& name) {
     return out::SynthReset::GM;
 }
 
+// The exit status of a bad command line and of a program that could not start, as the
+// manual page gives it.
+constexpr int kCannotStart = 1;
+
+// The program's arguments as the application object reads them (in the local 8-bit
+// encoding), without the program's name.
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// The language first, so that the help, the errors and every window speak it: the command
+// line, then ORBELO_LANG, then lang= in orbelo32.conf (Japanese when none says).
+void chooseLanguage(const CommandLine& cl, const Settings& settings) {
+    QStringList warnings;
+    const Language language = ChooseLanguage(cl.language, qEnvironmentVariable("ORBELO_LANG"),
+                                             settings.readConf().language, &warnings);
+    for (const QString& w : warnings)
+        std::fprintf(stderr, "orbelo32: %s\n", qPrintable(w));
+    SetLanguage(language);
+}
+
+// A bad option, --help or --version: answered without any window, so without a display.
+// The exit status, or -1 when the line asks for the program to run.
+int answerWithoutWindows(int argc, char** argv) {
+    const QStringList args = argumentsOf(argc, argv);
+    CommandLine cl = ParseCommandLine(args);
+    if (cl.error.isEmpty() && !cl.help && !cl.version)
+        return -1;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orbelo32"));
+    chooseLanguage(cl, Settings());
+    if (!cl.error.isEmpty()) {
+        cl = ParseCommandLine(args); // the error in that language
+        std::fprintf(stderr, "orbelo32: %s\n\n%s", qPrintable(cl.error), qPrintable(HelpText()));
+        return kCannotStart;
+    }
+    std::fputs((cl.help ? HelpText() : VersionText()).toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+QtMessageHandler toolkitMessages = nullptr;
+
+// While the application object is made: the toolkit ends a program whose display or platform
+// it cannot open with a fatal message, which would abort. The message is shown and the
+// program ends as one that could not start.
+void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        toolkitMessages(type, context, text);
+        return;
+    }
+    std::fprintf(stderr, "orbelo32: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    std::_Exit(kCannotStart);
+}
+
 } // namespace
 
 int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
+    if (const int rc = answerWithoutWindows(argc, argv); rc >= 0)
+        return rc;
+
+    toolkitMessages = qInstallMessageHandler(startUpMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
     QApplication::setApplicationName(QStringLiteral("orbelo32"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbelo32"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 
-    CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
-    // The language first, so that the help, the errors and every window speak it: the
-    // command line, then ORBELO_LANG, then lang= in orbelo32.conf (Japanese when none says).
+    // The line again, without the options the application took for itself.
+    const CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
     Settings settings;
-    QStringList languageWarnings;
-    const Language language = ChooseLanguage(cl.language, qEnvironmentVariable("ORBELO_LANG"),
-                                             settings.readConf().language, &languageWarnings);
-    for (const QString& w : languageWarnings)
-        std::fprintf(stderr, "orbelo32: %s\n", qPrintable(w));
-    SetLanguage(language);
+    chooseLanguage(cl, settings);
     if (!cl.error.isEmpty()) {
-        cl = ParseCommandLine(QApplication::arguments().mid(1)); // the error in that language
         std::fprintf(stderr, "orbelo32: %s\n\n%s", qPrintable(cl.error), qPrintable(HelpText()));
-        return 2;
-    }
-    if (cl.help) {
-        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (cl.version) {
-        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return kCannotStart;
     }
 
     if (!QFileInfo::exists(settings.confFilePath()))

@@ -4,6 +4,51 @@
 
 namespace orbelo::app {
 
+namespace {
+
+// The options the Qt application takes out of the command line itself (QGuiApplication,
+// QApplication, the X11 platform), with one dash or two. The line is read before the
+// application exists, so they are still there: they are passed over, not reported.
+struct ToolkitOption {
+    QLatin1StringView name;
+    bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {QLatin1StringView("platform"), true},
+    {QLatin1StringView("platformpluginpath"), true},
+    {QLatin1StringView("platformtheme"), true},
+    {QLatin1StringView("plugin"), true},
+    {QLatin1StringView("qwindowgeometry"), true},
+    {QLatin1StringView("qwindowicon"), true},
+    {QLatin1StringView("qwindowtitle"), true},
+    {QLatin1StringView("session"), true},
+    {QLatin1StringView("display"), true},
+    {QLatin1StringView("geometry"), true},
+    {QLatin1StringView("title"), true},
+    {QLatin1StringView("icon"), true},
+    {QLatin1StringView("name"), true},
+    {QLatin1StringView("style"), true},
+    {QLatin1StringView("stylesheet"), true},
+    {QLatin1StringView("reverse"), false},
+    {QLatin1StringView("widgetcount"), false},
+    {QLatin1StringView("testability"), false},
+};
+
+// The toolkit's option `arg` is (--name or --name=value), or null.
+const ToolkitOption* toolkitOption(const QString& arg) {
+    if (!arg.startsWith(u"--"))
+        return nullptr;
+    const qsizetype equals = arg.indexOf(u'=');
+    const QStringView name = QStringView(arg).mid(2, equals < 0 ? -1 : equals - 2);
+    for (const ToolkitOption& o : kToolkitOptions) {
+        if (name == o.name)
+            return &o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const QStringList& args) {
     CommandLine c;
     // The first bad option is reported; the rest of the line is still read, so a --lang
@@ -39,6 +84,9 @@ CommandLine ParseCommandLine(const QStringList& args) {
             c.language = args[++i];
         } else if (!optionsEnd && a.startsWith(u"--lang=")) {
             c.language = a.mid(7);
+        } else if (const ToolkitOption* o = optionsEnd ? nullptr : toolkitOption(a)) {
+            if (o->takesValue && !a.contains(u'='))
+                ++i;
         } else if (!optionsEnd && a.startsWith(u"--")) {
             fail(QCoreApplication::translate("CommandLine", "不明なオプション %1").arg(a));
         } else {
