@@ -1,6 +1,7 @@
 #include "desktop/DesktopIntegration.h"
 
 #include "desktop/Mpris.h"
+#include "desktop/RequestQueue.h"
 #include "desktop/Seeking.h"
 #include "state/Logging.h"
 
@@ -12,7 +13,8 @@ DesktopIntegration::DesktopIntegration(Program& program, bool sessionBus) {
     // The desktop entry's name: the window's application id, and the player's DesktopEntry.
     QGuiApplication::setDesktopFileName(QStringLiteral("orbelo32"));
     seeking_ = std::make_unique<Seeking>(program);
-    player_ = std::make_unique<MprisPlayer>(program, *seeking_);
+    requests_ = std::make_unique<RequestQueue>();
+    player_ = std::make_unique<MprisPlayer>(program, *seeking_, *requests_);
     // Without the bus's address nor a runtime folder (where a user's bus has its socket) there
     // is no session bus to ask for, and asking would only put warnings on the terminal.
     if (sessionBus && (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&

@@ -24,6 +24,18 @@ QString absoluteName(const QString& given) {
     return name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
 }
 
+// The MIDI files among `paths`; the others are reported and left out.
+QStringList midiFilesAmong(const QStringList& paths) {
+    QStringList midiFiles;
+    for (const QString& path : paths) {
+        if (KindOfFile(path) == FileKind::MidiFile)
+            midiFiles.append(path);
+        else
+            qCWarning(lcApp) << "not a Standard MIDI file, left out of the list:" << path;
+    }
+    return midiFiles;
+}
+
 } // namespace
 
 FileKind KindOfFile(const QString& path) {
@@ -43,16 +55,26 @@ void StartUpWithFiles(Program& program, const QString& dataFile, const QStringLi
         program.StartUp(dataFile);
         return;
     }
-    QStringList midiFiles;
-    for (const QString& given : files) {
-        const QString path = absoluteName(given);
-        if (KindOfFile(path) == FileKind::MidiFile)
-            midiFiles.append(path);
-        else
-            qCWarning(lcApp) << "not a Standard MIDI file, left out of the list:" << given;
-    }
+    QStringList paths;
+    for (const QString& given : files)
+        paths.append(absoluteName(given));
     program.StartUp(QString());
-    PlayNewList(program, midiFiles);
+    PlayNewList(program, midiFilesAmong(paths));
+}
+
+void OpenFiles(Program& program, const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (KindOfFile(paths.constFirst()) == FileKind::MidiFile) {
+        PlayNewList(program, midiFilesAmong(paths));
+        return;
+    }
+    // A data file, as the File menu opens it (after a stop: the menu is off while a piece
+    // plays or is paused).
+    OBMain& window = program.obMain();
+    window.MMControl1->click(TransportBar::Stop);
+    QString name = paths.constFirst();
+    window.FileLoadFunc(name);
 }
 
 bool PlayNewList(Program& program, const QStringList& midiFiles) {

@@ -26,6 +26,12 @@ FileKind KindOfFile(const QString& path);
 // usual start-up takes it) and the others are left alone.
 void StartUpWithFiles(Program& program, const QString& dataFile, const QStringList& files);
 
+// Files handed to the running program (absolute paths), as its command line would be taken:
+// when the first is a MIDI file, PlayNewList with every MIDI file among them; otherwise the
+// first is read as the File menu's Open reads it (after a stop), the changed list's question
+// first. Nothing for no files.
+void OpenFiles(Program& program, const QStringList& paths);
+
 // Replaces the play table with a new, unnamed list of `midiFiles` and plays its first entry.
 // A changed table is saved first, as New does; when that save is cancelled nothing changes
 // and the result is false. Files whose path the table cannot hold are left out.

@@ -2,6 +2,7 @@
 
 #include "controls/TunestakCalls.h"
 #include "desktop/MidiArguments.h"
+#include "desktop/RequestQueue.h"
 #include "desktop/Seeking.h"
 #include "state/Logging.h"
 #include "state/Program.h"
@@ -66,8 +67,9 @@ QString MprisPlayer::trackId(int index) {
     return QStringLiteral("/org/orbelo/orbelo32/entry/%1").arg(index);
 }
 
-MprisPlayer::MprisPlayer(Program& program, Seeking& seeking, QObject* parent)
-    : QObject(parent), program_(program), seeking_(seeking) {
+MprisPlayer::MprisPlayer(Program& program, Seeking& seeking, RequestQueue& requests,
+                         QObject* parent)
+    : QObject(parent), program_(program), seeking_(seeking), requests_(requests) {
     OBMain& window = program_.obMain();
     // Whatever moves the play state, the entry, the modes or the tempo: compared after the
     // handler has run, so a handler that passes through several states announces one change.
@@ -112,8 +114,11 @@ void MprisPlayer::announceChanges() {
         emit playerPropertiesChanged(changed);
 }
 
-void MprisPlayer::later(std::function<void()> step) {
-    QTimer::singleShot(0, this, std::move(step));
+bool MprisPlayer::request(std::function<void()> step) {
+    if (requests_.add(std::move(step)))
+        return true;
+    qCDebug(lcApp) << "MPRIS: a call refused," << requests_.waiting() << "requests wait";
+    return false;
 }
 
 int MprisPlayer::loadedIndex() const {
@@ -138,9 +143,9 @@ void MprisPlayer::Raise() {
     window.activateWindow();
 }
 
-void MprisPlayer::Quit() {
+bool MprisPlayer::Quit() {
     // The program's own shutdown, as the File menu's Exit runs it.
-    later([this] { program_.ProgramEnd(); });
+    return request([this] { program_.ProgramEnd(); });
 }
 
 // --- Player methods -------------------------------------------------------------------------
@@ -156,43 +161,42 @@ void press(Program& program, TransportBar::Button b) {
 
 } // namespace
 
-void MprisPlayer::Next() {
-    later([this] { press(program_, TransportBar::Step); });
+bool MprisPlayer::Next() {
+    return request([this] { press(program_, TransportBar::Step); });
 }
 
-void MprisPlayer::Previous() {
-    later([this] { press(program_, TransportBar::Back); });
+bool MprisPlayer::Previous() {
+    return request([this] { press(program_, TransportBar::Back); });
 }
 
-void MprisPlayer::Pause() {
-    later([this] { press(program_, TransportBar::Pause); });
+bool MprisPlayer::Pause() {
+    return request([this] { press(program_, TransportBar::Pause); });
 }
 
-void MprisPlayer::PlayPause() {
-    later([this] {
+bool MprisPlayer::PlayPause() {
+    return request([this] {
         press(program_, program_.Playing == 1 ? TransportBar::Pause : TransportBar::Play);
     });
 }
 
-void MprisPlayer::Stop() {
-    later([this] { press(program_, TransportBar::Stop); });
+bool MprisPlayer::Stop() {
+    return request([this] { press(program_, TransportBar::Stop); });
 }
 
-void MprisPlayer::Play() {
-    later([this] { press(program_, TransportBar::Play); });
+bool MprisPlayer::Play() {
+    return request([this] { press(program_, TransportBar::Play); });
 }
 
-void MprisPlayer::Seek(qint64 offsetUs) {
+bool MprisPlayer::Seek(qint64 offsetUs) {
     if (!seeking_.canSeek())
-        return;
+        return true;
     const qint64 to = seeking_.position() + offsetUs / 1000;
-    if (to >= program_.SongLength) {
-        // Past the end: the next entry, as Next would (it may have to tell the user that the
-        // list has ended, which waits for the caller's answer).
-        Next();
-        return;
-    }
+    // Past the end: the next entry, as Next would (it may have to tell the user that the list
+    // has ended).
+    if (to >= program_.SongLength)
+        return Next();
     seeking_.seekTo(std::max<qint64>(0, to));
+    return true;
 }
 
 void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
@@ -204,32 +208,21 @@ void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
     seeking_.seekTo(positionUs / 1000);
 }
 
-void MprisPlayer::OpenUri(const QString& uri) {
+bool MprisPlayer::OpenUri(const QString& uri) {
     const QUrl url(uri);
     if (!url.isLocalFile()) {
         qCInfo(lcApp) << "OpenUri: only local files are played:" << uri;
-        return;
+        return true;
     }
     const QString path = url.toLocalFile();
-    later([this, path] {
+    return request([this, path] {
         if (program_.hasEnded())
             return;
-        switch (KindOfFile(path)) {
-        case FileKind::MidiFile:
-            PlayNewList(program_, {path});
-            break;
-        case FileKind::Other: {
-            // A data file, as the File menu opens it (after a stop: the menu is not
-            // available while a piece plays).
-            press(program_, TransportBar::Stop);
-            QString name = path;
-            program_.obMain().FileLoadFunc(name);
-            break;
-        }
-        case FileKind::Unreadable:
+        if (KindOfFile(path) == FileKind::Unreadable) {
             qCInfo(lcApp) << "OpenUri: cannot read" << path;
-            break;
+            return;
         }
+        OpenFiles(program_, {path});
     });
 }
 
@@ -386,6 +379,54 @@ QStringList MprisRootAdaptor::SupportedMimeTypes() const {
 MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, MprisPlayer& player)
     : QDBusAbstractAdaptor(object), player_(player) {
     connect(&player_, &MprisPlayer::seeked, this, [this](qint64 us) { emit Seeked(us); });
+}
+
+namespace {
+
+// A call the request queue refused: the caller hears why (when it waits for an answer).
+void answer(const QDBusContext& call, bool accepted) {
+    if (!accepted && call.calledFromDBus())
+        call.sendErrorReply(QDBusError::LimitsExceeded,
+                            QStringLiteral("Orbelo32 is busy: %1 requests wait for their turn")
+                                .arg(RequestQueue::kLimit));
+}
+
+} // namespace
+
+void MprisRootAdaptor::Quit() {
+    answer(*this, player_.Quit());
+}
+
+void MprisPlayerAdaptor::Next() {
+    answer(*this, player_.Next());
+}
+
+void MprisPlayerAdaptor::Previous() {
+    answer(*this, player_.Previous());
+}
+
+void MprisPlayerAdaptor::Pause() {
+    answer(*this, player_.Pause());
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    answer(*this, player_.PlayPause());
+}
+
+void MprisPlayerAdaptor::Stop() {
+    answer(*this, player_.Stop());
+}
+
+void MprisPlayerAdaptor::Play() {
+    answer(*this, player_.Play());
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong Offset) {
+    answer(*this, player_.Seek(Offset));
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
+    answer(*this, player_.OpenUri(Uri));
 }
 
 // --- methods named by a message -----------------------------------------------------------

@@ -5,8 +5,11 @@
 // MprisPlayer maps the two interfaces onto the main window without any bus: every transport
 // call clicks the transport bar's own button (only when it is enabled, as a user's click),
 // Shuffle and LoopStatus choose the Option menu's items, Rate moves the tempo slider, and the
-// properties are read back from what the window shows. Transport calls run after the caller
-// has its answer: a message box they may open never holds up the bus.
+// properties are read back from what the window shows. Transport calls, OpenUri and Quit may
+// ask the user something: they go through the request queue, so they run after the caller
+// has its answer (a message box never holds up the bus), one at a time and never while a
+// question is open; when the queue is full they are refused (false; on the bus an error
+// org.freedesktop.DBus.Error.LimitsExceeded).
 // Mpris puts it on the session bus; without a session bus there is none, silently.
 //
 // `dbus-send` without --print-reply sends a signal, not a method call, unless told
@@ -16,6 +19,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
@@ -28,6 +32,7 @@
 namespace orbelo::app {
 
 class Program;
+class RequestQueue;
 class Seeking;
 class MprisPlayer;
 
@@ -50,22 +55,25 @@ public:
     // The track id of play-table entry `index`.
     static QString trackId(int index);
 
-    MprisPlayer(Program& program, Seeking& seeking, QObject* parent = nullptr);
+    MprisPlayer(Program& program, Seeking& seeking, RequestQueue& requests,
+                QObject* parent = nullptr);
 
     // --- org.mpris.MediaPlayer2 -------------------------------------------------------------
     void Raise();
-    void Quit();
+    bool Quit();
 
-    // --- org.mpris.MediaPlayer2.Player: methods (queued) ------------------------------------
-    void Next();
-    void Previous();
-    void Pause();
-    void PlayPause();
-    void Stop();
-    void Play();
-    void Seek(qint64 offsetUs);
+    // --- org.mpris.MediaPlayer2.Player: methods ---------------------------------------------
+    // Queued; false when refused.
+    bool Next();
+    bool Previous();
+    bool Pause();
+    bool PlayPause();
+    bool Stop();
+    bool Play();
+    bool OpenUri(const QString& uri);
+    // At once (past the end: Next, queued).
+    bool Seek(qint64 offsetUs);
     void SetPosition(const QString& trackId, qint64 positionUs);
-    void OpenUri(const QString& uri);
 
     // --- properties -------------------------------------------------------------------------
     QString playbackStatus() const;
@@ -101,19 +109,20 @@ protected:
 
 private:
     void scheduleAnnounce();
-    // Runs `step` from the event loop, after the current call has returned.
-    void later(std::function<void()> step);
+    // Queues `step` on the request queue; false when it is refused.
+    bool request(std::function<void()> step);
     // The loaded entry: its index, or -1 when none is.
     int loadedIndex() const;
 
     Program& program_;
     Seeking& seeking_;
+    RequestQueue& requests_;
     QVariantMap announced_;
     bool announcePending_ = false;
 };
 
 // org.mpris.MediaPlayer2
-class MprisRootAdaptor : public QDBusAbstractAdaptor {
+class MprisRootAdaptor : public QDBusAbstractAdaptor, public QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
     Q_PROPERTY(bool CanQuit READ CanQuit)
@@ -136,14 +145,14 @@ public:
 
 public slots:
     void Raise() { player_.Raise(); }
-    void Quit() { player_.Quit(); }
+    void Quit();
 
 private:
     MprisPlayer& player_;
 };
 
 // org.mpris.MediaPlayer2.Player
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor, public QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
@@ -186,17 +195,17 @@ public:
     bool CanControl() const { return true; }
 
 public slots:
-    void Next() { player_.Next(); }
-    void Previous() { player_.Previous(); }
-    void Pause() { player_.Pause(); }
-    void PlayPause() { player_.PlayPause(); }
-    void Stop() { player_.Stop(); }
-    void Play() { player_.Play(); }
-    void Seek(qlonglong Offset) { player_.Seek(Offset); }
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
         player_.SetPosition(TrackId.path(), Position);
     }
-    void OpenUri(const QString& Uri) { player_.OpenUri(Uri); }
+    void OpenUri(const QString& Uri);
 
 signals:
     void Seeked(qlonglong Position);

@@ -5,6 +5,8 @@ set(ORBELO_APP_DESKTOP_SOURCES
     desktop/DesktopIntegration.cpp
     desktop/MidiArguments.h
     desktop/MidiArguments.cpp
+    desktop/RequestQueue.h
+    desktop/RequestQueue.cpp
     desktop/Mpris.h
     desktop/Mpris.cpp
     desktop/Seeking.h
