@@ -50,16 +50,20 @@ FileKind KindOfFile(const QString& path) {
     return FileKind::Other;
 }
 
+QStringList AbsoluteFileArguments(const QStringList& files) {
+    QStringList paths;
+    for (const QString& given : files)
+        paths.append(absoluteName(given));
+    return paths;
+}
+
 void StartUpWithFiles(Program& program, const QString& dataFile, const QStringList& files) {
     if (files.isEmpty() || KindOfFile(absoluteName(files.constFirst())) != FileKind::MidiFile) {
         program.StartUp(dataFile);
         return;
     }
-    QStringList paths;
-    for (const QString& given : files)
-        paths.append(absoluteName(given));
     program.StartUp(QString());
-    PlayNewList(program, midiFilesAmong(paths));
+    PlayNewList(program, midiFilesAmong(AbsoluteFileArguments(files)));
 }
 
 void OpenFiles(Program& program, const QStringList& paths) {

@@ -20,6 +20,10 @@ enum class FileKind {
 // What the file holds, by its first 12 bytes.
 FileKind KindOfFile(const QString& path);
 
+// The file arguments of a command line as absolute paths (the quote rule applied), as they
+// are handed to a running program.
+QStringList AbsoluteFileArguments(const QStringList& files);
+
 // Start-up with the files of the command line (as given, relative to the current folder).
 // When the first is a MIDI file, the program starts empty and then plays a new list of every
 // MIDI file among them; otherwise it starts as usual with `dataFile` (the first file, as the

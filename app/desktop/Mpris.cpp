@@ -1,6 +1,7 @@
 #include "desktop/Mpris.h"
 
 #include "controls/TunestakCalls.h"
+#include "desktop/BusObject.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/RequestQueue.h"
 #include "desktop/Seeking.h"
@@ -368,65 +369,53 @@ QVariantMap MprisPlayer::playerProperties() const {
 
 // --- adaptors -------------------------------------------------------------------------------
 
-MprisRootAdaptor::MprisRootAdaptor(QObject* object, MprisPlayer& player)
-    : QDBusAbstractAdaptor(object), player_(player) {}
+MprisRootAdaptor::MprisRootAdaptor(BusObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), object_(*object), player_(player) {}
 
 QStringList MprisRootAdaptor::SupportedMimeTypes() const {
     return {QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
             QStringLiteral("application/x-orbelo-playlist")};
 }
 
-MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, MprisPlayer& player)
-    : QDBusAbstractAdaptor(object), player_(player) {
+MprisPlayerAdaptor::MprisPlayerAdaptor(BusObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), object_(*object), player_(player) {
     connect(&player_, &MprisPlayer::seeked, this, [this](qint64 us) { emit Seeked(us); });
 }
 
-namespace {
-
-// A call the request queue refused: the caller hears why (when it waits for an answer).
-void answer(const QDBusContext& call, bool accepted) {
-    if (!accepted && call.calledFromDBus())
-        call.sendErrorReply(QDBusError::LimitsExceeded,
-                            QStringLiteral("Orbelo32 is busy: %1 requests wait for their turn")
-                                .arg(RequestQueue::kLimit));
-}
-
-} // namespace
-
 void MprisRootAdaptor::Quit() {
-    answer(*this, player_.Quit());
+    object_.answerRequest(player_.Quit());
 }
 
 void MprisPlayerAdaptor::Next() {
-    answer(*this, player_.Next());
+    object_.answerRequest(player_.Next());
 }
 
 void MprisPlayerAdaptor::Previous() {
-    answer(*this, player_.Previous());
+    object_.answerRequest(player_.Previous());
 }
 
 void MprisPlayerAdaptor::Pause() {
-    answer(*this, player_.Pause());
+    object_.answerRequest(player_.Pause());
 }
 
 void MprisPlayerAdaptor::PlayPause() {
-    answer(*this, player_.PlayPause());
+    object_.answerRequest(player_.PlayPause());
 }
 
 void MprisPlayerAdaptor::Stop() {
-    answer(*this, player_.Stop());
+    object_.answerRequest(player_.Stop());
 }
 
 void MprisPlayerAdaptor::Play() {
-    answer(*this, player_.Play());
+    object_.answerRequest(player_.Play());
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong Offset) {
-    answer(*this, player_.Seek(Offset));
+    object_.answerRequest(player_.Seek(Offset));
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
-    answer(*this, player_.OpenUri(Uri));
+    object_.answerRequest(player_.OpenUri(Uri));
 }
 
 // --- methods named by a message -----------------------------------------------------------
@@ -481,7 +470,7 @@ bool RunNamedMethod(MprisPlayer& player, const QDBusMessage& message) {
 // --- the bus --------------------------------------------------------------------------------
 
 Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
-    : connection_(std::move(connection)), object_(std::make_unique<QObject>()) {
+    : connection_(std::move(connection)), object_(std::make_unique<BusObject>()) {
     new MprisRootAdaptor(object_.get(), player);
     new MprisPlayerAdaptor(object_.get(), player);
     QObject::connect(&player, &MprisPlayer::playerPropertiesChanged, object_.get(),
@@ -495,7 +484,10 @@ Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
                      });
 }
 
-std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection) {
+std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection,
+                                    bool anotherName, bool* nameTaken) {
+    if (nameTaken)
+        *nameTaken = false;
     if (!connection.isConnected())
         return nullptr;
     std::unique_ptr<Mpris> mpris(new Mpris(player, connection));
@@ -506,15 +498,22 @@ std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connect
     }
     // A second instance takes a name of its own, as MPRIS asks of every player.
     const QString name = QString::fromLatin1(kServiceName);
-    const QString own = name + QStringLiteral(".instance") + QString::number(::getpid());
-    for (const QString& candidate : {name, own}) {
+    QStringList candidates{name};
+    if (anotherName)
+        candidates << name + QStringLiteral(".instance") + QString::number(::getpid());
+    for (const QString& candidate : candidates) {
         if (connection.registerService(candidate)) {
             mpris->serviceName_ = candidate;
             mpris->takeAddressedSignals(player);
             return mpris;
         }
     }
-    qCInfo(lcApp) << "MPRIS: no bus name";
+    if (nameTaken && !anotherName)
+        *nameTaken = connection.interface()->isServiceRegistered(name).value();
+    if (nameTaken && *nameTaken)
+        qCDebug(lcApp) << "MPRIS: another program has" << name;
+    else
+        qCInfo(lcApp) << "MPRIS: no bus name";
     connection.unregisterObject(QString::fromLatin1(kObjectPath));
     return nullptr;
 }

@@ -19,7 +19,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
@@ -31,6 +30,7 @@
 
 namespace orbelo::app {
 
+class BusObject;
 class Program;
 class RequestQueue;
 class Seeking;
@@ -122,7 +122,7 @@ private:
 };
 
 // org.mpris.MediaPlayer2
-class MprisRootAdaptor : public QDBusAbstractAdaptor, public QDBusContext {
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
     Q_PROPERTY(bool CanQuit READ CanQuit)
@@ -133,7 +133,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor, public QDBusContext {
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 public:
-    MprisRootAdaptor(QObject* object, MprisPlayer& player);
+    MprisRootAdaptor(BusObject* object, MprisPlayer& player);
 
     bool CanQuit() const { return true; }
     bool CanRaise() const { return true; }
@@ -148,11 +148,12 @@ public slots:
     void Quit();
 
 private:
+    BusObject& object_;
     MprisPlayer& player_;
 };
 
 // org.mpris.MediaPlayer2.Player
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor, public QDBusContext {
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
@@ -171,7 +172,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor, public QDBusContext {
     Q_PROPERTY(bool CanSeek READ CanSeek)
     Q_PROPERTY(bool CanControl READ CanControl)
 public:
-    MprisPlayerAdaptor(QObject* object, MprisPlayer& player);
+    MprisPlayerAdaptor(BusObject* object, MprisPlayer& player);
 
     QString PlaybackStatus() const { return player_.playbackStatus(); }
     QString LoopStatus() const { return player_.loopStatus(); }
@@ -211,6 +212,7 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
+    BusObject& object_;
     MprisPlayer& player_;
 };
 
@@ -221,9 +223,11 @@ public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.orbelo32";
 
-    // Null when there is no session bus or the names cannot be had; nothing is reported.
-    static std::unique_ptr<Mpris> start(MprisPlayer& player,
-                                        QDBusConnection connection = QDBusConnection::sessionBus());
+    // Null when there is no session bus or the name cannot be had. When the player's name is
+    // taken: with `anotherName` (--new-instance) the name of a second instance; without, null,
+    // and `nameTaken` is set.
+    static std::unique_ptr<Mpris> start(MprisPlayer& player, QDBusConnection connection,
+                                        bool anotherName, bool* nameTaken = nullptr);
     ~Mpris();
 
     QString serviceName() const { return serviceName_; }
@@ -235,7 +239,7 @@ private:
     void takeAddressedSignals(MprisPlayer& player);
 
     QDBusConnection connection_;
-    std::unique_ptr<QObject> object_;
+    std::unique_ptr<BusObject> object_;
     std::unique_ptr<QObject> signalReceiver_;
     QString serviceName_;
 };

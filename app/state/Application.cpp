@@ -1,6 +1,7 @@
 #include "state/Application.h"
 
 #include "desktop/DesktopIntegration.h"
+#include "desktop/HandOver.h"
 #include "desktop/MidiArguments.h"
 #include "i18n/Language.h"
 #include "state/CommandLine.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace orbelo::app {
 
@@ -94,6 +96,31 @@ void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::_Exit(kCannotStart);
 }
 
+// Hands the line's files to the program that runs. The exit status when it took them or
+// refused them; none when no program runs.
+std::optional<int> handOverFiles(const CommandLine& cl) {
+    const HandOverResult handed = HandOver(AbsoluteFileArguments(cl.files));
+    switch (handed.outcome) {
+    case HandOverResult::NoneRuns:
+        return std::nullopt;
+    case HandOverResult::Handed:
+        if (!cl.soundFont.isEmpty() || !cl.language.isEmpty())
+            std::fprintf(
+                stderr, "orbelo32: %s\n",
+                qPrintable(QCoreApplication::translate(
+                    "CommandLine", "--soundfont と --lang は動いている Orbelo32 "
+                                   "には効きません (--new-instance でもう一つ起動します)")));
+        return 0;
+    case HandOverResult::Refused:
+        break;
+    }
+    std::fprintf(stderr, "orbelo32: %s\n",
+                 qPrintable(QCoreApplication::translate(
+                                "CommandLine", "動いている Orbelo32 がファイルを受け取りません: %1")
+                                .arg(handed.message)));
+    return kCannotStart;
+}
+
 } // namespace
 
 int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
@@ -117,6 +144,13 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
         return kCannotStart;
     }
 
+    // One jukebox per desktop session: with one running, the files go to it.
+    const bool sessionBus = SessionBusExpected();
+    if (sessionBus && !cl.newInstance) {
+        if (const std::optional<int> rc = handOverFiles(cl))
+            return *rc;
+    }
+
     if (!QFileInfo::exists(settings.confFilePath()))
         settings.writeConf(ProgramSettings{});
     ProgramSettings ps = settings.readConf();
@@ -137,7 +171,17 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     env.clock = &clock;
     env.settings = ps;
     auto program = std::make_unique<Program>(env);
-    auto desktop = std::make_unique<DesktopIntegration>(*program);
+    auto desktop = std::make_unique<DesktopIntegration>(*program, sessionBus, cl.newInstance);
+    if (desktop->anotherInstanceRuns()) {
+        // Another program started at the same moment and took the player's name first.
+        desktop.reset();
+        if (const std::optional<int> rc = handOverFiles(cl)) {
+            program.reset();
+            return *rc;
+        }
+        // It has ended meanwhile.
+        desktop = std::make_unique<DesktopIntegration>(*program, sessionBus, true);
+    }
 
     // A signal or the end of the session: the same shutdown, without questions.
     ShutdownSignals shutdownSignals([&program](int sig) {

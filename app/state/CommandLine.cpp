@@ -66,6 +66,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
             c.help = true;
         } else if (!optionsEnd && (a == u"--version" || a == u"-v")) {
             c.version = true;
+        } else if (!optionsEnd && a == u"--new-instance") {
+            c.newInstance = true;
         } else if (!optionsEnd && a == u"--soundfont") {
             if (i + 1 >= args.size()) {
                 fail(QCoreApplication::translate("CommandLine",
@@ -105,15 +107,18 @@ QString VersionText() {
 QString HelpText() {
     return QCoreApplication::translate(
         "CommandLine",
-        "使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]\n"
+        "使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]\n"
+        "                 [PLAYLIST.obx | MIDIFILE...]\n"
         "\n"
         "Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。\n"
         "演奏リストの代わりに Standard MIDI "
         "ファイルを渡すと、新しいリストを作ってすぐに演奏します。\n"
+        "Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。\n"
         "\n"
         "オプション:\n"
         "  --lang ja|en      表示の言語: ja 日本語 (既定)、en 英語\n"
         "  --soundfont FILE  内蔵シンセサイザーの General MIDI SoundFont (.sf2)\n"
+        "  --new-instance    動いている Orbelo32 に渡さず、もう一つ起動する\n"
         "  --help            この説明\n"
         "  --version         プログラムのバージョン\n"
         "\n"

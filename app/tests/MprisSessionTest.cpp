@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -276,12 +277,12 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     EXPECT_EQ(s.title(), QStringLiteral("One"));
     EXPECT_TRUE(s.get(kPlayer, QStringLiteral("CanGoNext")).toBool());
 
-    // A second instance takes a bus name of its own.
+    // A second instance, asked for, takes a bus name of its own.
     {
         QProcess second;
         second.setProcessEnvironment(env);
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        second.start(QStringLiteral(ORBELO32_PROGRAM), {});
+        second.start(QStringLiteral(ORBELO32_PROGRAM), {QStringLiteral("--new-instance")});
         ASSERT_TRUE(second.waitForStarted(10000));
         const QString own =
             kService + QStringLiteral(".instance") + QString::number(second.processId());
@@ -552,6 +553,99 @@ INSTANTIATE_TEST_SUITE_P(DbusSend, CallsWithoutReply,
                                                     ? "CallWithoutReply"
                                                     : "AddressedSignal");
                          });
+
+// ---- one jukebox per session ----------------------------------------------------------------
+
+TEST_F(ProgramOnTheBus, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
+    QProcess& first = startPlayer({list_});
+    Session s(kService);
+    EXPECT_EQ(s.title(), QStringLiteral("One"));
+
+    // As a file manager starts it, with a name relative to its folder (the scratch folder).
+    QProcess& second = start({QStringLiteral("three.mid")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    std::cout << "second start ended, exit code " << second.exitCode() << std::endl;
+    EXPECT_EQ(playerNames(), QStringList{kService});
+    // The running one plays a new list of the handed file.
+    s.quietGets(true);
+    EXPECT_TRUE(waitFor([&] { return s.title() == u"three.mid"; }, 10000));
+    s.quietGets(false);
+    EXPECT_EQ(s.metadata().value(QStringLiteral("xesam:url")).toString(),
+              QUrl::fromLocalFile(three_).toString());
+    EXPECT_EQ(s.status(), QStringLiteral("Playing"));
+
+    // Without files: the running one only comes up.
+    QProcess& third = start({});
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(playerNames(), QStringList{kService});
+    EXPECT_EQ(s.title(), QStringLiteral("three.mid"));
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProgramOnTheBus, StartsAtTheSameMomentLeaveOneJukebox) {
+    constexpr int kStarts = 3;
+    std::vector<QProcess*> started;
+    for (int i = 0; i < kStarts; ++i)
+        started.push_back(&start({list_}));
+    auto ended = [&] {
+        return std::count_if(started.begin(), started.end(),
+                             [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+    };
+    ASSERT_TRUE(waitFor([&] { return ended() == kStarts - 1; }, 60000)) << ended();
+    for (QProcess* p : started) {
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    }
+    EXPECT_EQ(playerNames(), QStringList{kService});
+    EXPECT_EQ(ended(), kStarts - 1);
+}
+
+TEST_F(ProgramOnTheBus, WhileAQuestionIsOpenRequestsWaitOrAreRefused) {
+    // A new list without a name, playing; opening another file asks for its name first.
+    QProcess& program = startPlayer({one_});
+    Session s(kService);
+    s.quietGets(true);
+    ASSERT_TRUE(waitFor([&] { return s.status() == u"Playing"; }, 10000));
+    const QVariantList another{QUrl::fromLocalFile(two_).toString()};
+    EXPECT_EQ(s.call(kPlayer, QStringLiteral("OpenUri"), another).type(),
+              QDBusMessage::ReplyMessage);
+    // It stops the piece, then asks (the question stays open: nobody answers it).
+    ASSERT_TRUE(waitFor([&] { return s.status() == u"Stopped"; }, 10000));
+
+    // A second start: its file waits its turn, and it ends.
+    QProcess& second = start({three_});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    constexpr int kCalls = 40;
+    constexpr int kLimit = 8; // the requests that may wait
+    int refused = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        const QDBusMessage r = s.call(kPlayer, QStringLiteral("OpenUri"), another);
+        if (r.type() == QDBusMessage::ErrorMessage) {
+            EXPECT_EQ(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, kCalls - (kLimit - 1));
+    // Still the list of one.mid, and the program answers.
+    EXPECT_EQ(s.title(), QStringLiteral("one.mid"));
+    EXPECT_EQ(s.get(kRoot, QStringLiteral("Identity")).toString(), QStringLiteral("Orbelo32"));
+    EXPECT_EQ(playerNames(), QStringList{kService});
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
 
 } // namespace
 

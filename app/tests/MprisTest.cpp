@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 
 #include "controls/TunestakCalls.h"
+#include "desktop/BusObject.h"
 #include "desktop/DesktopIntegration.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
@@ -530,7 +531,7 @@ TEST_F(PlayerControls, NothingLoadedNothingToSeek) {
 
 TEST_F(PlayerControls, TheAdaptorsAnswerWithTheInterfacesTypes) {
     startOnList();
-    QObject object;
+    BusObject object;
     auto* root = new MprisRootAdaptor(&object, player());
     auto* p = new MprisPlayerAdaptor(&object, player());
     EXPECT_EQ(root->Identity(), QStringLiteral("Orbelo32"));
