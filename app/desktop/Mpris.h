@@ -216,8 +216,9 @@ private:
     MprisPlayer& player_;
 };
 
-// The player on the session bus under org.mpris.MediaPlayer2.orbelo32 (a second instance:
-// org.mpris.MediaPlayer2.orbelo32.instance<pid>), object /org/mpris/MediaPlayer2.
+// The player on the session bus under org.mpris.MediaPlayer2.orbelo32 (a second program
+// started with --new-instance: org.mpris.MediaPlayer2.orbelo32.instance<pid>), object
+// /org/mpris/MediaPlayer2.
 class Mpris {
 public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
