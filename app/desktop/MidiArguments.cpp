@@ -28,6 +28,18 @@ QString absoluteName(const QString& given) {
     return name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
 }
 
+// The MIDI files among `paths`; the others are reported and left out.
+QStringList midiFilesAmong(const QStringList& paths) {
+    QStringList midiFiles;
+    for (const QString& path : paths) {
+        if (KindOfFile(path) == FileKind::MidiFile)
+            midiFiles.append(path);
+        else
+            qCWarning(lcApp) << "not a Standard MIDI file, left out of the list:" << path;
+    }
+    return midiFiles;
+}
+
 } // namespace
 
 FileKind KindOfFile(const QString& path) {
@@ -48,21 +60,35 @@ FileKind KindOfFile(const QString& path) {
     return FileKind::Other;
 }
 
+QStringList AbsoluteFileArguments(const QStringList& files) {
+    QStringList paths;
+    for (const QString& given : files)
+        paths.append(absoluteName(given));
+    return paths;
+}
+
 void StartUpWithFiles(Program& program, const QString& dataFile, const QStringList& files) {
     if (files.isEmpty() || KindOfFile(absoluteName(files.constFirst())) != FileKind::MidiFile) {
         program.StartUp(dataFile);
         return;
     }
-    QStringList midiFiles;
-    for (const QString& given : files) {
-        const QString path = absoluteName(given);
-        if (KindOfFile(path) == FileKind::MidiFile)
-            midiFiles.append(path);
-        else
-            qCWarning(lcApp) << "not a Standard MIDI file, left out of the list:" << given;
-    }
     program.StartUp(QString());
-    PlayNewList(program, midiFiles);
+    PlayNewList(program, midiFilesAmong(AbsoluteFileArguments(files)));
+}
+
+void OpenFiles(Program& program, const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (KindOfFile(paths.constFirst()) == FileKind::MidiFile) {
+        PlayNewList(program, midiFilesAmong(paths));
+        return;
+    }
+    // A data file, as the File menu opens it (after a stop: the menu is off while a piece
+    // plays or is paused).
+    OBMain& window = program.obMain();
+    window.MMControl1->click(TransportBar::Stop);
+    QString name = paths.constFirst();
+    window.FileLoadFunc(name);
 }
 
 bool PlayNewList(Program& program, const QStringList& midiFiles) {

@@ -1,7 +1,9 @@
 #include "desktop/Mpris.h"
 
 #include "controls/TunestakCalls.h"
+#include "desktop/BusObject.h"
 #include "desktop/MidiArguments.h"
+#include "desktop/RequestQueue.h"
 #include "desktop/Seeking.h"
 #include "state/Logging.h"
 #include "state/Program.h"
@@ -38,7 +40,25 @@ const QString kCanPlay = QStringLiteral("CanPlay");
 const QString kCanPause = QStringLiteral("CanPause");
 const QString kCanSeek = QStringLiteral("CanSeek");
 
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// Receives the signals addressed to the program that name a method.
+class AddressedSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit AddressedSignals(MprisPlayer& player) : player_(player) {}
+
+public slots:
+    void received(const QDBusMessage& message) {
+        if (!RunNamedMethod(player_, message))
+            qCDebug(lcApp) << "MPRIS: a signal that names no method:" << message.interface()
+                           << message.member() << message.signature();
+    }
+
+private:
+    MprisPlayer& player_;
+};
 
 } // namespace
 
@@ -48,8 +68,9 @@ QString MprisPlayer::trackId(int index) {
     return QStringLiteral("/org/orbelo/orbelo32/entry/%1").arg(index);
 }
 
-MprisPlayer::MprisPlayer(Program& program, Seeking& seeking, QObject* parent)
-    : QObject(parent), program_(program), seeking_(seeking) {
+MprisPlayer::MprisPlayer(Program& program, Seeking& seeking, RequestQueue& requests,
+                         QObject* parent)
+    : QObject(parent), program_(program), seeking_(seeking), requests_(requests) {
     OBMain& window = program_.obMain();
     // Whatever moves the play state, the entry, the modes or the tempo: compared after the
     // handler has run, so a handler that passes through several states announces one change.
@@ -94,8 +115,11 @@ void MprisPlayer::announceChanges() {
         emit playerPropertiesChanged(changed);
 }
 
-void MprisPlayer::later(std::function<void()> step) {
-    QTimer::singleShot(0, this, std::move(step));
+bool MprisPlayer::request(std::function<void()> step) {
+    if (requests_.add(std::move(step)))
+        return true;
+    qCDebug(lcApp) << "MPRIS: a call refused," << requests_.waiting() << "requests wait";
+    return false;
 }
 
 int MprisPlayer::loadedIndex() const {
@@ -120,9 +144,9 @@ void MprisPlayer::Raise() {
     window.activateWindow();
 }
 
-void MprisPlayer::Quit() {
+bool MprisPlayer::Quit() {
     // The program's own shutdown, as the File menu's Exit runs it.
-    later([this] { program_.ProgramEnd(); });
+    return request([this] { program_.ProgramEnd(); });
 }
 
 // --- Player methods -------------------------------------------------------------------------
@@ -138,43 +162,42 @@ void press(Program& program, TransportBar::Button b) {
 
 } // namespace
 
-void MprisPlayer::Next() {
-    later([this] { press(program_, TransportBar::Step); });
+bool MprisPlayer::Next() {
+    return request([this] { press(program_, TransportBar::Step); });
 }
 
-void MprisPlayer::Previous() {
-    later([this] { press(program_, TransportBar::Back); });
+bool MprisPlayer::Previous() {
+    return request([this] { press(program_, TransportBar::Back); });
 }
 
-void MprisPlayer::Pause() {
-    later([this] { press(program_, TransportBar::Pause); });
+bool MprisPlayer::Pause() {
+    return request([this] { press(program_, TransportBar::Pause); });
 }
 
-void MprisPlayer::PlayPause() {
-    later([this] {
+bool MprisPlayer::PlayPause() {
+    return request([this] {
         press(program_, program_.Playing == 1 ? TransportBar::Pause : TransportBar::Play);
     });
 }
 
-void MprisPlayer::Stop() {
-    later([this] { press(program_, TransportBar::Stop); });
+bool MprisPlayer::Stop() {
+    return request([this] { press(program_, TransportBar::Stop); });
 }
 
-void MprisPlayer::Play() {
-    later([this] { press(program_, TransportBar::Play); });
+bool MprisPlayer::Play() {
+    return request([this] { press(program_, TransportBar::Play); });
 }
 
-void MprisPlayer::Seek(qint64 offsetUs) {
+bool MprisPlayer::Seek(qint64 offsetUs) {
     if (!seeking_.canSeek())
-        return;
+        return true;
     const qint64 to = seeking_.position() + offsetUs / 1000;
-    if (to >= program_.SongLength) {
-        // Past the end: the next entry, as Next would (it may have to tell the user that the
-        // list has ended, which waits for the caller's answer).
-        Next();
-        return;
-    }
+    // Past the end: the next entry, as Next would (it may have to tell the user that the list
+    // has ended).
+    if (to >= program_.SongLength)
+        return Next();
     seeking_.seekTo(std::max<qint64>(0, to));
+    return true;
 }
 
 void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
@@ -186,32 +209,21 @@ void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
     seeking_.seekTo(positionUs / 1000);
 }
 
-void MprisPlayer::OpenUri(const QString& uri) {
+bool MprisPlayer::OpenUri(const QString& uri) {
     const QUrl url(uri);
     if (!url.isLocalFile()) {
         qCInfo(lcApp) << "OpenUri: only local files are played:" << uri;
-        return;
+        return true;
     }
     const QString path = url.toLocalFile();
-    later([this, path] {
+    return request([this, path] {
         if (program_.hasEnded())
             return;
-        switch (KindOfFile(path)) {
-        case FileKind::MidiFile:
-            PlayNewList(program_, {path});
-            break;
-        case FileKind::Other: {
-            // A data file, as the File menu opens it (after a stop: the menu is not
-            // available while a piece plays).
-            press(program_, TransportBar::Stop);
-            QString name = path;
-            program_.obMain().FileLoadFunc(name);
-            break;
-        }
-        case FileKind::Unreadable:
+        if (KindOfFile(path) == FileKind::Unreadable) {
             qCInfo(lcApp) << "OpenUri: cannot read" << path;
-            break;
+            return;
         }
+        OpenFiles(program_, {path});
     });
 }
 
@@ -357,23 +369,108 @@ QVariantMap MprisPlayer::playerProperties() const {
 
 // --- adaptors -------------------------------------------------------------------------------
 
-MprisRootAdaptor::MprisRootAdaptor(QObject* object, MprisPlayer& player)
-    : QDBusAbstractAdaptor(object), player_(player) {}
+MprisRootAdaptor::MprisRootAdaptor(BusObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), object_(*object), player_(player) {}
 
 QStringList MprisRootAdaptor::SupportedMimeTypes() const {
     return {QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
             QStringLiteral("application/x-orbelo-playlist")};
 }
 
-MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, MprisPlayer& player)
-    : QDBusAbstractAdaptor(object), player_(player) {
+MprisPlayerAdaptor::MprisPlayerAdaptor(BusObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), object_(*object), player_(player) {
     connect(&player_, &MprisPlayer::seeked, this, [this](qint64 us) { emit Seeked(us); });
+}
+
+void MprisRootAdaptor::Quit() {
+    object_.answerRequest(player_.Quit());
+}
+
+void MprisPlayerAdaptor::Next() {
+    object_.answerRequest(player_.Next());
+}
+
+void MprisPlayerAdaptor::Previous() {
+    object_.answerRequest(player_.Previous());
+}
+
+void MprisPlayerAdaptor::Pause() {
+    object_.answerRequest(player_.Pause());
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    object_.answerRequest(player_.PlayPause());
+}
+
+void MprisPlayerAdaptor::Stop() {
+    object_.answerRequest(player_.Stop());
+}
+
+void MprisPlayerAdaptor::Play() {
+    object_.answerRequest(player_.Play());
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong Offset) {
+    object_.answerRequest(player_.Seek(Offset));
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
+    object_.answerRequest(player_.OpenUri(Uri));
+}
+
+// --- methods named by a message -----------------------------------------------------------
+
+bool RunNamedMethod(MprisPlayer& player, const QDBusMessage& message) {
+    const QString& member = message.member();
+    const QString signature = message.signature();
+    const QVariantList args = message.arguments();
+    if (message.interface() == kRootInterface && signature.isEmpty()) {
+        if (member == u"Raise")
+            player.Raise();
+        else if (member == u"Quit")
+            player.Quit();
+        else
+            return false;
+        return true;
+    }
+    if (message.interface() != kPlayerInterface)
+        return false;
+    if (signature.isEmpty()) {
+        if (member == u"Next")
+            player.Next();
+        else if (member == u"Previous")
+            player.Previous();
+        else if (member == u"Pause")
+            player.Pause();
+        else if (member == u"PlayPause")
+            player.PlayPause();
+        else if (member == u"Stop")
+            player.Stop();
+        else if (member == u"Play")
+            player.Play();
+        else
+            return false;
+        return true;
+    }
+    if (member == u"Seek" && signature == u"x") {
+        player.Seek(args.at(0).toLongLong());
+        return true;
+    }
+    if (member == u"SetPosition" && signature == u"ox") {
+        player.SetPosition(args.at(0).value<QDBusObjectPath>().path(), args.at(1).toLongLong());
+        return true;
+    }
+    if (member == u"OpenUri" && signature == u"s") {
+        player.OpenUri(args.at(0).toString());
+        return true;
+    }
+    return false;
 }
 
 // --- the bus --------------------------------------------------------------------------------
 
 Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
-    : connection_(std::move(connection)), object_(std::make_unique<QObject>()) {
+    : connection_(std::move(connection)), object_(std::make_unique<BusObject>()) {
     new MprisRootAdaptor(object_.get(), player);
     new MprisPlayerAdaptor(object_.get(), player);
     QObject::connect(&player, &MprisPlayer::playerPropertiesChanged, object_.get(),
@@ -387,7 +484,10 @@ Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
                      });
 }
 
-std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection) {
+std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection,
+                                    bool anotherName, bool* nameTaken) {
+    if (nameTaken)
+        *nameTaken = false;
     if (!connection.isConnected())
         return nullptr;
     std::unique_ptr<Mpris> mpris(new Mpris(player, connection));
@@ -398,16 +498,47 @@ std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connect
     }
     // A second instance takes a name of its own, as MPRIS asks of every player.
     const QString name = QString::fromLatin1(kServiceName);
-    const QString own = name + QStringLiteral(".instance") + QString::number(::getpid());
-    for (const QString& candidate : {name, own}) {
+    QStringList candidates{name};
+    if (anotherName)
+        candidates << name + QStringLiteral(".instance") + QString::number(::getpid());
+    for (const QString& candidate : candidates) {
         if (connection.registerService(candidate)) {
             mpris->serviceName_ = candidate;
+            mpris->takeAddressedSignals(player);
             return mpris;
         }
     }
-    qCInfo(lcApp) << "MPRIS: no bus name";
+    if (nameTaken && !anotherName)
+        *nameTaken = connection.interface()->isServiceRegistered(name).value();
+    if (nameTaken && *nameTaken)
+        qCDebug(lcApp) << "MPRIS: another program has" << name;
+    else
+        qCInfo(lcApp) << "MPRIS: no bus name";
     connection.unregisterObject(QString::fromLatin1(kObjectPath));
     return nullptr;
+}
+
+void Mpris::takeAddressedSignals(MprisPlayer& player) {
+    auto receiver = std::make_unique<AddressedSignals>(player);
+    const QString path = QString::fromLatin1(kObjectPath);
+    for (const QString& interface : {kRootInterface, kPlayerInterface}) {
+        if (!connection_.connect(QString(), path, interface, QString(), receiver.get(),
+                                 SLOT(received(QDBusMessage)))) {
+            qCInfo(lcApp) << "MPRIS: no signals of" << interface;
+            continue;
+        }
+        // Connecting asked the bus for every program's signals of the interface on this path.
+        // Only those addressed to this program are wanted, and the bus delivers these without
+        // being asked: the rule goes again.
+        QDBusMessage remove = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RemoveMatch"));
+        remove << QStringLiteral("type='signal',path='%1',interface='%2'").arg(path, interface);
+        const QDBusMessage reply = connection_.call(remove);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            qCInfo(lcApp) << "MPRIS: other programs' signals still come:" << reply.errorMessage();
+    }
+    signalReceiver_ = std::move(receiver);
 }
 
 Mpris::~Mpris() {
@@ -418,3 +549,5 @@ Mpris::~Mpris() {
 }
 
 } // namespace orbelo::app
+
+#include "Mpris.moc"

@@ -16,14 +16,25 @@
         <translation>unknown option %1</translation>
     </message>
     <message>
-        <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]
+        <source>--soundfont と --lang は動いている Orbelo32 には効きません (--new-instance でもう一つ起動します)</source>
+        <translation>--soundfont and --lang do not change the running Orbelo32 (--new-instance starts another one)</translation>
+    </message>
+    <message>
+        <source>動いている Orbelo32 がファイルを受け取りません: %1</source>
+        <translation>the running Orbelo32 does not take the files: %1</translation>
+    </message>
+    <message>
+        <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
+                 [PLAYLIST.obx | MIDIFILE...]
 
 Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
 演奏リストの代わりに Standard MIDI ファイルを渡すと、新しいリストを作ってすぐに演奏します。
+Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。
 
 オプション:
   --lang ja|en      表示の言語: ja 日本語 (既定)、en 英語
   --soundfont FILE  内蔵シンセサイザーの General MIDI SoundFont (.sf2)
+  --new-instance    動いている Orbelo32 に渡さず、もう一つ起動する
   --help            この説明
   --version         プログラムのバージョン
 
@@ -42,14 +53,17 @@ Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
 プログラムは音なしで動きます。「ﾃﾞﾊﾞｲｽ」メニューには起動時に見つかった MIDI
 ポートが並びます。
 </source>
-        <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]
+        <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
+                [PLAYLIST.obx | MIDIFILE...]
 
 Orbelo32 plays the MIDI files of a play list one after another.
 Standard MIDI files given instead of a play list make a new list that plays at once.
+When Orbelo32 runs already, the files go to it.
 
 Options:
   --lang ja|en      the language of the texts: ja Japanese (the default), en English
   --soundfont FILE  the General MIDI SoundFont (.sf2) of the built-in synthesizer
+  --new-instance    start another one instead of handing the files to the running one
   --help            this text
   --version         the program&apos;s version
 
