@@ -713,6 +713,10 @@ public:
         hold(text);
         return MsgAnswer::Cancel;
     }
+    int Choose(QWidget*, const QString& text, const QString&, const QStringList&) override {
+        hold(text);
+        return -1;
+    }
     FileDialogResult ShowFileDialog(QWidget*, const FileDialogRequest&) override {
         hold(QStringLiteral("file dialog"));
         return Cancelled();
