@@ -1,5 +1,5 @@
 // The component layer on its own: automation value conversion, Invoke's member kinds and
-// errors, events by DISPID, the property bag text, and the factory's errors.
+// errors, events by DISPID, the property bag text, the factory's errors and dialog units.
 
 #include "QtTestApp.h"
 
@@ -373,13 +373,39 @@ TEST(Factory, EnvironmentFolderComesFirst) {
     EXPECT_TRUE(folders.last().endsWith("orbelo32/plugins"));
 }
 
-TEST(DialogUnits, ScaleWithTheFont) {
-    const QFont f = controlDialogFont();
-    const QSize base = dialogBaseUnits(f);
-    EXPECT_EQ(dluToPixels(f, QSize(4, 8)), base);
-    EXPECT_EQ(dluToPixels(f, QRect(8, 16, 0, 0)).topLeft(),
-              QPoint(base.width() * 2, base.height() * 2));
+// DejaVu Sans Mono: every letter advances 1233/2048 em, ascent 1901/2048 em, descent
+// 483/2048 em; so at N pixels a horizontal unit is a quarter of round(N * 1233 / 2048) and a
+// vertical one an eighth of round(N * 1901 / 2048) + round(N * 483 / 2048).
+struct DluCase {
+    int pixelSize;
+    QSize base;
+    QRect rect; // QRect(3, 5, 10, 13) in DLUs
+};
+
+void PrintTo(const DluCase& c, std::ostream* os) {
+    *os << c.pixelSize << " px";
 }
+
+class DialogUnitsOfAFixedFont : public ::testing::TestWithParam<DluCase> {};
+
+TEST_P(DialogUnitsOfAFixedFont, ScaleWithTheFont) {
+    const DluCase& c = GetParam();
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(c.pixelSize);
+    ASSERT_EQ(QFontInfo(f).family().toStdString(), "DejaVu Sans Mono") << "fonts-dejavu-core";
+    EXPECT_EQ(dialogBaseUnits(f), c.base);
+    EXPECT_EQ(dluToPixels(f, QRect(3, 5, 10, 13)), c.rect);
+    EXPECT_EQ(dluToPixels(f, QSize(4, 8)), c.base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DialogUnitsOfAFixedFont,
+                         ::testing::Values(DluCase{10, {6, 11}, {5, 7, 15, 18}},
+                                           DluCase{13, {8, 15}, {6, 9, 20, 24}},
+                                           DluCase{20, {12, 24}, {9, 15, 30, 39}},
+                                           DluCase{40, {24, 46}, {18, 29, 60, 75}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.pixelSize) + "px";
+                         });
 
 } // namespace
 
