@@ -1,11 +1,14 @@
 // The component layer on its own: automation value conversion, Invoke's member kinds and
-// errors, events by DISPID, the property bag text, the factory's errors and dialog units.
+// errors, events by DISPID, what a surface table makes (dispatch rows), the property bag
+// text, the factory's errors and dialog units.
 
 #include "QtTestApp.h"
+#include "SurfaceCheck.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/DialogUnits.h"
 #include "orbelo/component/Dispatch.h"
+#include "orbelo/component/DispatchRows.h"
 #include "orbelo/component/Factory.h"
 
 #include <QDialog>
@@ -314,6 +317,102 @@ TEST(Stock, MembersExchangeAndPutsMarkModified) {
     g.resetState();
     EXPECT_EQ(g.Appearance(), 1);
     EXPECT_FALSE(g.isModified());
+}
+
+// --- a surface table and what is made from it --------------------------------------------
+
+// clang-format off
+#define PROBE_SURFACE(X)                                                                   \
+    X(PROPERTY, 1, Value, qint16)                                                          \
+    X(PROPERTY_GET, 2, Count, qint32)                                                      \
+    X(PROPERTY, 3, Item, QString, (qint16, index))                                         \
+    X(METHOD, 4, Add, qint16, (QString, item), (QVariant, tag, optional))                  \
+    X(METHOD, 5, Twice, void, (QVariant, in), (QVariant&, out))                            \
+    X(METHOD, 6, Grow, qint16)                                                             \
+    X(EVENT, 1, Moved, (qint32, count))                                                    \
+    X(STOCK_PROPERTY, -514, Enabled, bool)                                                 \
+    X(STOCK_EVENT, -600, Click)                                                            \
+    X(DIRECT, Joined, QString, (QString, separator))
+// clang-format on
+
+} // namespace
+
+class DProbe {
+public:
+    virtual ~DProbe() = default;
+    PROBE_SURFACE(ORBELO_SURFACE_VIRTUAL)
+};
+Q_DECLARE_INTERFACE(DProbe, "org.orbelo.test.DProbe")
+
+namespace {
+
+constexpr SurfaceMember kProbeSurface[] = {PROBE_SURFACE(ORBELO_SURFACE_DESCRIBE)};
+static_assert(surfaceDispidsUnique(kProbeSurface));
+// A method and an event may share a DISPID; a method and a property may not.
+constexpr SurfaceMember kTwice[] = {{SurfaceKind::Method, 4, "A", 0, false},
+                                    {SurfaceKind::Event, 4, "B", 0, false},
+                                    {SurfaceKind::Property, 4, "C", 0, false}};
+static_assert(!surfaceDispidsUnique(kTwice));
+
+class Probe : public Control, public DProbe {
+    Q_OBJECT
+    Q_INTERFACES(DProbe)
+public:
+    Probe() { setStockProperties(kStockEnabled); }
+    const DispatchTable& dispatchTable() const override;
+    QString classId() const override { return QStringLiteral("{PROBE}"); }
+    QDialog* createAboutBox(QWidget*) override { return nullptr; }
+
+    qint16 Value() const override { return value_; }
+    void SetValue(qint16 v) override { value_ = v; }
+    qint32 Count() const override { return qint32(items_.size()); }
+    QString Item(qint16 index) const override { return items_.value(index); }
+    void SetItem(qint16 index, const QString& v) override {
+        if (index >= 0 && index < items_.size())
+            items_[index] = v;
+    }
+    qint16 Add(const QString& item, const QVariant& tag = {}) override {
+        // Left out, the tag arrives invalid on the direct path and Omitted late-bound.
+        const QVariant t = deref(tag);
+        items_ << (!t.isValid() || isOmitted(t) ? item : item + '/' + toStr(t));
+        return qint16(items_.size() - 1);
+    }
+    void Twice(const QVariant& in, QVariant& out) override { out = toI4(in) * 2; }
+    qint16 Grow() override { throw std::bad_alloc(); }
+    QString Joined(const QString& separator) override { return items_.join(separator); }
+
+signals:
+    void Moved(int count);
+
+private:
+    qint16 value_ = 0;
+    QStringList items_;
+};
+
+const DispatchTable& Probe::dispatchTable() const {
+#define PROBE_ROW(kind, ...) ORBELO_DISPATCH_ROW(Probe, kind, __VA_ARGS__)
+    static const DispatchTable t("_DProbe", "_DProbeEvents",
+                                 std::vector<DispatchMember>{PROBE_SURFACE(PROBE_ROW)});
+#undef PROBE_ROW
+    return t;
+}
+
+TEST(Surface, RowsAreWhatTheDispatchReports) {
+    Probe p;
+    orbelo::testing::expectSurfaceIsDispatched(p.dispatchTable(), kProbeSurface);
+    const DispatchMember* add = p.dispatchTable().find(4);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->type, VarType::I2);
+    ASSERT_EQ(add->params.size(), 2);
+    EXPECT_EQ(add->params[0].name, "item");
+    EXPECT_EQ(add->params[0].type, VarType::String);
+    EXPECT_FALSE(add->params[0].optional);
+    EXPECT_EQ(add->params[1].type, VarType::Variant);
+    EXPECT_TRUE(add->params[1].optional);
+    const DispatchMember* twice = p.dispatchTable().find(5);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_TRUE(twice->params[1].byRef);
+    EXPECT_TRUE(p.dispatchTable().find(-514)->stock);
 }
 
 TEST(PropertyBagText, RoundTripsEveryType) {
