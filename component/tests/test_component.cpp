@@ -1,11 +1,12 @@
 // The component layer on its own: automation value conversion, Invoke's member kinds and
-// errors, events by DISPID, what a surface table makes (dispatch rows), the property bag
-// text, the factory's errors and dialog units.
+// errors, events by DISPID, what a surface table makes (dispatch rows, typed calls), the
+// property bag text, the factory's errors and dialog units.
 
 #include "QtTestApp.h"
 #include "SurfaceCheck.h"
 
 #include "orbelo/component/Control.h"
+#include "orbelo/component/ControlCalls.h"
 #include "orbelo/component/DialogUnits.h"
 #include "orbelo/component/Dispatch.h"
 #include "orbelo/component/DispatchRows.h"
@@ -397,6 +398,21 @@ const DispatchTable& Probe::dispatchTable() const {
     return t;
 }
 
+Q_LOGGING_CATEGORY(lcProbe, "orbelo.test.probe")
+
+class ProbeCalls : public ControlCalls<DProbe> {
+public:
+    explicit ProbeCalls(Control* control) : ControlCalls(control, {&lcProbe, "Probe", -20}) {}
+    PROBE_SURFACE(ORBELO_CALLS_MEMBER)
+    // Joined without the interface: item by item.
+    QString JoinedLateBound(const QString& separator) {
+        QStringList items;
+        for (qint16 i = 0; i < Count(); ++i)
+            items << Item(i);
+        return items.join(separator);
+    }
+};
+
 TEST(Surface, RowsAreWhatTheDispatchReports) {
     Probe p;
     orbelo::testing::expectSurfaceIsDispatched(p.dispatchTable(), kProbeSurface);
@@ -413,6 +429,66 @@ TEST(Surface, RowsAreWhatTheDispatchReports) {
     ASSERT_NE(twice, nullptr);
     EXPECT_TRUE(twice->params[1].byRef);
     EXPECT_TRUE(p.dispatchTable().find(-514)->stock);
+}
+
+} // namespace
+
+namespace orbelo::component {
+void PrintTo(Binding b, std::ostream* os) {
+    *os << (b == Binding::Direct ? "Direct" : "LateBound");
+}
+} // namespace orbelo::component
+
+namespace {
+
+class SurfaceCalls : public ::testing::TestWithParam<Binding> {};
+
+// Every kind of member through the typed calls, with the answers the probe must give: the
+// direct path and the late-bound path give the same ones, failures included.
+TEST_P(SurfaceCalls, GiveTheMembersAnswers) {
+    orbelo::testing::qtApp();
+    Probe p;
+    ProbeCalls calls(&p);
+    calls.setBinding(GetParam());
+    EXPECT_EQ(calls.isDirect(), GetParam() == Binding::Direct);
+
+    QStringList got;
+    auto error = [&] { return calls.lastError() ? calls.lastError()->code : 0; };
+    calls.SetValue(7);
+    got << QString::number(calls.Value());
+    got << QString::number(calls.Add(QStringLiteral("a")));
+    got << QString::number(calls.Add(QStringLiteral("b"), 5));
+    calls.SetItem(0, QStringLiteral("A"));
+    got << calls.Item(0) << calls.Item(1) << calls.Item(9) << QString::number(calls.Count());
+    QVariant out;
+    calls.Twice(21, out);
+    got << out.toString() << calls.Joined(QStringLiteral("+"));
+    got << QString::number(calls.Grow()) << QString::number(error());
+    calls.SetEnabled(false);
+    got << QString::number(calls.Enabled()) << QString::number(error());
+    EXPECT_EQ(got.join(' ').toStdString(), "7 0 1 A b/5  2 42 A+b/5 -20 7 0 0");
+    EXPECT_FALSE(p.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, SurfaceCalls,
+                         ::testing::Values(Binding::Direct, Binding::LateBound),
+                         [](const auto& info) {
+                             return info.param == Binding::Direct ? "Direct" : "LateBound";
+                         });
+
+TEST(Surface, CallsWithoutTheirControlFail) {
+    orbelo::testing::qtApp();
+    auto p = std::make_unique<Probe>();
+    ProbeCalls calls(p.get());
+    EXPECT_TRUE(calls.isValid());
+    p.reset();
+    EXPECT_FALSE(calls.isValid());
+    EXPECT_FALSE(calls.isDirect());
+    EXPECT_EQ(calls.Add(QStringLiteral("x")), -20);
+    ASSERT_TRUE(calls.lastError().has_value());
+    EXPECT_EQ(calls.lastError()->code, kErrInvalidCall);
+    EXPECT_EQ(calls.Value(), 0);
+    EXPECT_EQ(calls.Joined(QStringLiteral(",")), QString());
 }
 
 TEST(PropertyBagText, RoundTripsEveryType) {

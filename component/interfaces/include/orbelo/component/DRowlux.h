@@ -10,7 +10,8 @@
 // QObject::connect, or take them all by DISPID with orbelo::component::connectEvents.
 // Optional arguments are QVariants: leave them out with an invalid QVariant or
 // orbelo::component::omitted(). The members are declared once, in the table below (see
-// Surface.h); the interfaces, the DISPIDs and the control's dispatch rows are made from it.
+// Surface.h); the interfaces, the DISPIDs, the control's dispatch rows and the program's
+// typed calls are made from it.
 
 #include "orbelo/component/Surface.h"
 
@@ -69,7 +70,8 @@
     X(STOCK_EVENT, -604, KeyUp, (qint16&, KeyCode), (qint16, Shift))                       \
     X(STOCK_EVENT, -602, KeyDown, (qint16&, KeyCode), (qint16, Shift))                     \
     /* Members for callers in the same process only (no DISPID): X(DIRECT, Name, Result,   \
-       arguments...). */
+       arguments...). The program's typed calls take them through the interface, or       \
+       through a fallback of late-bound calls they define (NameLateBound). */
 // clang-format on
 
 namespace orbelo::component {

@@ -10,8 +10,8 @@
 //
 // Strings are Unicode; every method returns a 16-bit result code unless noted (0 success,
 // negative failure). The members are declared once, in the table below (see Surface.h);
-// the interface, the DISPIDs and the control's dispatch rows are made from it. The event
-// interface _DTunestakEvents has no members.
+// the interface, the DISPIDs, the control's dispatch rows and the program's typed calls are
+// made from it. The event interface _DTunestakEvents has no members.
 
 #include "orbelo/component/Surface.h"
 
@@ -54,7 +54,8 @@
     /* The modal about box; returns once it is closed. */                                  \
     X(METHOD, -552, AboutBox, void)                                                        \
     /* Members for callers in the same process only (no DISPID): X(DIRECT, Name, Result,   \
-       arguments...). */
+       arguments...). The program's typed calls take them through the interface, or       \
+       through a fallback of late-bound calls they define (NameLateBound). */
 // clang-format on
 
 namespace orbelo::component {

@@ -27,7 +27,9 @@
 //    class (ORBELO_SURFACE_OVERRIDE), and a description of every row
 //    (ORBELO_SURFACE_DESCRIBE) that lets the compiler refuse a DISPID used twice;
 //  - in DispatchRows.h: the control's dispatch rows (ORBELO_DISPATCH_ROW), each bound to the
-//    control's member function of exactly the declared signature.
+//    control's member function of exactly the declared signature;
+//  - in ControlCalls.h: the program's typed calls (ORBELO_CALLS_MEMBER), direct through the
+//    interface when the control implements it, late-bound by DISPID otherwise.
 // So a DISPID, a name or an argument type exists once; what is written by hand is the
 // control's implementation of each member, and the compiler holds it to its row.
 
