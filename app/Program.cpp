@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "desktop/MidiArguments.h"
 #include "dialogs/FileApp.h"
 #include "dialogs/OBOption.h"
 #include "dialogs/Propaty.h"
@@ -61,7 +62,7 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
     je.configFolder = env_.configFolder;
     je.settings = env_.settings;
     je.endProcess = env_.endProcess;
-    jukebox_ = std::make_unique<Jukebox>(je, TunestakCalls(stak), TunestakCalls(scratch_));
+    jukebox_ = std::make_unique<Jukebox>(je, stak, scratch_);
 
     // The windows, hidden; the play table control lives on the main window, invisible.
     obMain_ = new OBMain(*jukebox_);
@@ -130,6 +131,20 @@ void Program::StartUp(const QString& commandLine, bool show) {
     jukebox_->StartUp(commandLine);
     if (show && !jukebox_->hasEnded())
         obMain_->show();
+}
+
+} // namespace orbelo::app
+
+namespace orbelo::app {
+
+void Program::StartUpWithFiles(const QString& dataFile, const QStringList& files) {
+    const QStringList paths = AbsoluteFileArguments(files);
+    if (paths.isEmpty() || KindOfFile(paths.constFirst()) != FileKind::MidiFile) {
+        StartUp(dataFile);
+        return;
+    }
+    StartUp(QString());
+    jukebox_->playNewList(MidiFilesAmong(paths));
 }
 
 } // namespace orbelo::app

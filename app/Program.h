@@ -51,6 +51,11 @@ public:
     // devices, the data file of the command line), the main window shown (when `show`).
     // `commandLine` is the first program argument (the quote rule applies).
     void StartUp(const QString& commandLine, bool show = true);
+    // Start-up with the files of the command line (as given, relative to the current folder).
+    // When the first is a MIDI file, the program starts empty and then plays a new list of
+    // every MIDI file among them; otherwise it starts as usual with `dataFile` (the first file,
+    // as the usual start-up takes it) and the others are left alone.
+    void StartUpWithFiles(const QString& dataFile, const QStringList& files);
 
     Jukebox& jukebox() { return *jukebox_; }
     orbelo::component::ControlFactory& factory() { return *factory_; }

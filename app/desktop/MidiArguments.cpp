@@ -1,6 +1,5 @@
 #include "desktop/MidiArguments.h"
 
-#include "Program.h"
 #include "jukebox/Jukebox.h"
 #include "state/Logging.h"
 
@@ -41,25 +40,37 @@ FileKind KindOfFile(const QString& path) {
     return FileKind::Other;
 }
 
-void StartUpWithFiles(Program& program, const QString& dataFile, const QStringList& files) {
-    if (files.isEmpty() || KindOfFile(absoluteName(files.constFirst())) != FileKind::MidiFile) {
-        program.StartUp(dataFile);
-        return;
-    }
+QStringList MidiFilesAmong(const QStringList& paths) {
     QStringList midiFiles;
-    for (const QString& given : files) {
-        const QString path = absoluteName(given);
+    for (const QString& path : paths) {
         if (KindOfFile(path) == FileKind::MidiFile)
             midiFiles.append(path);
         else
-            qCWarning(lcApp) << "not a Standard MIDI file, left out of the list:" << given;
+            qCWarning(lcApp) << "not a Standard MIDI file, left out of the list:" << path;
     }
-    program.StartUp(QString());
-    PlayNewList(program, midiFiles);
+    return midiFiles;
 }
 
-bool PlayNewList(Program& program, const QStringList& midiFiles) {
-    return program.jukebox().playNewList(midiFiles);
+QStringList AbsoluteFileArguments(const QStringList& files) {
+    QStringList paths;
+    for (const QString& given : files)
+        paths.append(absoluteName(given));
+    return paths;
+}
+
+void OpenFiles(Jukebox& jukebox, const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (KindOfFile(paths.constFirst()) == FileKind::MidiFile) {
+        jukebox.playNewList(MidiFilesAmong(paths));
+        return;
+    }
+    // A data file, as the File menu opens it (after a stop: the menu is off while a piece
+    // plays or is paused).
+    if (jukebox.enabledControls().buttons[6])
+        jukebox.stop();
+    QString name = paths.constFirst();
+    jukebox.FileLoadFunc(name);
 }
 
 } // namespace orbelo::app

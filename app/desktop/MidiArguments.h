@@ -9,7 +9,7 @@
 
 namespace orbelo::app {
 
-class Program;
+class Jukebox;
 
 enum class FileKind {
     Unreadable, // missing, a folder, or no permission
@@ -20,15 +20,17 @@ enum class FileKind {
 // What the file holds, by its first 12 bytes.
 FileKind KindOfFile(const QString& path);
 
-// Start-up with the files of the command line (as given, relative to the current folder).
-// When the first is a MIDI file, the program starts empty and then plays a new list of every
-// MIDI file among them; otherwise it starts as usual with `dataFile` (the first file, as the
-// usual start-up takes it) and the others are left alone.
-void StartUpWithFiles(Program& program, const QString& dataFile, const QStringList& files);
+// The file arguments of a command line as absolute paths (the quote rule applied), as they
+// are handed to a running program.
+QStringList AbsoluteFileArguments(const QStringList& files);
 
-// Replaces the play table with a new, unnamed list of `midiFiles` and plays its first entry.
-// A changed table is saved first, as New does; when that save is cancelled nothing changes
-// and the result is false. Files whose path the table cannot hold are left out.
-bool PlayNewList(Program& program, const QStringList& midiFiles);
+// The MIDI files among `paths` (absolute), in order; the others are logged and left out.
+QStringList MidiFilesAmong(const QStringList& paths);
+
+// Files handed to the running program (absolute paths), as its command line would be taken:
+// when the first is a MIDI file, a new list of every MIDI file among them that plays;
+// otherwise the first is read as the File menu's Open reads it (after a stop), the changed
+// list's question first. Nothing for no files.
+void OpenFiles(Jukebox& jukebox, const QStringList& paths);
 
 } // namespace orbelo::app

@@ -1,9 +1,11 @@
 #include "desktop/Mpris.h"
 
 #include "controls/TunestakCalls.h"
+#include "desktop/BusObject.h"
 #include "desktop/MidiArguments.h"
-#include "jukebox/Jukebox.h"
+#include "desktop/RequestQueue.h"
 #include "state/Logging.h"
+#include "jukebox/Jukebox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +35,25 @@ const QString kCanPlay = QStringLiteral("CanPlay");
 const QString kCanPause = QStringLiteral("CanPause");
 const QString kCanSeek = QStringLiteral("CanSeek");
 
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// Receives the signals addressed to the program that name a method.
+class AddressedSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit AddressedSignals(MprisPlayer& player) : player_(player) {}
+
+public slots:
+    void received(const QDBusMessage& message) {
+        if (!RunNamedMethod(player_, message))
+            qCDebug(lcApp) << "MPRIS: a signal that names no method:" << message.interface()
+                           << message.member() << message.signature();
+    }
+
+private:
+    MprisPlayer& player_;
+};
 
 } // namespace
 
@@ -43,8 +63,8 @@ QString MprisPlayer::trackId(int index) {
     return QStringLiteral("/org/orbelo/orbelo32/entry/%1").arg(index);
 }
 
-MprisPlayer::MprisPlayer(Jukebox& jukebox, QObject* parent)
-    : QObject(parent), jukebox_(jukebox) {
+MprisPlayer::MprisPlayer(Jukebox& jukebox, RequestQueue& requests, QObject* parent)
+    : QObject(parent), jukebox_(jukebox), requests_(requests) {
     // Whatever moves the play state, the entry, the modes or the tempo: compared after the
     // operation has run, so one that passes through several states announces one change.
     for (auto changed : {&Jukebox::transportChanged, &Jukebox::titleChanged,
@@ -77,8 +97,11 @@ void MprisPlayer::announceChanges() {
         emit playerPropertiesChanged(changed);
 }
 
-void MprisPlayer::later(std::function<void()> step) {
-    QTimer::singleShot(0, this, std::move(step));
+bool MprisPlayer::request(std::function<void()> step) {
+    if (requests_.add(std::move(step)))
+        return true;
+    qCDebug(lcApp) << "MPRIS: a call refused," << requests_.waiting() << "requests wait";
+    return false;
 }
 
 int MprisPlayer::loadedIndex() const {
@@ -96,73 +119,66 @@ void MprisPlayer::Raise() {
     jukebox_.requestRaise();
 }
 
-void MprisPlayer::Quit() {
+bool MprisPlayer::Quit() {
     // The program's own shutdown, as the File menu's Exit runs it.
-    later([this] { jukebox_.ProgramEnd(); });
+    return request([this] { jukebox_.ProgramEnd(); });
 }
 
 // --- Player methods -------------------------------------------------------------------------
 
-void MprisPlayer::Next() {
-    later([this] {
-        if (!jukebox_.hasEnded() && jukebox_.canStep())
-            jukebox_.step();
+namespace {
+
+// The jukebox's operation for a transport button, when the button would be enabled (as a
+// user's click): nothing otherwise.
+void press(Jukebox& jukebox, int button, void (Jukebox::*operation)()) {
+    if (!jukebox.hasEnded() && jukebox.enabledControls().buttons[static_cast<std::size_t>(button)])
+        (jukebox.*operation)();
+}
+
+// The transport bar's buttons, in its order.
+enum Button { Prev, Next, Play, Pause, Back, Step, Stop };
+
+} // namespace
+
+bool MprisPlayer::Next() {
+    return request([this] { press(jukebox_, Step, &Jukebox::step); });
+}
+
+bool MprisPlayer::Previous() {
+    return request([this] { press(jukebox_, Back, &Jukebox::back); });
+}
+
+bool MprisPlayer::Pause() {
+    return request([this] { press(jukebox_, Button::Pause, &Jukebox::pause); });
+}
+
+bool MprisPlayer::PlayPause() {
+    return request([this] {
+        if (jukebox_.Playing == 1)
+            press(jukebox_, Button::Pause, &Jukebox::pause);
+        else
+            press(jukebox_, Button::Play, &Jukebox::play);
     });
 }
 
-void MprisPlayer::Previous() {
-    later([this] {
-        if (!jukebox_.hasEnded() && jukebox_.canGoBack())
-            jukebox_.back();
-    });
+bool MprisPlayer::Stop() {
+    return request([this] { press(jukebox_, Button::Stop, &Jukebox::stop); });
 }
 
-void MprisPlayer::Pause() {
-    later([this] {
-        if (!jukebox_.hasEnded() && jukebox_.enabledControls().buttons[3])
-            jukebox_.pause();
-    });
+bool MprisPlayer::Play() {
+    return request([this] { press(jukebox_, Button::Play, &Jukebox::play); });
 }
 
-void MprisPlayer::PlayPause() {
-    later([this] {
-        if (jukebox_.hasEnded())
-            return;
-        const EnabledControls e = jukebox_.enabledControls();
-        if (jukebox_.Playing == 1) {
-            if (e.buttons[3])
-                jukebox_.pause();
-        } else if (e.buttons[2]) {
-            jukebox_.play();
-        }
-    });
-}
-
-void MprisPlayer::Stop() {
-    later([this] {
-        if (!jukebox_.hasEnded() && jukebox_.enabledControls().buttons[6])
-            jukebox_.stop();
-    });
-}
-
-void MprisPlayer::Play() {
-    later([this] {
-        if (!jukebox_.hasEnded() && jukebox_.enabledControls().buttons[2])
-            jukebox_.play();
-    });
-}
-
-void MprisPlayer::Seek(qint64 offsetUs) {
+bool MprisPlayer::Seek(qint64 offsetUs) {
     if (!jukebox_.canSeek())
-        return;
+        return true;
     const qint64 to = jukebox_.position() + offsetUs / 1000;
-    if (to >= jukebox_.SongLength) {
-        // Past the end: the next entry, as Next would (it may have to tell the user that the
-        // list has ended, which waits for the caller's answer).
-        Next();
-        return;
-    }
+    // Past the end: the next entry, as Next would (it may have to tell the user that the list
+    // has ended).
+    if (to >= jukebox_.SongLength)
+        return Next();
     jukebox_.seekTo(std::max<qint64>(0, to));
+    return true;
 }
 
 void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
@@ -174,33 +190,21 @@ void MprisPlayer::SetPosition(const QString& id, qint64 positionUs) {
     jukebox_.seekTo(positionUs / 1000);
 }
 
-void MprisPlayer::OpenUri(const QString& uri) {
+bool MprisPlayer::OpenUri(const QString& uri) {
     const QUrl url(uri);
     if (!url.isLocalFile()) {
         qCInfo(lcApp) << "OpenUri: only local files are played:" << uri;
-        return;
+        return true;
     }
     const QString path = url.toLocalFile();
-    later([this, path] {
+    return request([this, path] {
         if (jukebox_.hasEnded())
             return;
-        switch (KindOfFile(path)) {
-        case FileKind::MidiFile:
-            jukebox_.playNewList({path});
-            break;
-        case FileKind::Other: {
-            // A data file, as the File menu opens it (after a stop: the menu is not
-            // available while a piece plays).
-            if (jukebox_.enabledControls().buttons[6])
-                jukebox_.stop();
-            QString name = path;
-            jukebox_.FileLoadFunc(name);
-            break;
-        }
-        case FileKind::Unreadable:
+        if (KindOfFile(path) == FileKind::Unreadable) {
             qCInfo(lcApp) << "OpenUri: cannot read" << path;
-            break;
+            return;
         }
+        OpenFiles(jukebox_, {path});
     });
 }
 
@@ -343,23 +347,108 @@ QVariantMap MprisPlayer::playerProperties() const {
 
 // --- adaptors -------------------------------------------------------------------------------
 
-MprisRootAdaptor::MprisRootAdaptor(QObject* object, MprisPlayer& player)
-    : QDBusAbstractAdaptor(object), player_(player) {}
+MprisRootAdaptor::MprisRootAdaptor(BusObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), object_(*object), player_(player) {}
 
 QStringList MprisRootAdaptor::SupportedMimeTypes() const {
     return {QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
             QStringLiteral("application/x-orbelo-playlist")};
 }
 
-MprisPlayerAdaptor::MprisPlayerAdaptor(QObject* object, MprisPlayer& player)
-    : QDBusAbstractAdaptor(object), player_(player) {
+MprisPlayerAdaptor::MprisPlayerAdaptor(BusObject* object, MprisPlayer& player)
+    : QDBusAbstractAdaptor(object), object_(*object), player_(player) {
     connect(&player_, &MprisPlayer::seeked, this, [this](qint64 us) { emit Seeked(us); });
+}
+
+void MprisRootAdaptor::Quit() {
+    object_.answerRequest(player_.Quit());
+}
+
+void MprisPlayerAdaptor::Next() {
+    object_.answerRequest(player_.Next());
+}
+
+void MprisPlayerAdaptor::Previous() {
+    object_.answerRequest(player_.Previous());
+}
+
+void MprisPlayerAdaptor::Pause() {
+    object_.answerRequest(player_.Pause());
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    object_.answerRequest(player_.PlayPause());
+}
+
+void MprisPlayerAdaptor::Stop() {
+    object_.answerRequest(player_.Stop());
+}
+
+void MprisPlayerAdaptor::Play() {
+    object_.answerRequest(player_.Play());
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong Offset) {
+    object_.answerRequest(player_.Seek(Offset));
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& Uri) {
+    object_.answerRequest(player_.OpenUri(Uri));
+}
+
+// --- methods named by a message -----------------------------------------------------------
+
+bool RunNamedMethod(MprisPlayer& player, const QDBusMessage& message) {
+    const QString& member = message.member();
+    const QString signature = message.signature();
+    const QVariantList args = message.arguments();
+    if (message.interface() == kRootInterface && signature.isEmpty()) {
+        if (member == u"Raise")
+            player.Raise();
+        else if (member == u"Quit")
+            player.Quit();
+        else
+            return false;
+        return true;
+    }
+    if (message.interface() != kPlayerInterface)
+        return false;
+    if (signature.isEmpty()) {
+        if (member == u"Next")
+            player.Next();
+        else if (member == u"Previous")
+            player.Previous();
+        else if (member == u"Pause")
+            player.Pause();
+        else if (member == u"PlayPause")
+            player.PlayPause();
+        else if (member == u"Stop")
+            player.Stop();
+        else if (member == u"Play")
+            player.Play();
+        else
+            return false;
+        return true;
+    }
+    if (member == u"Seek" && signature == u"x") {
+        player.Seek(args.at(0).toLongLong());
+        return true;
+    }
+    if (member == u"SetPosition" && signature == u"ox") {
+        player.SetPosition(args.at(0).value<QDBusObjectPath>().path(), args.at(1).toLongLong());
+        return true;
+    }
+    if (member == u"OpenUri" && signature == u"s") {
+        player.OpenUri(args.at(0).toString());
+        return true;
+    }
+    return false;
 }
 
 // --- the bus --------------------------------------------------------------------------------
 
 Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
-    : connection_(std::move(connection)), object_(std::make_unique<QObject>()) {
+    : connection_(std::move(connection)), object_(std::make_unique<BusObject>()) {
     new MprisRootAdaptor(object_.get(), player);
     new MprisPlayerAdaptor(object_.get(), player);
     QObject::connect(&player, &MprisPlayer::playerPropertiesChanged, object_.get(),
@@ -373,7 +462,10 @@ Mpris::Mpris(MprisPlayer& player, QDBusConnection connection)
                      });
 }
 
-std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection) {
+std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connection,
+                                    bool anotherName, bool* nameTaken) {
+    if (nameTaken)
+        *nameTaken = false;
     if (!connection.isConnected())
         return nullptr;
     std::unique_ptr<Mpris> mpris(new Mpris(player, connection));
@@ -384,16 +476,47 @@ std::unique_ptr<Mpris> Mpris::start(MprisPlayer& player, QDBusConnection connect
     }
     // A second instance takes a name of its own, as MPRIS asks of every player.
     const QString name = QString::fromLatin1(kServiceName);
-    const QString own = name + QStringLiteral(".instance") + QString::number(::getpid());
-    for (const QString& candidate : {name, own}) {
+    QStringList candidates{name};
+    if (anotherName)
+        candidates << name + QStringLiteral(".instance") + QString::number(::getpid());
+    for (const QString& candidate : candidates) {
         if (connection.registerService(candidate)) {
             mpris->serviceName_ = candidate;
+            mpris->takeAddressedSignals(player);
             return mpris;
         }
     }
-    qCInfo(lcApp) << "MPRIS: no bus name";
+    if (nameTaken && !anotherName)
+        *nameTaken = connection.interface()->isServiceRegistered(name).value();
+    if (nameTaken && *nameTaken)
+        qCDebug(lcApp) << "MPRIS: another program has" << name;
+    else
+        qCInfo(lcApp) << "MPRIS: no bus name";
     connection.unregisterObject(QString::fromLatin1(kObjectPath));
     return nullptr;
+}
+
+void Mpris::takeAddressedSignals(MprisPlayer& player) {
+    auto receiver = std::make_unique<AddressedSignals>(player);
+    const QString path = QString::fromLatin1(kObjectPath);
+    for (const QString& interface : {kRootInterface, kPlayerInterface}) {
+        if (!connection_.connect(QString(), path, interface, QString(), receiver.get(),
+                                 SLOT(received(QDBusMessage)))) {
+            qCInfo(lcApp) << "MPRIS: no signals of" << interface;
+            continue;
+        }
+        // Connecting asked the bus for every program's signals of the interface on this path.
+        // Only those addressed to this program are wanted, and the bus delivers these without
+        // being asked: the rule goes again.
+        QDBusMessage remove = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RemoveMatch"));
+        remove << QStringLiteral("type='signal',path='%1',interface='%2'").arg(path, interface);
+        const QDBusMessage reply = connection_.call(remove);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            qCInfo(lcApp) << "MPRIS: other programs' signals still come:" << reply.errorMessage();
+    }
+    signalReceiver_ = std::move(receiver);
 }
 
 Mpris::~Mpris() {
@@ -404,3 +527,5 @@ Mpris::~Mpris() {
 }
 
 } // namespace orbelo::app
+
+#include "Mpris.moc"

@@ -5,12 +5,21 @@
 // MprisPlayer maps the two interfaces onto the jukebox without any bus: a transport call runs
 // the jukebox's operation when its state allows it (as the window's button would be enabled),
 // Shuffle and LoopStatus switch random and repeat as the Option menu does, Rate moves the
-// tempo as the slider does, and the properties are the jukebox's state. Transport calls run
-// after the caller has its answer: a message box they may open never holds up the bus.
+// tempo as the slider does, and the properties are the jukebox's state. Transport calls, OpenUri and Quit may
+// ask the user something: they go through the request queue, so they run after the caller
+// has its answer (a message box never holds up the bus), one at a time and never while a
+// question is open; when the queue is full they are refused (false; on the bus an error
+// org.freedesktop.DBus.Error.LimitsExceeded).
 // Mpris puts it on the session bus; without a session bus there is none, silently.
+//
+// `dbus-send` without --print-reply sends a signal, not a method call, unless told
+// --type=method_call: key bindings and scripts written that way name the player's bus name as
+// the destination and the method as the signal's member. Such signals, addressed to this
+// program alone, run the method they name as a call without a reply does.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
@@ -21,7 +30,15 @@
 
 namespace orbelo::app {
 
+class BusObject;
 class Jukebox;
+class RequestQueue;
+class MprisPlayer;
+
+// Runs the method of org.mpris.MediaPlayer2 or org.mpris.MediaPlayer2.Player that `message`
+// names (interface, member, arguments of the method's types), as the adaptors run a call.
+// False when it names none; then nothing happens.
+bool RunNamedMethod(MprisPlayer& player, const QDBusMessage& message);
 
 class MprisPlayer : public QObject {
     Q_OBJECT
@@ -37,22 +54,24 @@ public:
     // The track id of play-table entry `index`.
     static QString trackId(int index);
 
-    explicit MprisPlayer(Jukebox& jukebox, QObject* parent = nullptr);
+    MprisPlayer(Jukebox& jukebox, RequestQueue& requests, QObject* parent = nullptr);
 
     // --- org.mpris.MediaPlayer2 -------------------------------------------------------------
     void Raise();
-    void Quit();
+    bool Quit();
 
-    // --- org.mpris.MediaPlayer2.Player: methods (queued) ------------------------------------
-    void Next();
-    void Previous();
-    void Pause();
-    void PlayPause();
-    void Stop();
-    void Play();
-    void Seek(qint64 offsetUs);
+    // --- org.mpris.MediaPlayer2.Player: methods ---------------------------------------------
+    // Queued; false when refused.
+    bool Next();
+    bool Previous();
+    bool Pause();
+    bool PlayPause();
+    bool Stop();
+    bool Play();
+    bool OpenUri(const QString& uri);
+    // At once (past the end: Next, queued).
+    bool Seek(qint64 offsetUs);
     void SetPosition(const QString& trackId, qint64 positionUs);
-    void OpenUri(const QString& uri);
 
     // --- properties -------------------------------------------------------------------------
     QString playbackStatus() const;
@@ -85,12 +104,13 @@ signals:
 
 private:
     void scheduleAnnounce();
-    // Runs `step` from the event loop, after the current call has returned.
-    void later(std::function<void()> step);
+    // Queues `step` on the request queue; false when it is refused.
+    bool request(std::function<void()> step);
     // The loaded entry: its index, or -1 when none is.
     int loadedIndex() const;
 
     Jukebox& jukebox_;
+    RequestQueue& requests_;
     QVariantMap announced_;
     bool announcePending_ = false;
 };
@@ -107,7 +127,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 public:
-    MprisRootAdaptor(QObject* object, MprisPlayer& player);
+    MprisRootAdaptor(BusObject* object, MprisPlayer& player);
 
     bool CanQuit() const { return true; }
     bool CanRaise() const { return true; }
@@ -119,9 +139,10 @@ public:
 
 public slots:
     void Raise() { player_.Raise(); }
-    void Quit() { player_.Quit(); }
+    void Quit();
 
 private:
+    BusObject& object_;
     MprisPlayer& player_;
 };
 
@@ -145,7 +166,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ CanSeek)
     Q_PROPERTY(bool CanControl READ CanControl)
 public:
-    MprisPlayerAdaptor(QObject* object, MprisPlayer& player);
+    MprisPlayerAdaptor(BusObject* object, MprisPlayer& player);
 
     QString PlaybackStatus() const { return player_.playbackStatus(); }
     QString LoopStatus() const { return player_.loopStatus(); }
@@ -169,35 +190,39 @@ public:
     bool CanControl() const { return true; }
 
 public slots:
-    void Next() { player_.Next(); }
-    void Previous() { player_.Previous(); }
-    void Pause() { player_.Pause(); }
-    void PlayPause() { player_.PlayPause(); }
-    void Stop() { player_.Stop(); }
-    void Play() { player_.Play(); }
-    void Seek(qlonglong Offset) { player_.Seek(Offset); }
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
         player_.SetPosition(TrackId.path(), Position);
     }
-    void OpenUri(const QString& Uri) { player_.OpenUri(Uri); }
+    void OpenUri(const QString& Uri);
 
 signals:
     void Seeked(qlonglong Position);
 
 private:
+    BusObject& object_;
     MprisPlayer& player_;
 };
 
-// The player on the session bus under org.mpris.MediaPlayer2.orbelo32 (a second instance:
-// org.mpris.MediaPlayer2.orbelo32.instance<pid>), object /org/mpris/MediaPlayer2.
+// The player on the session bus under org.mpris.MediaPlayer2.orbelo32 (a second program
+// started with --new-instance: org.mpris.MediaPlayer2.orbelo32.instance<pid>), object
+// /org/mpris/MediaPlayer2.
 class Mpris {
 public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.orbelo32";
 
-    // Null when there is no session bus or the names cannot be had; nothing is reported.
-    static std::unique_ptr<Mpris> start(MprisPlayer& player,
-                                        QDBusConnection connection = QDBusConnection::sessionBus());
+    // Null when there is no session bus or the name cannot be had. When the player's name is
+    // taken: with `anotherName` (--new-instance) the name of a second instance; without, null,
+    // and `nameTaken` is set.
+    static std::unique_ptr<Mpris> start(MprisPlayer& player, QDBusConnection connection,
+                                        bool anotherName, bool* nameTaken = nullptr);
     ~Mpris();
 
     QString serviceName() const { return serviceName_; }
@@ -205,8 +230,12 @@ public:
 private:
     Mpris(MprisPlayer& player, QDBusConnection connection);
 
+    // Takes the signals addressed to the program that name a method (see the top).
+    void takeAddressedSignals(MprisPlayer& player);
+
     QDBusConnection connection_;
-    std::unique_ptr<QObject> object_;
+    std::unique_ptr<BusObject> object_;
+    std::unique_ptr<QObject> signalReceiver_;
     QString serviceName_;
 };
 

@@ -21,7 +21,7 @@
 
 namespace orbelo::app {
 
-Jukebox::Jukebox(JukeboxEnvironment env, TunestakCalls stak, TunestakCalls scratch)
+Jukebox::Jukebox(JukeboxEnvironment env, component::Control* stak, component::Control* scratch)
     : env_(std::move(env)), settings_(env_.configFolder), stak_(stak), scratch_(scratch) {
     if (!env_.endProcess)
         env_.endProcess = [] { QCoreApplication::exit(0); };

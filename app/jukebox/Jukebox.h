@@ -90,8 +90,9 @@ struct JukeboxEnvironment {
 class Jukebox : public QObject, public SharedState {
     Q_OBJECT
 public:
-    // `stak` is the play list; `scratch` a second play table a data file is read into first.
-    Jukebox(JukeboxEnvironment env, TunestakCalls stak, TunestakCalls scratch);
+    // `stak` is the play list's control; `scratch` a second play table a data file is read
+    // into first.
+    Jukebox(JukeboxEnvironment env, component::Control* stak, component::Control* scratch);
     ~Jukebox() override;
     Jukebox(const Jukebox&) = delete;
     Jukebox& operator=(const Jukebox&) = delete;

@@ -1,6 +1,7 @@
 #include "state/Application.h"
 
 #include "desktop/DesktopIntegration.h"
+#include "desktop/HandOver.h"
 #include "desktop/MidiArguments.h"
 #include "i18n/Language.h"
 #include "state/CommandLine.h"
@@ -21,6 +22,8 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace orbelo::app {
 
@@ -36,38 +39,118 @@ out::SynthReset resetFromName(const QString& name) {
     return out::SynthReset::GM;
 }
 
+// The exit status of a bad command line and of a program that could not start, as the
+// manual page gives it.
+constexpr int kCannotStart = 1;
+
+// The program's arguments as the application object reads them (in the local 8-bit
+// encoding), without the program's name.
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// The language first, so that the help, the errors and every window speak it: the command
+// line, then ORBELO_LANG, then lang= in orbelo32.conf (Japanese when none says).
+void chooseLanguage(const CommandLine& cl, const Settings& settings) {
+    QStringList warnings;
+    const Language language = ChooseLanguage(cl.language, qEnvironmentVariable("ORBELO_LANG"),
+                                             settings.readConf().language, &warnings);
+    for (const QString& w : warnings)
+        std::fprintf(stderr, "orbelo32: %s\n", qPrintable(w));
+    SetLanguage(language);
+}
+
+// A bad option, --help or --version: answered without any window, so without a display.
+// The exit status, or -1 when the line asks for the program to run.
+int answerWithoutWindows(int argc, char** argv) {
+    const QStringList args = argumentsOf(argc, argv);
+    CommandLine cl = ParseCommandLine(args);
+    if (cl.error.isEmpty() && !cl.help && !cl.version)
+        return -1;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orbelo32"));
+    chooseLanguage(cl, Settings());
+    if (!cl.error.isEmpty()) {
+        cl = ParseCommandLine(args); // the error in that language
+        std::fprintf(stderr, "orbelo32: %s\n\n%s", qPrintable(cl.error), qPrintable(HelpText()));
+        return kCannotStart;
+    }
+    std::fputs((cl.help ? HelpText() : VersionText()).toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+QtMessageHandler toolkitMessages = nullptr;
+
+// While the application object is made: the toolkit ends a program whose display or platform
+// it cannot open with a fatal message, which would abort. The message is shown and the
+// program ends as one that could not start.
+void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        toolkitMessages(type, context, text);
+        return;
+    }
+    std::fprintf(stderr, "orbelo32: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    std::_Exit(kCannotStart);
+}
+
+// Hands the line's files to the program that runs. The exit status when it took them or
+// refused them; none when no program runs.
+std::optional<int> handOverFiles(const CommandLine& cl) {
+    const HandOverResult handed = HandOver(AbsoluteFileArguments(cl.files));
+    switch (handed.outcome) {
+    case HandOverResult::NoneRuns:
+        return std::nullopt;
+    case HandOverResult::Handed:
+        if (!cl.soundFont.isEmpty() || !cl.language.isEmpty())
+            std::fprintf(
+                stderr, "orbelo32: %s\n",
+                qPrintable(QCoreApplication::translate(
+                    "CommandLine", "--soundfont と --lang は動いている Orbelo32 "
+                                   "には効きません (--new-instance でもう一つ起動します)")));
+        return 0;
+    case HandOverResult::Refused:
+        break;
+    }
+    std::fprintf(stderr, "orbelo32: %s\n",
+                 qPrintable(QCoreApplication::translate(
+                                "CommandLine", "動いている Orbelo32 がファイルを受け取りません: %1")
+                                .arg(handed.message)));
+    return kCannotStart;
+}
+
 } // namespace
 
 int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
+    if (const int rc = answerWithoutWindows(argc, argv); rc >= 0)
+        return rc;
+
+    toolkitMessages = qInstallMessageHandler(startUpMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
     QApplication::setApplicationName(QStringLiteral("orbelo32"));
     // No application display name: Qt would add it to every window title ("Orbelo32 [a.obx]
     // — Orbelo32"); each window's caption is whole as the program sets it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 
-    CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
-    // The language first, so that the help, the errors and every window speak it: the
-    // command line, then ORBELO_LANG, then lang= in orbelo32.conf (Japanese when none says).
+    // The line again, without the options the application took for itself.
+    const CommandLine cl = ParseCommandLine(QApplication::arguments().mid(1));
     Settings settings;
-    QStringList languageWarnings;
-    const Language language = ChooseLanguage(cl.language, qEnvironmentVariable("ORBELO_LANG"),
-                                             settings.readConf().language, &languageWarnings);
-    for (const QString& w : languageWarnings)
-        std::fprintf(stderr, "orbelo32: %s\n", qPrintable(w));
-    SetLanguage(language);
+    chooseLanguage(cl, settings);
     if (!cl.error.isEmpty()) {
-        cl = ParseCommandLine(QApplication::arguments().mid(1)); // the error in that language
         std::fprintf(stderr, "orbelo32: %s\n\n%s", qPrintable(cl.error), qPrintable(HelpText()));
-        return 2;
+        return kCannotStart;
     }
-    if (cl.help) {
-        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (cl.version) {
-        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+
+    // One jukebox per desktop session: with one running, the files go to it.
+    const bool sessionBus = SessionBusExpected();
+    if (sessionBus && !cl.newInstance) {
+        if (const std::optional<int> rc = handOverFiles(cl))
+            return *rc;
     }
 
     if (!QFileInfo::exists(settings.confFilePath()))
@@ -91,16 +174,26 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     env.settings = ps;
     auto program = std::make_unique<Program>(env);
     toolkit.setDefaultOwner(&program->obMain());
-    auto desktop = std::make_unique<DesktopIntegration>(program->jukebox());
+    auto desktop =
+        std::make_unique<DesktopIntegration>(program->jukebox(), sessionBus, cl.newInstance);
+    if (desktop->anotherInstanceRuns()) {
+        // Another program started at the same moment and took the player's name first.
+        desktop.reset();
+        if (const std::optional<int> rc = handOverFiles(cl)) {
+            program.reset();
+            return *rc;
+        }
+        // It has ended meanwhile.
+        desktop = std::make_unique<DesktopIntegration>(program->jukebox(), sessionBus, true);
+    }
 
     // A signal or the end of the session: the same shutdown, without questions.
     ShutdownSignals shutdownSignals([&program](int sig) {
         qCInfo(lcApp) << "signal" << sig << ": shutting down";
         program->jukebox().EndWithoutQuestions();
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&program](QSessionManager&) {
-        program->jukebox().EndWithoutQuestions();
-    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&program](QSessionManager&) { program->jukebox().EndWithoutQuestions(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&program] {
         if (!program->jukebox().hasEnded())
             program->jukebox().EndWithoutQuestions();
@@ -114,7 +207,7 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
         if (!name.isEmpty() && QFileInfo(name).isRelative())
             file = QFileInfo(name).absoluteFilePath();
     }
-    StartUpWithFiles(*program, file, cl.files);
+    program->StartUpWithFiles(file, cl.files);
     if (hooks.shown && !program->jukebox().hasEnded())
         hooks.shown();
     // A signal may have ended the program during start-up (a message box was open).

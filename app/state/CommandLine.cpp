@@ -4,6 +4,51 @@
 
 namespace orbelo::app {
 
+namespace {
+
+// The options the Qt application takes out of the command line itself (QGuiApplication,
+// QApplication, the X11 platform), with one dash or two. The line is read before the
+// application exists, so they are still there: they are passed over, not reported.
+struct ToolkitOption {
+    QLatin1StringView name;
+    bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {QLatin1StringView("platform"), true},
+    {QLatin1StringView("platformpluginpath"), true},
+    {QLatin1StringView("platformtheme"), true},
+    {QLatin1StringView("plugin"), true},
+    {QLatin1StringView("qwindowgeometry"), true},
+    {QLatin1StringView("qwindowicon"), true},
+    {QLatin1StringView("qwindowtitle"), true},
+    {QLatin1StringView("session"), true},
+    {QLatin1StringView("display"), true},
+    {QLatin1StringView("geometry"), true},
+    {QLatin1StringView("title"), true},
+    {QLatin1StringView("icon"), true},
+    {QLatin1StringView("name"), true},
+    {QLatin1StringView("style"), true},
+    {QLatin1StringView("stylesheet"), true},
+    {QLatin1StringView("reverse"), false},
+    {QLatin1StringView("widgetcount"), false},
+    {QLatin1StringView("testability"), false},
+};
+
+// The toolkit's option `arg` is (--name or --name=value), or null.
+const ToolkitOption* toolkitOption(const QString& arg) {
+    if (!arg.startsWith(u"--"))
+        return nullptr;
+    const qsizetype equals = arg.indexOf(u'=');
+    const QStringView name = QStringView(arg).mid(2, equals < 0 ? -1 : equals - 2);
+    for (const ToolkitOption& o : kToolkitOptions) {
+        if (name == o.name)
+            return &o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const QStringList& args) {
     CommandLine c;
     // The first bad option is reported; the rest of the line is still read, so a --lang
@@ -21,6 +66,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
             c.help = true;
         } else if (!optionsEnd && (a == u"--version" || a == u"-v")) {
             c.version = true;
+        } else if (!optionsEnd && a == u"--new-instance") {
+            c.newInstance = true;
         } else if (!optionsEnd && a == u"--soundfont") {
             if (i + 1 >= args.size()) {
                 fail(QCoreApplication::translate("CommandLine",
@@ -39,6 +86,9 @@ CommandLine ParseCommandLine(const QStringList& args) {
             c.language = args[++i];
         } else if (!optionsEnd && a.startsWith(u"--lang=")) {
             c.language = a.mid(7);
+        } else if (const ToolkitOption* o = optionsEnd ? nullptr : toolkitOption(a)) {
+            if (o->takesValue && !a.contains(u'='))
+                ++i;
         } else if (!optionsEnd && a.startsWith(u"--")) {
             fail(QCoreApplication::translate("CommandLine", "不明なオプション %1").arg(a));
         } else {
@@ -57,15 +107,18 @@ QString VersionText() {
 QString HelpText() {
     return QCoreApplication::translate(
         "CommandLine",
-        "使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]\n"
+        "使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]\n"
+        "                 [PLAYLIST.obx | MIDIFILE...]\n"
         "\n"
         "Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。\n"
         "演奏リストの代わりに Standard MIDI "
         "ファイルを渡すと、新しいリストを作ってすぐに演奏します。\n"
+        "Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。\n"
         "\n"
         "オプション:\n"
         "  --lang ja|en      表示の言語: ja 日本語 (既定)、en 英語\n"
         "  --soundfont FILE  内蔵シンセサイザーの General MIDI SoundFont (.sf2)\n"
+        "  --new-instance    動いている Orbelo32 に渡さず、もう一つ起動する\n"
         "  --help            この説明\n"
         "  --version         プログラムのバージョン\n"
         "\n"

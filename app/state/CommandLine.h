@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line: an optional data file (the first argument that is not an
 // option; a double-quoted name loses its first and last character) and the options
-// --soundfont FILE, --lang ja|en, --help and --version.
+// --soundfont FILE, --lang ja|en, --new-instance, --help and --version.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +12,8 @@ struct CommandLine {
     QString dataFile; // as given (the quote rule is applied at start-up)
     QString soundFont;
     QString language; // --lang: as given (see i18n/Language.h)
+    // --new-instance: run beside a program that runs already instead of handing it the files.
+    bool newInstance = false;
     bool help = false;
     bool version = false;
     QString error; // the first bad option; empty when the line is good

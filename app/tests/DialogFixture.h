@@ -38,7 +38,7 @@ public:
     FileApp& editor() { return program().fileApp(); }
     Propaty& entryDialog() { return program().propaty(); }
     OBOption& options() { return program().obOption(); }
-    TunestakCalls& stak() { return program().Stak(); }
+    TunestakCalls& stak() { return jukebox().Stak(); }
     RowluxCalls& list() { return editor().SelList(); }
     component::Control* listControl() { return editor().selListControl(); }
 

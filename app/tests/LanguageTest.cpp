@@ -135,7 +135,7 @@ TEST_P(ProgramLanguage, HelpAndErrorsSpeakTheChosenLanguage) {
     } else {
         EXPECT_TRUE(text.contains(QStringLiteral("使い方: orbelo32"))) << text.toStdString();
     }
-    if (r.exitCode == 2) {
+    if (r.exitCode == 1) {
         EXPECT_TRUE(err.contains(r.english ? QStringLiteral("unknown option --loud")
                                            : QStringLiteral("不明なオプション --loud")))
             << err.toStdString();
@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr,
                nullptr,
                true,
-               2},
-        RunRow{"BadOptionJapanese", {QStringLiteral("--loud")}, nullptr, nullptr, false, 2}),
+               1},
+        RunRow{"BadOptionJapanese", {QStringLiteral("--loud")}, nullptr, nullptr, false, 1}),
     [](const ::testing::TestParamInfo<RunRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -55,7 +55,7 @@ protected:
     }
     // What the window and the play state show, to compare before and after.
     QStringList shown() {
-        Program& p = program();
+        Jukebox& p = jukebox();
         QStringList out{w().windowTitle(),
                         w().Label1->text(),
                         w().Label2->text(),
@@ -153,7 +153,7 @@ TEST_P(FailedRead, LeavesTheOpenListAsItWasAndItsFileWhole) {
         w().DataFile_Click(1);
         break;
     case OpenPath::OpenUri:
-        desktop = std::make_unique<DesktopIntegration>(program(), false);
+        desktop = std::make_unique<DesktopIntegration>(jukebox(), false);
         desktop->player().OpenUri(QUrl::fromLocalFile(bad).toString());
         settle();
         break;

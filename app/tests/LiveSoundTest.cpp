@@ -104,15 +104,15 @@ TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
     auto program = std::make_unique<Program>(env);
     program->StartUp({}, false);
     OBMain& w = program->obMain();
-    ASSERT_EQ(program->Stak().AddFile(a, 0, 0, 0), 0);
-    ASSERT_EQ(program->Stak().AddFile(b, 0, 0, 0), 0);
-    ASSERT_EQ(program->Stak().ResetPlayMode(), 0); // as the list editor's OK does
+    ASSERT_EQ(program->jukebox().Stak().AddFile(a, 0, 0, 0), 0);
+    ASSERT_EQ(program->jukebox().Stak().AddFile(b, 0, 0, 0), 0);
+    ASSERT_EQ(program->jukebox().Stak().ResetPlayMode(), 0); // as the list editor's OK does
     ui.fileAnswers.push_back(Chosen(dir.filePath(QStringLiteral("live.obx"))));
     w.FileSave_Click();
     QString list = dir.filePath(QStringLiteral("live.obx"));
     w.FileLoadFunc(list);
-    ASSERT_EQ(program->EntryCount, 2);
-    ASSERT_EQ(program->SongLength, 2000) << ui.texts().join(u'|').toStdString();
+    ASSERT_EQ(program->jukebox().EntryCount, 2);
+    ASSERT_EQ(program->jukebox().SongLength, 2000) << ui.texts().join(u'|').toStdString();
 
     SinkRecorder rec(dir.filePath(QStringLiteral("out.raw")));
     ASSERT_TRUE(rec.started());
@@ -120,14 +120,14 @@ TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
 
     const qint64 playFrom = rec.bytes();
     w.MMControl1->click(TransportBar::Play);
-    ASSERT_EQ(program->Playing, 1);
+    ASSERT_EQ(program->jukebox().Playing, 1);
     // The first piece ends and the second plays by itself.
-    ASSERT_TRUE(runUntil([&] { return program->PlayIndex == 1; }, 8000));
-    EXPECT_EQ(program->Playing, 1);
+    ASSERT_TRUE(runUntil([&] { return program->jukebox().PlayIndex == 1; }, 8000));
+    EXPECT_EQ(program->jukebox().Playing, 1);
     runUntil([] { return false; }, 500);
     const qint64 stopAt = rec.bytes();
     w.MMControl1->click(TransportBar::Stop);
-    EXPECT_EQ(program->Playing, 0);
+    EXPECT_EQ(program->jukebox().Playing, 0);
     runUntil([] { return false; }, 2500);
     const qint64 end = rec.bytes();
     rec.end();

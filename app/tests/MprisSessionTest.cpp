@@ -27,12 +27,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 using orbelo::app::test::pulseRuns;
 using orbelo::app::test::SinkRecorder;
@@ -274,12 +277,12 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     EXPECT_EQ(s.title(), QStringLiteral("One"));
     EXPECT_TRUE(s.get(kPlayer, QStringLiteral("CanGoNext")).toBool());
 
-    // A second instance takes a bus name of its own.
+    // A second instance, asked for, takes a bus name of its own.
     {
         QProcess second;
         second.setProcessEnvironment(env);
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        second.start(QStringLiteral(ORBELO32_PROGRAM), {});
+        second.start(QStringLiteral(ORBELO32_PROGRAM), {QStringLiteral("--new-instance")});
         ASSERT_TRUE(second.waitForStarted(10000));
         const QString own =
             kService + QStringLiteral(".instance") + QString::number(second.processId());
@@ -376,6 +379,272 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     QFile envFile(config + QStringLiteral("/orbelo32/ORBELO.ENV"));
     ASSERT_TRUE(envFile.open(QIODevice::ReadOnly)) << envFile.fileName().toStdString();
     EXPECT_TRUE(envFile.readAll().contains(list.toUtf8()));
+}
+
+// ---- the built program, one session per case ------------------------------------------------
+
+bool registered(const QString& name) {
+    return Session::bus().interface()->isServiceRegistered(name).value();
+}
+
+// The bus names of the player (one per running program).
+QStringList playerNames() {
+    QStringList names;
+    for (const QString& n : Session::bus().interface()->registeredServiceNames().value()) {
+        if (n == kService || n.startsWith(kService + u'.'))
+            names << n;
+    }
+    return names;
+}
+
+// A scratch home with two titled pieces of 12 s in list.obx and a third piece apart.
+class ProgramOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pulseRuns()) {
+            const char* need = std::getenv("ORBELO_SERVICES");
+            if (need && std::strcmp(need, "1") == 0)
+                FAIL() << "PulseAudio is not running (scripts/services start DIR)";
+            GTEST_SKIP() << "PulseAudio is not running";
+        }
+        ASSERT_TRUE(Session::bus().isConnected())
+            << "no session bus: the test runs under dbus-run-session";
+        ASSERT_TRUE(dir_.isValid());
+        QDir().mkpath(dir_.filePath(QStringLiteral("home")));
+        QDir().mkpath(dir_.filePath(QStringLiteral("config")));
+        one_ = write(QStringLiteral("one.mid"), chord(24, 60));
+        two_ = write(QStringLiteral("two.mid"), chord(24, 65));
+        three_ = write(QStringLiteral("three.mid"), chord(24, 67));
+        list_ = dir_.filePath(QStringLiteral("list.obx"));
+        orbelo::playtable::PlayTable table;
+        ASSERT_EQ(table.AddFile(one_.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.AddFile(two_.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.SetTitle(0, "One"), 0);
+        ASSERT_EQ(table.SetTitle(1, "Two"), 0);
+        ASSERT_EQ(table.SetPlayMode(1, 0, 0), 0);
+        ASSERT_EQ(table.Write(list_.toStdString()), 0);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    void TearDown() override {
+        for (auto& p : programs_) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir_.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir_.filePath(name);
+    }
+
+    // Starts the program with `args` in the scratch folder.
+    QProcess& start(const QStringList& args) {
+        programs_.push_back(std::make_unique<QProcess>());
+        QProcess& p = *programs_.back();
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(dir_.path());
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(qEnvironmentVariable("ORBELO32_PROGRAM", QStringLiteral(ORBELO32_PROGRAM)), args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        return p;
+    }
+    // Starts the program and waits for its player on the bus.
+    QProcess& startPlayer(const QStringList& args) {
+        QProcess& p = start(args);
+        EXPECT_TRUE(waitFor([] { return registered(kService); }, 30000))
+            << "the program never took " << kService.toStdString();
+        return p;
+    }
+
+    QTemporaryDir dir_;
+    QString one_, two_, three_, list_;
+    QProcessEnvironment env_;
+    std::vector<std::unique_ptr<QProcess>> programs_;
+};
+
+// ---- calls sent without waiting for a reply ------------------------------------------------
+
+// How `dbus-send` sends a player call without --print-reply: as a method call that expects no
+// reply (--type=method_call), or, by its default, as a signal addressed to the player.
+enum class Sent { CallWithoutReply, AddressedSignal };
+
+class CallsWithoutReply : public ProgramOnTheBus, public ::testing::WithParamInterface<Sent> {
+protected:
+    // dbus-send as key bindings and scripts run it; `args` in its notation (int64:5).
+    void send(const QString& interface, const QString& method, const QStringList& args = {}) {
+        QStringList line{QStringLiteral("--session"), QStringLiteral("--dest=") + kService, kPath,
+                         interface + u'.' + method};
+        if (GetParam() == Sent::CallWithoutReply)
+            line.insert(1, QStringLiteral("--type=method_call"));
+        line += args;
+        std::cout << "dbus-send " << line.join(u' ').toStdString() << std::endl;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("dbus-send"), line), 0);
+    }
+};
+
+TEST_P(CallsWithoutReply, ActAsCallsWithAReply) {
+    QProcess& program = startPlayer({list_});
+    Session s(kService);
+    s.quietGets(true);
+    auto statusBecomes = [&](const char* status) {
+        return waitFor([&] { return s.status() == QString::fromUtf8(status); }, 10000);
+    };
+    auto titleBecomes = [&](const char* title) {
+        return waitFor([&] { return s.title() == QString::fromUtf8(title); }, 10000);
+    };
+    auto positionReaches = [&](qlonglong us) {
+        return waitFor([&] { return s.position() >= us; }, 10000);
+    };
+
+    send(kPlayer, QStringLiteral("Play"));
+    EXPECT_TRUE(statusBecomes("Playing"));
+    // A signal every program hears is not meant for the player: a Stop broadcast does nothing
+    // (a Pause after it pauses).
+    EXPECT_EQ(QProcess::execute(QStringLiteral("dbus-send"), {QStringLiteral("--session"), kPath,
+                                                              kPlayer + QStringLiteral(".Stop")}),
+              0);
+    send(kPlayer, QStringLiteral("Pause"));
+    EXPECT_TRUE(statusBecomes("Paused"));
+    send(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_TRUE(statusBecomes("Playing"));
+    send(kPlayer, QStringLiteral("Seek"), {QStringLiteral("int64:4000000")});
+    EXPECT_TRUE(positionReaches(4'000'000));
+    const QString track =
+        s.metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    send(kPlayer, QStringLiteral("SetPosition"),
+         {QStringLiteral("objpath:") + track, QStringLiteral("int64:9000000")});
+    EXPECT_TRUE(positionReaches(9'000'000));
+    send(kPlayer, QStringLiteral("Next"));
+    EXPECT_TRUE(titleBecomes("Two"));
+    send(kPlayer, QStringLiteral("Previous"));
+    EXPECT_TRUE(titleBecomes("One"));
+    send(kPlayer, QStringLiteral("Stop"));
+    EXPECT_TRUE(statusBecomes("Stopped"));
+    // A data file (a MIDI file would make an unnamed list, which Quit asks a name for).
+    const QString other = dir_.filePath(QStringLiteral("other.obx"));
+    {
+        orbelo::playtable::PlayTable table;
+        ASSERT_EQ(table.AddFile(three_.toStdString(), 0, 0, 0), 0);
+        ASSERT_EQ(table.SetTitle(0, "Three"), 0);
+        ASSERT_EQ(table.Write(other.toStdString()), 0);
+    }
+    send(kPlayer, QStringLiteral("OpenUri"),
+         {QStringLiteral("string:") + QUrl::fromLocalFile(other).toString()});
+    EXPECT_TRUE(titleBecomes("Three"));
+    send(kRoot, QStringLiteral("Raise"));
+    EXPECT_EQ(s.get(kRoot, QStringLiteral("Identity")).toString(), QStringLiteral("Orbelo32"));
+    send(kRoot, QStringLiteral("Quit"));
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DbusSend, CallsWithoutReply,
+                         ::testing::Values(Sent::CallWithoutReply, Sent::AddressedSignal),
+                         [](const auto& info) {
+                             return std::string(info.param == Sent::CallWithoutReply
+                                                    ? "CallWithoutReply"
+                                                    : "AddressedSignal");
+                         });
+
+// ---- one jukebox per session ----------------------------------------------------------------
+
+TEST_F(ProgramOnTheBus, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
+    QProcess& first = startPlayer({list_});
+    Session s(kService);
+    EXPECT_EQ(s.title(), QStringLiteral("One"));
+
+    // As a file manager starts it, with a name relative to its folder (the scratch folder).
+    QProcess& second = start({QStringLiteral("three.mid")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    std::cout << "second start ended, exit code " << second.exitCode() << std::endl;
+    EXPECT_EQ(playerNames(), QStringList{kService});
+    // The running one plays a new list of the handed file.
+    s.quietGets(true);
+    EXPECT_TRUE(waitFor([&] { return s.title() == u"three.mid"; }, 10000));
+    s.quietGets(false);
+    EXPECT_EQ(s.metadata().value(QStringLiteral("xesam:url")).toString(),
+              QUrl::fromLocalFile(three_).toString());
+    EXPECT_EQ(s.status(), QStringLiteral("Playing"));
+
+    // Without files: the running one only comes up.
+    QProcess& third = start({});
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(playerNames(), QStringList{kService});
+    EXPECT_EQ(s.title(), QStringLiteral("three.mid"));
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProgramOnTheBus, StartsAtTheSameMomentLeaveOneJukebox) {
+    constexpr int kStarts = 3;
+    std::vector<QProcess*> started;
+    for (int i = 0; i < kStarts; ++i)
+        started.push_back(&start({list_}));
+    auto ended = [&] {
+        return std::count_if(started.begin(), started.end(),
+                             [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+    };
+    ASSERT_TRUE(waitFor([&] { return ended() == kStarts - 1; }, 60000)) << ended();
+    for (QProcess* p : started) {
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    }
+    EXPECT_EQ(playerNames(), QStringList{kService});
+    EXPECT_EQ(ended(), kStarts - 1);
+}
+
+TEST_F(ProgramOnTheBus, WhileAQuestionIsOpenRequestsWaitOrAreRefused) {
+    // A new list without a name, playing; opening another file asks for its name first.
+    QProcess& program = startPlayer({one_});
+    Session s(kService);
+    s.quietGets(true);
+    ASSERT_TRUE(waitFor([&] { return s.status() == u"Playing"; }, 10000));
+    const QVariantList another{QUrl::fromLocalFile(two_).toString()};
+    EXPECT_EQ(s.call(kPlayer, QStringLiteral("OpenUri"), another).type(),
+              QDBusMessage::ReplyMessage);
+    // It stops the piece, then asks (the question stays open: nobody answers it).
+    ASSERT_TRUE(waitFor([&] { return s.status() == u"Stopped"; }, 10000));
+
+    // A second start: its file waits its turn, and it ends.
+    QProcess& second = start({three_});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    constexpr int kCalls = 40;
+    constexpr int kLimit = 8; // the requests that may wait
+    int refused = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        const QDBusMessage r = s.call(kPlayer, QStringLiteral("OpenUri"), another);
+        if (r.type() == QDBusMessage::ErrorMessage) {
+            EXPECT_EQ(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, kCalls - (kLimit - 1));
+    // Still the list of one.mid, and the program answers.
+    EXPECT_EQ(s.title(), QStringLiteral("one.mid"));
+    EXPECT_EQ(s.get(kRoot, QStringLiteral("Identity")).toString(), QStringLiteral("Orbelo32"));
+    EXPECT_EQ(playerNames(), QStringList{kService});
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace

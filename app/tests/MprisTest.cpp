@@ -5,9 +5,11 @@
 #include "AppFixture.h"
 
 #include "controls/TunestakCalls.h"
+#include "desktop/BusObject.h"
 #include "desktop/DesktopIntegration.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
+#include "desktop/RequestQueue.h"
 #include "jukebox/Mci.h"
 #include "state/CommandLine.h"
 #include "toolkit/TransportBar.h"
@@ -26,6 +28,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace orbelo::app::test {
 namespace {
@@ -52,7 +58,7 @@ protected:
         ASSERT_EQ(jukebox().EntryCount, 3);
         integrate();
     }
-    void integrate() { desktop_ = std::make_unique<DesktopIntegration>(program(), false); }
+    void integrate() { desktop_ = std::make_unique<DesktopIntegration>(jukebox(), false); }
     void TearDown() override {
         desktop_.reset();
         AppFixture::TearDown();
@@ -146,7 +152,7 @@ enum class From { Stopped, Playing, Paused };
 struct TransportCase {
     const char* name;
     From from;
-    void (MprisPlayer::*call)();
+    bool (MprisPlayer::*call)();
     const char* status;  // PlaybackStatus after
     int index;           // entry loaded after
     const char* buttons; // the transport bar after, as the button would leave it
@@ -449,7 +455,7 @@ TEST_P(MprisSeek, MovesByTheOffsetWithinThePiece) {
     startOnList();
     if (c.playing)
         w().MMControl1->click(TB::Play);
-    ASSERT_TRUE(desktop_->seeking().seekTo(c.startMs));
+    ASSERT_TRUE(jukebox().seekTo(c.startMs));
     player().Seek(c.offsetUs);
     settle();
     EXPECT_EQ(jukebox().PlayIndex, c.index);
@@ -482,30 +488,30 @@ TEST_F(PlayerControls, APausedPieceSeekedPlaysOnFromThere) {
 
 TEST_F(PlayerControls, TheSeekKeysMoveFiveSecondsAndCollideWithNothing) {
     startOnList();
-    Seeking& seeking = desktop_->seeking();
-    EXPECT_EQ(seeking.backKey()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Left")));
-    EXPECT_EQ(seeking.forwardKey()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Right")));
+    OBMain& seeking = w();
+    EXPECT_EQ(seeking.SeekBack->shortcut(), QKeySequence(QStringLiteral("Ctrl+Left")));
+    EXPECT_EQ(seeking.SeekForward->shortcut(), QKeySequence(QStringLiteral("Ctrl+Right")));
     for (QAction* a : w().findChildren<QAction*>()) {
-        if (a == seeking.backKey() || a == seeking.forwardKey())
+        if (a == seeking.SeekBack || a == seeking.SeekForward)
             continue;
-        EXPECT_NE(a->shortcut(), seeking.backKey()->shortcut()) << a->objectName().toStdString();
-        EXPECT_NE(a->shortcut(), seeking.forwardKey()->shortcut()) << a->objectName().toStdString();
+        EXPECT_NE(a->shortcut(), seeking.SeekBack->shortcut()) << a->objectName().toStdString();
+        EXPECT_NE(a->shortcut(), seeking.SeekForward->shortcut()) << a->objectName().toStdString();
     }
-    EXPECT_TRUE(w().actions().contains(seeking.forwardKey()));
+    EXPECT_TRUE(w().actions().contains(seeking.SeekForward));
 
     w().MMControl1->click(TB::Play);
     advance(1000);
-    seeking.forwardKey()->trigger();
+    seeking.SeekForward->trigger();
     EXPECT_EQ(jukebox().SongPosition, 6000);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 04"));
-    seeking.backKey()->trigger();
-    seeking.backKey()->trigger();
+    seeking.SeekBack->trigger();
+    seeking.SeekBack->trigger();
     EXPECT_EQ(jukebox().SongPosition, 0);
     EXPECT_EQ(w().TimmerCount->text(), QStringLiteral("00 : 10"));
     EXPECT_EQ(jukebox().Playing, 1);
     // Forward past the end: the next entry, as the Step button.
-    ASSERT_TRUE(seeking.seekTo(7000));
-    seeking.forwardKey()->trigger();
+    ASSERT_TRUE(jukebox().seekTo(7000));
+    seeking.SeekForward->trigger();
     EXPECT_EQ(jukebox().PlayIndex, 1);
     EXPECT_EQ(jukebox().Playing, 1);
 }
@@ -514,7 +520,7 @@ TEST_F(PlayerControls, NothingLoadedNothingToSeek) {
     start();
     integrate();
     commands_.clear();
-    desktop_->seeking().forwardKey()->trigger();
+    w().SeekForward->trigger();
     player().Seek(1'000'000);
     settle();
     EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'|').toStdString();
@@ -524,7 +530,7 @@ TEST_F(PlayerControls, NothingLoadedNothingToSeek) {
 
 TEST_F(PlayerControls, TheAdaptorsAnswerWithTheInterfacesTypes) {
     startOnList();
-    QObject object;
+    BusObject object;
     auto* root = new MprisRootAdaptor(&object, player());
     auto* p = new MprisPlayerAdaptor(&object, player());
     EXPECT_EQ(root->Identity(), QStringLiteral("Orbelo32"));
@@ -608,8 +614,8 @@ protected:
         env.configFolder = path(QStringLiteral("config"));
         env.endProcess = [this] { ++ends_; };
         program_ = std::make_unique<Program>(env);
-        program_->mci().setCommandLog(&commands_);
-        StartUpWithFiles(*program_, files.value(0), files);
+        program_->jukebox().setCommandLog(&commands_);
+        program_->StartUpWithFiles(files.value(0), files);
         settle();
     }
     OBMain& w() { return program().obMain(); }
@@ -673,7 +679,7 @@ TEST_F(StartFiles, OpenUriPlaysAMidiFileOrReadsADataFile) {
                                    {{writeMidi(QStringLiteral("x.mid"), 1000), {}, 0, 0},
                                     {writeMidi(QStringLiteral("y.mid"), 1000), {}, 0, 0}});
     startWith({list});
-    DesktopIntegration desktop(program(), false);
+    DesktopIntegration desktop(jukebox(), false);
     desktop.player().OpenUri(QUrl::fromLocalFile(midi).toString());
     settle();
     EXPECT_EQ(jukebox().EntryCount, 1);
@@ -694,6 +700,127 @@ TEST_F(StartFiles, OpenUriPlaysAMidiFileOrReadsADataFile) {
     EXPECT_EQ(jukebox().Playing, 0);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("saved.obx"))));
 }
+
+// ---- requests while a question is open -----------------------------------------------------
+
+// Questions as the desktop asks them: a modal dialog with its own event loop, in which the
+// program still takes requests. `whileOpen` runs once, in the first question's loop. Every
+// question is answered Cancel. The depth counts questions open inside one another.
+class QuestionsThatStayOpen final : public Toolkit {
+public:
+    MsgAnswer MsgBox(QWidget*, const QString& text, MsgButtons, MsgIcon, const QString&) override {
+        hold(text);
+        return MsgAnswer::Cancel;
+    }
+    int Choose(QWidget*, const QString& text, const QString&, const QStringList&) override {
+        hold(text);
+        return -1;
+    }
+    FileDialogResult ShowFileDialog(QWidget*, const FileDialogRequest&) override {
+        hold(QStringLiteral("file dialog"));
+        return Cancelled();
+    }
+    bool StartProgram(const QString&, const QStringList&) override { return false; }
+
+    std::function<void()> whileOpen;
+    int depth = 0;
+    int deepest = 0;
+    QStringList asked;
+
+private:
+    void hold(const QString& question) {
+        asked.append(question);
+        deepest = std::max(deepest, ++depth);
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.show();
+        if (auto f = std::exchange(whileOpen, {}))
+            f();
+        QCoreApplication::processEvents();
+        dialog.hide();
+        --depth;
+    }
+};
+
+enum class AskedBy { ARequest, TheMenu };
+
+class RequestsDuringAQuestion : public AppFixture, public ::testing::WithParamInterface<AskedBy> {
+protected:
+    // The program on the questions above, started with the MIDI file `midi`: an unnamed list.
+    void startWith(const QString& midi) {
+        ProgramEnvironment env;
+        env.toolkit = &questions_;
+        env.devices = devices_.get();
+        env.clock = &clock_;
+        env.frontOptions.player = seq::PlayerOptions{false, 0};
+        env.configFolder = path(QStringLiteral("config"));
+        env.endProcess = [this] { ++ends_; };
+        program_ = std::make_unique<Program>(env);
+        program_->StartUpWithFiles(midi, {midi});
+        settle();
+    }
+    // Until the queue has run dry (each request runs from the event loop after the one before).
+    void drain(RequestQueue& requests) {
+        for (int i = 0; i < 100 && requests.waiting() > 0; ++i)
+            settle();
+        settle();
+    }
+    QuestionsThatStayOpen questions_;
+};
+
+TEST_P(RequestsDuringAQuestion, WaitTheirTurnOneAtATimeAndNeverStackQuestions) {
+    const QString a = writeMidi(QStringLiteral("a.mid"), 3000);
+    const QString uri = QUrl::fromLocalFile(writeMidi(QStringLiteral("b.mid"), 2000)).toString();
+    startWith(a);
+    ASSERT_EQ(jukebox().DataChanged, 1);
+    DesktopIntegration desktop(jukebox(), false);
+    MprisPlayer& player = desktop.player();
+
+    constexpr int kCalls = 40;
+    int accepted = 0;
+    int refused = 0;
+    qsizetype mostWaiting = 0;
+    questions_.whileOpen = [&] {
+        for (int i = 0; i < kCalls; ++i) {
+            (player.OpenUri(uri) ? accepted : refused) += 1;
+            mostWaiting = std::max(mostWaiting, desktop.requests().waiting());
+            QCoreApplication::processEvents();
+        }
+    };
+    // The unnamed list's name is asked for: by a new list that a request opens, or by the
+    // File menu's Save.
+    if (GetParam() == AskedBy::ARequest) {
+        ASSERT_TRUE(player.OpenUri(uri));
+        settle();
+    } else {
+        program().obMain().FileSave_Click();
+    }
+    ASSERT_FALSE(questions_.whileOpen) << "no question was asked";
+    drain(desktop.requests());
+
+    EXPECT_EQ(questions_.deepest, 1) << questions_.asked.join(u'|').toStdString();
+    EXPECT_EQ(accepted, RequestQueue::kLimit);
+    EXPECT_EQ(refused, kCalls - RequestQueue::kLimit);
+    EXPECT_EQ(mostWaiting, RequestQueue::kLimit);
+    // After the question, each waiting request ran and asked the question of its own.
+    EXPECT_EQ(questions_.asked.size(), 1 + RequestQueue::kLimit)
+        << questions_.asked.join(u'|').toStdString();
+    EXPECT_EQ(desktop.requests().waiting(), 0);
+    // Every save was cancelled: the list of a.mid stays.
+    EXPECT_EQ(jukebox().EntryCount, 1);
+    EXPECT_EQ(program().obMain().Label1->text(), QStringLiteral("a.mid"));
+    // The queue takes requests again.
+    EXPECT_TRUE(player.Stop());
+    drain(desktop.requests());
+    EXPECT_EQ(jukebox().Playing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, RequestsDuringAQuestion,
+                         ::testing::Values(AskedBy::ARequest, AskedBy::TheMenu),
+                         [](const auto& info) {
+                             return std::string(info.param == AskedBy::ARequest ? "ARequest"
+                                                                                : "TheMenu");
+                         });
 
 } // namespace
 } // namespace orbelo::app::test

@@ -140,7 +140,7 @@ TEST_P(ShowTimeTable, FormatsMinutesAndSeconds) {
     OBMain& w = program().obMain();
     jukebox().SongLength = c.length;
     jukebox().SongPosition = c.position;
-    w.TimeForm->setChecked(c.remaining);
+    jukebox().setRemainingTime(c.remaining);
     jukebox().LastShownSeconds = -1;
     w.ShowTime();
     EXPECT_EQ(w.TimmerCount->text(), QString::fromUtf8(c.shown));
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppFixture, ShowTimeSkipsTheSameSecond) {
     start();
     OBMain& w = program().obMain();
-    w.TimeForm->setChecked(false);
+    jukebox().setRemainingTime(false);
     jukebox().SongPosition = 5000;
     w.ShowTime();
     EXPECT_EQ(w.TimmerCount->text(), QStringLiteral("00 : 05"));

@@ -55,7 +55,7 @@ protected:
                 QDir().mkpath(p);
         }
         start(list);
-        desktop_ = std::make_unique<DesktopIntegration>(program(), false);
+        desktop_ = std::make_unique<DesktopIntegration>(jukebox(), false);
     }
     void TearDown() override {
         desktop_.reset();

@@ -278,11 +278,11 @@ TEST_F(AppFixture, WithoutDevicesTheMenuHoldsOnlyMapper) {
 
 TEST_F(AppFixture, ChangeMarksAndCaption) {
     start();
-    Program& p = program();
+    Jukebox& p = jukebox();
     p.DataTitle = QStringLiteral("曲集.obx");
     p.MarkChanged();
     EXPECT_EQ(p.DataChanged, 1);
-    EXPECT_EQ(p.obMain().windowTitle(), QStringLiteral("Orbelo32 [曲集.obx]"));
+    EXPECT_EQ(program().obMain().windowTitle(), QStringLiteral("Orbelo32 [曲集.obx]"));
     p.TableEdited = -1;
     p.ClearChanged();
     EXPECT_EQ(p.DataChanged, 0);
@@ -299,7 +299,7 @@ class PlayModeWord : public AppFixture, public ::testing::WithParamInterface<Mod
 TEST_P(PlayModeWord, IsBuiltFromTheSwitches) {
     start();
     const ModeCase& c = GetParam();
-    Program& p = program();
+    Jukebox& p = jukebox();
     p.RandomMode = c.random;
     p.RepeatMode = c.repeat;
     p.GroupMode = c.group;

@@ -24,3 +24,10 @@ add_test(NAME app_mpris_session_installed
         env -u ORBELO_PLUGIN_PATH ORBELO32_PROGRAM=\"$prefix/bin/orbelo32\" \
         '${ORBELO_DBUS_RUN_SESSION}' -- '$<TARGET_FILE:app_mpris_session>'")
 set_tests_properties(app_mpris_session_installed PROPERTIES RUN_SERIAL TRUE TIMEOUT 240)
+
+# The built program without any display: --help, --version, a bad option, a start.
+add_executable(app_no_display NoDisplayTest.cpp)
+target_link_libraries(app_no_display PRIVATE Qt6::Core GTest::gtest)
+target_compile_definitions(app_no_display PRIVATE ORBELO32_PROGRAM="$<TARGET_FILE:orbelo32>")
+add_dependencies(app_no_display orbelo32)
+add_test(NAME app_no_display COMMAND app_no_display)

@@ -16,14 +16,25 @@
         <translation>unknown option %1</translation>
     </message>
     <message>
-        <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]
+        <source>--soundfont と --lang は動いている Orbelo32 には効きません (--new-instance でもう一つ起動します)</source>
+        <translation>--soundfont and --lang do not change the running Orbelo32 (--new-instance starts another one)</translation>
+    </message>
+    <message>
+        <source>動いている Orbelo32 がファイルを受け取りません: %1</source>
+        <translation>the running Orbelo32 does not take the files: %1</translation>
+    </message>
+    <message>
+        <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
+                 [PLAYLIST.obx | MIDIFILE...]
 
 Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
 演奏リストの代わりに Standard MIDI ファイルを渡すと、新しいリストを作ってすぐに演奏します。
+Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。
 
 オプション:
   --lang ja|en      表示の言語: ja 日本語 (既定)、en 英語
   --soundfont FILE  内蔵シンセサイザーの General MIDI SoundFont (.sf2)
+  --new-instance    動いている Orbelo32 に渡さず、もう一つ起動する
   --help            この説明
   --version         プログラムのバージョン
 
@@ -42,14 +53,17 @@ Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
 プログラムは音なしで動きます。「ﾃﾞﾊﾞｲｽ」メニューには起動時に見つかった MIDI
 ポートが並びます。
 </source>
-        <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [PLAYLIST.obx | MIDIFILE...]
+        <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
+                [PLAYLIST.obx | MIDIFILE...]
 
 Orbelo32 plays the MIDI files of a play list one after another.
 Standard MIDI files given instead of a play list make a new list that plays at once.
+When Orbelo32 runs already, the files go to it.
 
 Options:
   --lang ja|en      the language of the texts: ja Japanese (the default), en English
   --soundfont FILE  the General MIDI SoundFont (.sf2) of the built-in synthesizer
+  --new-instance    start another one instead of handing the files to the running one
   --help            this text
   --version         the program&apos;s version
 
@@ -160,10 +174,132 @@ Do you want to create it?</translation>
     </message>
 </context>
 <context>
-    <name>orbelo::app::OBMain</name>
+    <name>orbelo::app::Jukebox</name>
     <message>
-        <source>読み込み中...</source>
-        <translation>Loading...</translation>
+        <source>新規ﾃﾞｰﾀ</source>
+        <translation>New List</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>MIDI ファイルではありません</source>
+        <translation>not a MIDI file</translation>
+    </message>
+    <message>
+        <source>演奏データがありません。</source>
+        <translation>There is nothing to play.</translation>
+    </message>
+    <message>
+        <source>ファイルテーブル</source>
+        <translation>File table</translation>
+    </message>
+    <message>
+        <source>最後まで演奏しました。</source>
+        <translation>Played to the end of the list.</translation>
+    </message>
+    <message>
+        <source>最初まで演奏しました。</source>
+        <translation>Reached the start of the list.</translation>
+    </message>
+    <message>
+        <source>%1が起動できませんでした</source>
+        <translation>%1 could not be started</translation>
+    </message>
+    <message>
+        <source>初期化されていません</source>
+        <translation>Not initialized</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+    <message>
+        <source>バッファが空です</source>
+        <translation>The buffer is empty</translation>
+    </message>
+    <message>
+        <source>演奏テーブルの位置が最終です</source>
+        <translation>The play table is at its last entry</translation>
+    </message>
+    <message>
+        <source>演奏テーブルと演奏データが同期していません</source>
+        <translation>The play table and the play data are out of step</translation>
+    </message>
+    <message>
+        <source>パラメータに誤りがあります</source>
+        <translation>A parameter is wrong</translation>
+    </message>
+    <message>
+        <source>フォーマットが違います</source>
+        <translation>The file has the wrong format</translation>
+    </message>
+    <message>
+        <source>インフォメーション・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the information data</translation>
+    </message>
+    <message>
+        <source>インデックス・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the index data</translation>
+    </message>
+    <message>
+        <source>テーブル・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the table data</translation>
+    </message>
+    <message>
+        <source>ファイル・データ読み込み時にエラー発生</source>
+        <translation>Error while reading the file data</translation>
+    </message>
+    <message>
+        <source>インフォメーション・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the information data</translation>
+    </message>
+    <message>
+        <source>インデックス・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the index data</translation>
+    </message>
+    <message>
+        <source>テーブル・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the table data</translation>
+    </message>
+    <message>
+        <source>ファイル・データ書き込み時にエラー発生</source>
+        <translation>Error while writing the file data</translation>
+    </message>
+    <message>
+        <source>メモリ不足です</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>知られていないエラーです[CODE=%1]</source>
+        <translation>Unknown error [CODE=%1]</translation>
+    </message>
+    <message>
+        <source>%1 はほかのプログラムによって変更されています。
+上書きすると、その変更は失われます。</source>
+        <translation>%1 was changed by another program.
+Overwriting it loses that change.</translation>
+    </message>
+    <message>
+        <source>ファイルセーブ</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>ディスクの内容を残す</source>
+        <translation>Keep the file on disk</translation>
+    </message>
+    <message>
+        <source>別の名前で保存...</source>
+        <translation>Save under another name...</translation>
     </message>
     <message>
         <source>ファイル・セーブにてエラーが発生しました。</source>
@@ -178,10 +314,6 @@ Do you want to create it?</translation>
         <translation>The list %1 has changed. Do you want to save it?</translation>
     </message>
     <message>
-        <source>ファイルセーブ</source>
-        <translation>Save file</translation>
-    </message>
-    <message>
         <source>ファイル・オープンにてエラーが発生しました。</source>
         <translation>An error occurred while opening the file.</translation>
     </message>
@@ -189,6 +321,9 @@ Do you want to create it?</translation>
         <source>データの編集</source>
         <translation>Edit the list</translation>
     </message>
+</context>
+<context>
+    <name>orbelo::app::OBMain</name>
     <message>
         <source>ﾌｧｲﾙ(&amp;F)</source>
         <translation>&amp;File</translation>
@@ -270,26 +405,6 @@ Do you want to create it?</translation>
         <translation>Version</translation>
     </message>
     <message>
-        <source>演奏データがありません。</source>
-        <translation>There is nothing to play.</translation>
-    </message>
-    <message>
-        <source>ファイルテーブル</source>
-        <translation>File table</translation>
-    </message>
-    <message>
-        <source>最後まで演奏しました。</source>
-        <translation>Played to the end of the list.</translation>
-    </message>
-    <message>
-        <source>最初まで演奏しました。</source>
-        <translation>Reached the start of the list.</translation>
-    </message>
-    <message>
-        <source>%1が起動できませんでした</source>
-        <translation>%1 could not be started</translation>
-    </message>
-    <message>
         <source>時間</source>
         <translation>Time</translation>
     </message>
@@ -308,18 +423,6 @@ Do you want to create it?</translation>
     <message>
         <source>演奏操作</source>
         <translation>Transport</translation>
-    </message>
-    <message>
-        <source>見つかりません</source>
-        <translation>not found</translation>
-    </message>
-    <message>
-        <source>読めません</source>
-        <translation>cannot be read</translation>
-    </message>
-    <message>
-        <source>MIDI ファイルではありません</source>
-        <translation>not a MIDI file</translation>
     </message>
 </context>
 <context>
@@ -358,111 +461,6 @@ Do you want to create it?</translation>
     <message>
         <source>バージョン</source>
         <translation>Version</translation>
-    </message>
-</context>
-<context>
-    <name>orbelo::app::Program</name>
-    <message>
-        <source>新規ﾃﾞｰﾀ</source>
-        <translation>New List</translation>
-    </message>
-    <message>
-        <source>ﾌｧｲﾙ名</source>
-        <translation>File name</translation>
-    </message>
-    <message>
-        <source>初期化されていません</source>
-        <translation>Not initialized</translation>
-    </message>
-    <message>
-        <source>ファイルが開けません</source>
-        <translation>The file cannot be opened</translation>
-    </message>
-    <message>
-        <source>バッファが空です</source>
-        <translation>The buffer is empty</translation>
-    </message>
-    <message>
-        <source>演奏テーブルの位置が最終です</source>
-        <translation>The play table is at its last entry</translation>
-    </message>
-    <message>
-        <source>演奏テーブルと演奏データが同期していません</source>
-        <translation>The play table and the play data are out of step</translation>
-    </message>
-    <message>
-        <source>パラメータに誤りがあります</source>
-        <translation>A parameter is wrong</translation>
-    </message>
-    <message>
-        <source>フォーマットが違います</source>
-        <translation>The file has the wrong format</translation>
-    </message>
-    <message>
-        <source>インフォメーション・データ読み込み時にエラー発生</source>
-        <translation>Error while reading the information data</translation>
-    </message>
-    <message>
-        <source>インデックス・データ読み込み時にエラー発生</source>
-        <translation>Error while reading the index data</translation>
-    </message>
-    <message>
-        <source>テーブル・データ読み込み時にエラー発生</source>
-        <translation>Error while reading the table data</translation>
-    </message>
-    <message>
-        <source>ファイル・データ読み込み時にエラー発生</source>
-        <translation>Error while reading the file data</translation>
-    </message>
-    <message>
-        <source>インフォメーション・データ書き込み時にエラー発生</source>
-        <translation>Error while writing the information data</translation>
-    </message>
-    <message>
-        <source>インデックス・データ書き込み時にエラー発生</source>
-        <translation>Error while writing the index data</translation>
-    </message>
-    <message>
-        <source>テーブル・データ書き込み時にエラー発生</source>
-        <translation>Error while writing the table data</translation>
-    </message>
-    <message>
-        <source>ファイル・データ書き込み時にエラー発生</source>
-        <translation>Error while writing the file data</translation>
-    </message>
-    <message>
-        <source>メモリ不足です</source>
-        <translation>Out of memory</translation>
-    </message>
-    <message>
-        <source>知られていないエラーです[CODE=%1]</source>
-        <translation>Unknown error [CODE=%1]</translation>
-    </message>
-    <message>
-        <source>ファイルテーブル</source>
-        <translation>File table</translation>
-    </message>
-    <message>
-        <source>%1 はほかのプログラムによって変更されています。
-上書きすると、その変更は失われます。</source>
-        <translation>%1 was changed by another program.
-Overwriting it loses that change.</translation>
-    </message>
-    <message>
-        <source>ファイルセーブ</source>
-        <translation>Save file</translation>
-    </message>
-    <message>
-        <source>上書き保存</source>
-        <translation>Overwrite</translation>
-    </message>
-    <message>
-        <source>ディスクの内容を残す</source>
-        <translation>Keep the file on disk</translation>
-    </message>
-    <message>
-        <source>別の名前で保存...</source>
-        <translation>Save under another name...</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,7 @@
 #include "controls/TunestakCalls.h"
 #include "dialogs/FileApp.h"
 #include "dialogs/FilePicker.h"
-#include "state/Program.h"
+#include "Program.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"
@@ -79,7 +79,7 @@ void BM_AddAllInEditor(benchmark::State& state) {
         state.ResumeTiming();
         editor.AppAll()->click();
     }
-    if (program.Stak().GetSize() != kFiles || editor.SelList().ListCount() != kFiles)
+    if (program.jukebox().Stak().GetSize() != kFiles || editor.SelList().ListCount() != kFiles)
         state.SkipWithError("not every file was added");
     editor.hide();
 }

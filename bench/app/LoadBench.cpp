@@ -10,7 +10,7 @@
 #include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
-#include "state/Program.h"
+#include "Program.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"
@@ -83,7 +83,7 @@ void BM_OpenInProgram(benchmark::State& state) {
         QString list = scratch().list;
         program.obMain().FileLoadFunc(list);
     }
-    if (program.EntryCount != kEntries || !ui.messages.isEmpty())
+    if (program.jukebox().EntryCount != kEntries || !ui.messages.isEmpty())
         state.SkipWithError("the list was not read whole");
 }
 

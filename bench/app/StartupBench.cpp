@@ -109,13 +109,16 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string probe = ORBELO_STARTUP_PROBE;
+    // A program of its own each time, even beside a jukebox that runs in the session (which
+    // would otherwise be handed the files).
+    const std::string own = "--new-instance";
 
     // Warm the caches once, then alternate the two programs.
-    startupMs({probe});
+    startupMs({probe, own});
     startupMs({probe, "--reference"});
     std::vector<double> program, reference;
     for (int i = 0; i < runs; ++i) {
-        program.push_back(startupMs({probe}));
+        program.push_back(startupMs({probe, own}));
         reference.push_back(startupMs({probe, "--reference"}));
     }
     const double p = median(program), r = median(reference);
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
     // The synthesizer's audio stream closes a few seconds after the last sound (the resets of
     // the load): settle past that, so the figure is the program sitting idle.
     const int settleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 8000;
-    const pid_t pid = spawn({ORBELO_PROGRAM, list.toStdString()}, -1);
+    const pid_t pid = spawn({ORBELO_PROGRAM, "--new-instance", list.toStdString()}, -1);
     sleepMs(settleMs);
     const long long t0 = cpuTicks(pid);
     const long long w0 = nowNs();

@@ -276,29 +276,51 @@ DispatchMember stockRow(DispatchMember m) {
 
 } // namespace
 
+DispatchMember Control::stockMember(int dispid) {
+    switch (dispid) {
+    case DISPID_FONT:
+        return stockRow(
+            propertyRow(DISPID_FONT, "Font", &Control::stockFont, &Control::setStockFont));
+    case DISPID_BACKCOLOR:
+        return stockRow(withType(
+            propertyRow(DISPID_BACKCOLOR, "BackColor", &Control::BackColor, &Control::SetBackColor),
+            VarType::Color));
+    case DISPID_FORECOLOR:
+        return stockRow(withType(
+            propertyRow(DISPID_FORECOLOR, "ForeColor", &Control::ForeColor, &Control::SetForeColor),
+            VarType::Color));
+    case DISPID_APPEARANCE:
+        return stockRow(propertyRow(DISPID_APPEARANCE, "Appearance", &Control::Appearance,
+                                    &Control::SetAppearance));
+    case DISPID_ENABLED:
+        return stockRow(
+            propertyRow(DISPID_ENABLED, "Enabled", &Control::Enabled, &Control::SetEnabled));
+    case DISPID_REFRESH:
+        return stockRow(methodRow(DISPID_REFRESH, "Refresh", &Control::Refresh));
+    case DISPID_ABOUTBOX:
+        return aboutBoxMember();
+    default:
+        Q_ASSERT_X(false, "Control::stockMember", "not a stock property or method");
+        DispatchMember none;
+        none.dispid = dispid;
+        return none;
+    }
+}
+
 std::vector<DispatchMember> Control::stockMembers(int stockMask, bool withAboutBox) {
     std::vector<DispatchMember> m;
-    if (stockMask & kStockFont)
-        m.push_back(stockRow(
-            propertyRow(DISPID_FONT, "Font", &Control::stockFont, &Control::setStockFont)));
-    if (stockMask & kStockBackColor)
-        m.push_back(stockRow(withType(
-            propertyRow(DISPID_BACKCOLOR, "BackColor", &Control::BackColor, &Control::SetBackColor),
-            VarType::Color)));
-    if (stockMask & kStockForeColor)
-        m.push_back(stockRow(withType(
-            propertyRow(DISPID_FORECOLOR, "ForeColor", &Control::ForeColor, &Control::SetForeColor),
-            VarType::Color)));
-    if (stockMask & kStockAppearance)
-        m.push_back(stockRow(propertyRow(DISPID_APPEARANCE, "Appearance", &Control::Appearance,
-                                         &Control::SetAppearance)));
-    if (stockMask & kStockEnabled)
-        m.push_back(stockRow(
-            propertyRow(DISPID_ENABLED, "Enabled", &Control::Enabled, &Control::SetEnabled)));
+    const std::pair<int, int> properties[] = {{kStockFont, DISPID_FONT},
+                                              {kStockBackColor, DISPID_BACKCOLOR},
+                                              {kStockForeColor, DISPID_FORECOLOR},
+                                              {kStockAppearance, DISPID_APPEARANCE},
+                                              {kStockEnabled, DISPID_ENABLED}};
+    for (const auto& [bit, dispid] : properties)
+        if (stockMask & bit)
+            m.push_back(stockMember(dispid));
     if (stockMask)
-        m.push_back(stockRow(methodRow(DISPID_REFRESH, "Refresh", &Control::Refresh)));
+        m.push_back(stockMember(DISPID_REFRESH));
     if (withAboutBox)
-        m.push_back(aboutBoxMember());
+        m.push_back(stockMember(DISPID_ABOUTBOX));
     return m;
 }
 
@@ -318,6 +340,17 @@ std::vector<DispatchMember> Control::stockEvents() {
         stockRow(eventRow(DISPID_KEYUP, "KeyUp", &Control::KeyUp, {"KeyCode", "Shift"})),
         stockRow(eventRow(DISPID_KEYDOWN, "KeyDown", &Control::KeyDown, {"KeyCode", "Shift"})),
     };
+}
+
+DispatchMember Control::stockEvent(int dispid) {
+    for (DispatchMember& e : stockEvents())
+        if (e.dispid == dispid)
+            return std::move(e);
+    Q_ASSERT_X(false, "Control::stockEvent", "not a stock event");
+    DispatchMember none;
+    none.dispid = dispid;
+    none.kind = MemberKind::Event;
+    return none;
 }
 
 void Control::raiseStockEventsFrom(QWidget* source) {

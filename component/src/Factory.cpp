@@ -126,8 +126,19 @@ std::optional<ClassInfo> ControlFactory::find(const QString& id) const {
     return std::nullopt;
 }
 
-QObject* ControlFactory::loadRoot(const ClassInfo& info, QString* error) const {
-    QPluginLoader loader(info.pluginFile);
+IControlPlugin* ControlFactory::load(const QString& id, const QString& kind, ClassInfo* info,
+                                     QString* error) const {
+    const auto found = find(id);
+    if (!found || found->kind != kind) {
+        if (error)
+            *error = QStringLiteral("no %1 class %2 in the plugin folders (%3)")
+                         .arg(kind == QLatin1String("control") ? QStringLiteral("control")
+                                                               : QStringLiteral("property page"),
+                              id, folders_.join(QLatin1Char(':')));
+        return nullptr;
+    }
+    *info = *found;
+    QPluginLoader loader(info->pluginFile);
     // Every symbol resolved at load: a library with a missing dependency is refused here,
     // with the loader's reason, instead of ending the program at its first call.
     loader.setLoadHints(QLibrary::ResolveAllSymbolsHint);
@@ -135,36 +146,27 @@ QObject* ControlFactory::loadRoot(const ClassInfo& info, QString* error) const {
     if (!root) {
         if (error)
             *error = QStringLiteral("control library %1 (for %2) cannot be loaded: %3")
-                         .arg(info.pluginFile, info.progId, loader.errorString());
+                         .arg(info->pluginFile, info->progId, loader.errorString());
         return nullptr;
     }
-    return root;
+    auto* plugin = qobject_cast<IControlPlugin*>(root);
+    if (!plugin && error)
+        *error = QStringLiteral("control library %1 (for %2) is not a control library")
+                     .arg(info->pluginFile, info->progId);
+    return plugin;
 }
 
 Control* ControlFactory::createControl(const QString& id, QWidget* parent, QString* error,
                                        const PropertyBag* saved) const {
-    const auto info = find(id);
-    if (!info || info->kind != QLatin1String("control")) {
-        if (error)
-            *error = QStringLiteral("no control class %1 in the plugin folders (%2)")
-                         .arg(id, folders_.join(QLatin1Char(':')));
+    ClassInfo info;
+    IControlPlugin* plugin = load(id, QStringLiteral("control"), &info, error);
+    if (!plugin)
         return nullptr;
-    }
-    QObject* root = loadRoot(*info, error);
-    if (!root)
-        return nullptr;
-    auto* plugin = qobject_cast<IControlPlugin*>(root);
-    if (!plugin) {
-        if (error)
-            *error = QStringLiteral("control library %1 (for %2) is not a control library")
-                         .arg(info->pluginFile, info->progId);
-        return nullptr;
-    }
-    Control* c = plugin->createControl(info->clsid, parent);
+    Control* c = plugin->createControl(info.clsid, parent);
     if (!c) {
         if (error)
             *error = QStringLiteral("control library %1 did not create %2")
-                         .arg(info->pluginFile, info->progId);
+                         .arg(info.pluginFile, info.progId);
         return nullptr;
     }
     if (saved)
@@ -179,21 +181,14 @@ PropertyPage* ControlFactory::createPropertyPage(const QString& id, QWidget* par
                                                  QString* error) const {
     if (normalizeClsid(id) == QLatin1String(kStdFontPageClsid))
         return new FontPropertyPage(parent);
-    const auto info = find(id);
-    if (!info || info->kind != QLatin1String("propertypage")) {
-        if (error)
-            *error = QStringLiteral("no property page class %1 in the plugin folders (%2)")
-                         .arg(id, folders_.join(QLatin1Char(':')));
+    ClassInfo info;
+    IControlPlugin* plugin = load(id, QStringLiteral("propertypage"), &info, error);
+    if (!plugin)
         return nullptr;
-    }
-    QObject* root = loadRoot(*info, error);
-    if (!root)
-        return nullptr;
-    auto* plugin = qobject_cast<IControlPlugin*>(root);
-    PropertyPage* page = plugin ? plugin->createPropertyPage(info->clsid, parent) : nullptr;
+    PropertyPage* page = plugin->createPropertyPage(info.clsid, parent);
     if (!page && error)
         *error = QStringLiteral("control library %1 did not create %2")
-                     .arg(info->pluginFile, info->progId);
+                     .arg(info.pluginFile, info.progId);
     return page;
 }
 

@@ -1,11 +1,15 @@
 // The component layer on its own: automation value conversion, Invoke's member kinds and
-// errors, events by DISPID, the property bag text, and the factory's errors.
+// errors, events by DISPID, what a surface table makes (dispatch rows, typed calls), the
+// property bag text, the factory's errors and dialog units.
 
 #include "QtTestApp.h"
+#include "SurfaceCheck.h"
 
 #include "orbelo/component/Control.h"
+#include "orbelo/component/ControlCalls.h"
 #include "orbelo/component/DialogUnits.h"
 #include "orbelo/component/Dispatch.h"
+#include "orbelo/component/DispatchRows.h"
 #include "orbelo/component/Factory.h"
 
 #include <QDialog>
@@ -316,6 +320,177 @@ TEST(Stock, MembersExchangeAndPutsMarkModified) {
     EXPECT_FALSE(g.isModified());
 }
 
+// --- a surface table and what is made from it --------------------------------------------
+
+// clang-format off
+#define PROBE_SURFACE(X)                                                                   \
+    X(PROPERTY, 1, Value, qint16)                                                          \
+    X(PROPERTY_GET, 2, Count, qint32)                                                      \
+    X(PROPERTY, 3, Item, QString, (qint16, index))                                         \
+    X(METHOD, 4, Add, qint16, (QString, item), (QVariant, tag, optional))                  \
+    X(METHOD, 5, Twice, void, (QVariant, in), (QVariant&, out))                            \
+    X(METHOD, 6, Grow, qint16)                                                             \
+    X(EVENT, 1, Moved, (qint32, count))                                                    \
+    X(STOCK_PROPERTY, -514, Enabled, bool)                                                 \
+    X(STOCK_EVENT, -600, Click)                                                            \
+    X(DIRECT, Joined, QString, (QString, separator))
+// clang-format on
+
+} // namespace
+
+class DProbe {
+public:
+    virtual ~DProbe() = default;
+    PROBE_SURFACE(ORBELO_SURFACE_VIRTUAL)
+};
+Q_DECLARE_INTERFACE(DProbe, "org.orbelo.test.DProbe")
+
+namespace {
+
+constexpr SurfaceMember kProbeSurface[] = {PROBE_SURFACE(ORBELO_SURFACE_DESCRIBE)};
+static_assert(surfaceDispidsUnique(kProbeSurface));
+// A method and an event may share a DISPID; a method and a property may not.
+constexpr SurfaceMember kTwice[] = {{SurfaceKind::Method, 4, "A", 0, false},
+                                    {SurfaceKind::Event, 4, "B", 0, false},
+                                    {SurfaceKind::Property, 4, "C", 0, false}};
+static_assert(!surfaceDispidsUnique(kTwice));
+
+class Probe : public Control, public DProbe {
+    Q_OBJECT
+    Q_INTERFACES(DProbe)
+public:
+    Probe() { setStockProperties(kStockEnabled); }
+    const DispatchTable& dispatchTable() const override;
+    QString classId() const override { return QStringLiteral("{PROBE}"); }
+    QDialog* createAboutBox(QWidget*) override { return nullptr; }
+
+    qint16 Value() const override { return value_; }
+    void SetValue(qint16 v) override { value_ = v; }
+    qint32 Count() const override { return qint32(items_.size()); }
+    QString Item(qint16 index) const override { return items_.value(index); }
+    void SetItem(qint16 index, const QString& v) override {
+        if (index >= 0 && index < items_.size())
+            items_[index] = v;
+    }
+    qint16 Add(const QString& item, const QVariant& tag = {}) override {
+        // Left out, the tag arrives invalid on the direct path and Omitted late-bound.
+        const QVariant t = deref(tag);
+        items_ << (!t.isValid() || isOmitted(t) ? item : item + '/' + toStr(t));
+        return qint16(items_.size() - 1);
+    }
+    void Twice(const QVariant& in, QVariant& out) override { out = toI4(in) * 2; }
+    qint16 Grow() override { throw std::bad_alloc(); }
+    QString Joined(const QString& separator) override { return items_.join(separator); }
+
+signals:
+    void Moved(int count);
+
+private:
+    qint16 value_ = 0;
+    QStringList items_;
+};
+
+const DispatchTable& Probe::dispatchTable() const {
+#define PROBE_ROW(kind, ...) ORBELO_DISPATCH_ROW(Probe, kind, __VA_ARGS__)
+    static const DispatchTable t("_DProbe", "_DProbeEvents",
+                                 std::vector<DispatchMember>{PROBE_SURFACE(PROBE_ROW)});
+#undef PROBE_ROW
+    return t;
+}
+
+Q_LOGGING_CATEGORY(lcProbe, "orbelo.test.probe")
+
+class ProbeCalls : public ControlCalls<DProbe> {
+public:
+    explicit ProbeCalls(Control* control) : ControlCalls(control, {&lcProbe, "Probe", -20}) {}
+    PROBE_SURFACE(ORBELO_CALLS_MEMBER)
+    // Joined without the interface: item by item.
+    QString JoinedLateBound(const QString& separator) {
+        QStringList items;
+        for (qint16 i = 0; i < Count(); ++i)
+            items << Item(i);
+        return items.join(separator);
+    }
+};
+
+TEST(Surface, RowsAreWhatTheDispatchReports) {
+    Probe p;
+    orbelo::testing::expectSurfaceIsDispatched(p.dispatchTable(), kProbeSurface);
+    const DispatchMember* add = p.dispatchTable().find(4);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->type, VarType::I2);
+    ASSERT_EQ(add->params.size(), 2);
+    EXPECT_EQ(add->params[0].name, "item");
+    EXPECT_EQ(add->params[0].type, VarType::String);
+    EXPECT_FALSE(add->params[0].optional);
+    EXPECT_EQ(add->params[1].type, VarType::Variant);
+    EXPECT_TRUE(add->params[1].optional);
+    const DispatchMember* twice = p.dispatchTable().find(5);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_TRUE(twice->params[1].byRef);
+    EXPECT_TRUE(p.dispatchTable().find(-514)->stock);
+}
+
+} // namespace
+
+namespace orbelo::component {
+void PrintTo(Binding b, std::ostream* os) {
+    *os << (b == Binding::Direct ? "Direct" : "LateBound");
+}
+} // namespace orbelo::component
+
+namespace {
+
+class SurfaceCalls : public ::testing::TestWithParam<Binding> {};
+
+// Every kind of member through the typed calls, with the answers the probe must give: the
+// direct path and the late-bound path give the same ones, failures included.
+TEST_P(SurfaceCalls, GiveTheMembersAnswers) {
+    orbelo::testing::qtApp();
+    Probe p;
+    ProbeCalls calls(&p);
+    calls.setBinding(GetParam());
+    EXPECT_EQ(calls.isDirect(), GetParam() == Binding::Direct);
+
+    QStringList got;
+    auto error = [&] { return calls.lastError() ? calls.lastError()->code : 0; };
+    calls.SetValue(7);
+    got << QString::number(calls.Value());
+    got << QString::number(calls.Add(QStringLiteral("a")));
+    got << QString::number(calls.Add(QStringLiteral("b"), 5));
+    calls.SetItem(0, QStringLiteral("A"));
+    got << calls.Item(0) << calls.Item(1) << calls.Item(9) << QString::number(calls.Count());
+    QVariant out;
+    calls.Twice(21, out);
+    got << out.toString() << calls.Joined(QStringLiteral("+"));
+    got << QString::number(calls.Grow()) << QString::number(error());
+    calls.SetEnabled(false);
+    got << QString::number(calls.Enabled()) << QString::number(error());
+    EXPECT_EQ(got.join(' ').toStdString(), "7 0 1 A b/5  2 42 A+b/5 -20 7 0 0");
+    EXPECT_FALSE(p.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, SurfaceCalls,
+                         ::testing::Values(Binding::Direct, Binding::LateBound),
+                         [](const auto& info) {
+                             return info.param == Binding::Direct ? "Direct" : "LateBound";
+                         });
+
+TEST(Surface, CallsWithoutTheirControlFail) {
+    orbelo::testing::qtApp();
+    auto p = std::make_unique<Probe>();
+    ProbeCalls calls(p.get());
+    EXPECT_TRUE(calls.isValid());
+    p.reset();
+    EXPECT_FALSE(calls.isValid());
+    EXPECT_FALSE(calls.isDirect());
+    EXPECT_EQ(calls.Add(QStringLiteral("x")), -20);
+    ASSERT_TRUE(calls.lastError().has_value());
+    EXPECT_EQ(calls.lastError()->code, kErrInvalidCall);
+    EXPECT_EQ(calls.Value(), 0);
+    EXPECT_EQ(calls.Joined(QStringLiteral(",")), QString());
+}
+
 TEST(PropertyBagText, RoundTripsEveryType) {
     PropertyBag bag;
     bag.set("_Version", s32(0x10000));
@@ -373,13 +548,39 @@ TEST(Factory, EnvironmentFolderComesFirst) {
     EXPECT_TRUE(folders.last().endsWith("orbelo32/plugins"));
 }
 
-TEST(DialogUnits, ScaleWithTheFont) {
-    const QFont f = controlDialogFont();
-    const QSize base = dialogBaseUnits(f);
-    EXPECT_EQ(dluToPixels(f, QSize(4, 8)), base);
-    EXPECT_EQ(dluToPixels(f, QRect(8, 16, 0, 0)).topLeft(),
-              QPoint(base.width() * 2, base.height() * 2));
+// DejaVu Sans Mono: every letter advances 1233/2048 em, ascent 1901/2048 em, descent
+// 483/2048 em; so at N pixels a horizontal unit is a quarter of round(N * 1233 / 2048) and a
+// vertical one an eighth of round(N * 1901 / 2048) + round(N * 483 / 2048).
+struct DluCase {
+    int pixelSize;
+    QSize base;
+    QRect rect; // QRect(3, 5, 10, 13) in DLUs
+};
+
+void PrintTo(const DluCase& c, std::ostream* os) {
+    *os << c.pixelSize << " px";
 }
+
+class DialogUnitsOfAFixedFont : public ::testing::TestWithParam<DluCase> {};
+
+TEST_P(DialogUnitsOfAFixedFont, ScaleWithTheFont) {
+    const DluCase& c = GetParam();
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(c.pixelSize);
+    ASSERT_EQ(QFontInfo(f).family().toStdString(), "DejaVu Sans Mono") << "fonts-dejavu-core";
+    EXPECT_EQ(dialogBaseUnits(f), c.base);
+    EXPECT_EQ(dluToPixels(f, QRect(3, 5, 10, 13)), c.rect);
+    EXPECT_EQ(dluToPixels(f, QSize(4, 8)), c.base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DialogUnitsOfAFixedFont,
+                         ::testing::Values(DluCase{10, {6, 11}, {5, 7, 15, 18}},
+                                           DluCase{13, {8, 15}, {6, 9, 20, 24}},
+                                           DluCase{20, {12, 24}, {9, 15, 30, 39}},
+                                           DluCase{40, {24, 46}, {18, 29, 60, 75}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.pixelSize) + "px";
+                         });
 
 } // namespace
 

@@ -60,8 +60,11 @@ protected:
     // Runs queued events (notices).
     void settle();
 
+public:
     Program& program() { return *program_; }
     Jukebox& jukebox() { return program_->jukebox(); }
+
+protected:
 
     QTemporaryDir dir_;
     seq::ManualClock clock_{1'000'000'000};

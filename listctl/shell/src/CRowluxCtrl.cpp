@@ -283,5 +283,8 @@ void CRowluxCtrl::SetItemData(qint16 index, qint32 v) {
 void CRowluxCtrl::Refresh() {
     list_->Refresh();
 }
+void CRowluxCtrl::AboutBox() {
+    Control::AboutBox();
+}
 
 } // namespace orbelo::rowlux

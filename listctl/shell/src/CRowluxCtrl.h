@@ -51,42 +51,8 @@ public:
 
     listctl::RowluxList* list() const { return list_; }
 
-    // _DRowlux
-    qint16 SortMode() const override;
-    void SetSortMode(qint16 v) override;
-    qint32 ListCount() const override;
-    qint32 ListIndex() const override;
-    void SetListIndex(qint32 v) override;
-    qint16 MultiSelect() const override;
-    void SetMultiSelect(qint16 v) override;
-    qint32 SelCount() const override;
-    bool Sorted() const override;
-    void SetSorted(bool v) override;
-    qint32 TopIndex() const override;
-    void SetTopIndex(qint32 v) override;
-    bool ListItemMove() const override;
-    void SetListItemMove(bool v) override;
-    bool IntegralHeight() const override;
-    void SetIntegralHeight(bool v) override;
-    qint16 AddItem(const QString& item, const QVariant& ftype = {},
-                   const QVariant& color = {}) override;
-    void RemoveItem(qint16 index) override;
-    void Clear() override;
-    qint16 InsertItem(qint16 index, const QString& item, const QVariant& ftype = {},
-                      const QVariant& color = {}) override;
-    void AddItem1(const QVariant& p1, QVariant& pp1) override;
-    QString List(qint16 index) const override;
-    void SetList(qint16 index, const QString& text) override;
-    bool Selected(qint16 index) const override;
-    void SetSelected(qint16 index, bool v) override;
-    qint16 ItemFont(qint16 index) const override;
-    void SetItemFont(qint16 index, qint16 v) override;
-    qint16 ItemColor(qint16 index) const override;
-    void SetItemColor(qint16 index, qint16 v) override;
-    qint32 ItemData(qint16 index) const override;
-    void SetItemData(qint16 index, qint32 v) override;
-    void Refresh() override;
-    void AboutBox() override { Control::AboutBox(); }
+    // _DRowlux: every member of its surface table (DRowlux.h).
+    ORBELO_ROWLUX_SURFACE(ORBELO_SURFACE_OVERRIDE)
 
 signals:
     // _DRowluxEvents (the stock events are Control's).

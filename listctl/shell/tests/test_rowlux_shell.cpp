@@ -3,6 +3,7 @@
 // property bag, edited on its property page.
 
 #include "QtTestApp.h"
+#include "SurfaceCheck.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/DRowlux.h"
@@ -220,6 +221,13 @@ TEST(RowluxShell, DispatchAndEventTablesMatchTheInterfacesBothWays) {
                                 [&](const Row& r) { return r.dispid == m.dispid; }))
             << "unexpected member " << m.name.toStdString();
     }
+}
+
+// The rows made from the one declaration of the surface are the ones the control dispatches.
+TEST(RowluxShell, SurfaceTableIsWhatTheDispatchReports) {
+    auto c = create();
+    ASSERT_TRUE(c);
+    orbelo::testing::expectSurfaceIsDispatched(c->dispatchTable(), kRowluxSurface);
 }
 
 // --- invoke ------------------------------------------------------------------------------

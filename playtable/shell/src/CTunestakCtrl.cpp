@@ -83,6 +83,8 @@ QDialog* CTunestakCtrl::createAboutBox(QWidget* parent) {
     return component::makeAboutBox(layout, parent);
 }
 
+// _DTunestak. Texts are Unicode here and UTF-8 bytes in the core.
+
 QString CTunestakCtrl::FileBase() const {
     return fromBytes(table_.FileBase());
 }
@@ -91,6 +93,21 @@ QString CTunestakCtrl::FilePath() const {
 }
 QString CTunestakCtrl::FileTitle() const {
     return fromBytes(table_.FileTitle());
+}
+qint32 CTunestakCtrl::FileFlag() const {
+    return table_.FileFlag();
+}
+qint16 CTunestakCtrl::FileGroup() const {
+    return table_.FileGroup();
+}
+qint16 CTunestakCtrl::FilePriority() const {
+    return table_.FilePriority();
+}
+qint16 CTunestakCtrl::FileIndex() const {
+    return table_.FileIndex();
+}
+qint16 CTunestakCtrl::FileMode() const {
+    return table_.FileMode();
 }
 
 void CTunestakCtrl::SetFileBase(const QString& v) {
@@ -130,12 +147,57 @@ qint16 CTunestakCtrl::AddFile(const QString& file, qint32 flag, qint16 pri, qint
     return table_.AddFile(toBytes(file), flag, pri, grp);
 }
 
+qint16 CTunestakCtrl::Insert(qint16 index) {
+    return table_.Insert(index);
+}
+qint16 CTunestakCtrl::Delete(qint16 idx) {
+    return table_.Delete(idx);
+}
+qint16 CTunestakCtrl::Cut(qint16 idx) {
+    return table_.Cut(idx);
+}
+qint16 CTunestakCtrl::CutFlush(qint16 idx) {
+    return table_.CutFlush(idx);
+}
+qint16 CTunestakCtrl::GetPath(qint16 idx) {
+    return table_.GetPath(idx);
+}
+qint16 CTunestakCtrl::GetFile(qint16 idx) {
+    return table_.GetFile(idx);
+}
+qint16 CTunestakCtrl::GetInfo(qint16 idx) {
+    return table_.GetInfo(idx);
+}
+qint16 CTunestakCtrl::SetInfo(qint16 idx, qint32 flag, qint16 pri, qint16 grp) {
+    return table_.SetInfo(idx, flag, pri, grp);
+}
+qint16 CTunestakCtrl::GetSize() {
+    return table_.GetSize();
+}
+
 qint16 CTunestakCtrl::SetTitle(qint16 idx, const QString& title) {
     return table_.SetTitle(idx, toBytes(title));
 }
 
+qint16 CTunestakCtrl::DeleteAll() {
+    return table_.DeleteAll();
+}
+
 QString CTunestakCtrl::Path2Base(const QString& fullPath) {
     return fromBytes(playtable::PlayTable::Path2Base(toBytes(fullPath)));
+}
+
+qint16 CTunestakCtrl::ResetPlayMode() {
+    return table_.ResetPlayMode();
+}
+qint16 CTunestakCtrl::SetPlayMode(qint16 mode, qint16 pri, qint16 grp) {
+    return table_.SetPlayMode(mode, pri, grp);
+}
+qint16 CTunestakCtrl::GetPlayIndex(qint16 next) {
+    return table_.GetPlayIndex(next);
+}
+qint16 CTunestakCtrl::GetPlayFname(qint16 next) {
+    return table_.GetPlayFname(next);
 }
 
 // File names are the system's: local 8-bit encoding (UTF-8 on this system).
@@ -145,6 +207,10 @@ qint16 CTunestakCtrl::Read(const QString& fname) {
 
 qint16 CTunestakCtrl::Write(const QString& fname) {
     return table_.Write(fname.toLocal8Bit().toStdString());
+}
+
+void CTunestakCtrl::AboutBox() {
+    Control::AboutBox();
 }
 
 void CTunestakCtrl::paintEvent(QPaintEvent*) {

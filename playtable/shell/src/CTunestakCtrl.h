@@ -44,48 +44,8 @@ public:
     bool invisibleAtRuntime() const override { return true; }
     QSize sizeHint() const override { return picture_.size(); }
 
-    // _DTunestak
-    QString FileBase() const override;
-    void SetFileBase(const QString& v) override;
-    QString FilePath() const override;
-    void SetFilePath(const QString& v) override;
-    qint32 FileFlag() const override { return table_.FileFlag(); }
-    void SetFileFlag(qint32 v) override;
-    qint16 FileGroup() const override { return table_.FileGroup(); }
-    void SetFileGroup(qint16 v) override;
-    qint16 FilePriority() const override { return table_.FilePriority(); }
-    void SetFilePriority(qint16 v) override;
-    qint16 FileIndex() const override { return table_.FileIndex(); }
-    void SetFileIndex(qint16 v) override;
-    QString FileTitle() const override;
-    void SetFileTitle(const QString& v) override;
-    qint16 FileMode() const override { return table_.FileMode(); }
-    void SetFileMode(qint16 v) override;
-
-    qint16 AddFile(const QString& file, qint32 flag, qint16 pri, qint16 grp) override;
-    qint16 Insert(qint16 index) override { return table_.Insert(index); }
-    qint16 Delete(qint16 idx) override { return table_.Delete(idx); }
-    qint16 Cut(qint16 idx) override { return table_.Cut(idx); }
-    qint16 CutFlush(qint16 idx) override { return table_.CutFlush(idx); }
-    qint16 GetPath(qint16 idx) override { return table_.GetPath(idx); }
-    qint16 GetFile(qint16 idx) override { return table_.GetFile(idx); }
-    qint16 GetInfo(qint16 idx) override { return table_.GetInfo(idx); }
-    qint16 SetInfo(qint16 idx, qint32 flag, qint16 pri, qint16 grp) override {
-        return table_.SetInfo(idx, flag, pri, grp);
-    }
-    qint16 GetSize() override { return table_.GetSize(); }
-    qint16 SetTitle(qint16 idx, const QString& title) override;
-    qint16 DeleteAll() override { return table_.DeleteAll(); }
-    QString Path2Base(const QString& fullPath) override;
-    qint16 ResetPlayMode() override { return table_.ResetPlayMode(); }
-    qint16 SetPlayMode(qint16 mode, qint16 pri, qint16 grp) override {
-        return table_.SetPlayMode(mode, pri, grp);
-    }
-    qint16 GetPlayIndex(qint16 next) override { return table_.GetPlayIndex(next); }
-    qint16 GetPlayFname(qint16 next) override { return table_.GetPlayFname(next); }
-    qint16 Read(const QString& fname) override;
-    qint16 Write(const QString& fname) override;
-    void AboutBox() override { Control::AboutBox(); }
+    // _DTunestak: every member of its surface table (DTunestak.h).
+    ORBELO_TUNESTAK_SURFACE(ORBELO_SURFACE_OVERRIDE)
 
 protected:
     void paintEvent(QPaintEvent* event) override;

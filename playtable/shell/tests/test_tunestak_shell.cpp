@@ -3,6 +3,7 @@
 // property bag.
 
 #include "QtTestApp.h"
+#include "SurfaceCheck.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/DTunestak.h"
@@ -178,6 +179,13 @@ TEST(TunestakShell, DispatchTableMatchesTheInterfaceBothWays) {
         EXPECT_TRUE(listed) << "unexpected member " << m.name.toStdString();
         EXPECT_NE(m.kind, MemberKind::Event) << "the event interface has no members";
     }
+}
+
+// The rows made from the one declaration of the surface are the ones the control dispatches.
+TEST(TunestakShell, SurfaceTableIsWhatTheDispatchReports) {
+    auto c = create();
+    ASSERT_TRUE(c);
+    orbelo::testing::expectSurfaceIsDispatched(c->dispatchTable(), kTunestakSurface);
 }
 
 // --- invoke ------------------------------------------------------------------------------

@@ -63,12 +63,13 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
     // The engine runs on the sample clock: stepped by hand, it hands over what falls due
     // in each step (plus the synthesizer's lookahead), which is then rendered.
     seq::ManualClock clock(0);
+    // Declared before the player: its close, when the player goes, still reports to it.
+    bool ended = false;
     seq::Player player(clock, seq::PlayerOptions{false, 0});
     OfflineSynth* out = synth.get();
     player.setOutput(std::move(synth));
     player.load(song);
     player.setSpeed(speed);
-    bool ended = false;
     const int played = player.play([&](int code) { ended = code != 0; });
     if (played != seq::kOk) {
         result.error = played;

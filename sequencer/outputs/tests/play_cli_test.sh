@@ -48,7 +48,11 @@ check "a FIFO as the SoundFont says why" "orbelo-play: SoundFont fifo.sf2 cannot
 # A file over the 256 MiB limit is refused by its size, before it is read: in 200 MB of
 # address space, reading it first would fail for want of memory.
 truncate -s 300M huge.mid
-(ulimit -v 200000 && exec "$play" huge.mid --info) 2>err.txt
+if [[ -n "${ORBELO_SANITIZED:-}" ]]; then
+    "$play" huge.mid --info 2>err.txt
+else
+    (ulimit -v 200000 && exec "$play" huge.mid --info) 2>err.txt
+fi
 check "a huge file exits 1" 1 $?
 check "a huge file says why" "orbelo-play: huge.mid is too large for a MIDI file" "$(cat err.txt)"
 rm huge.mid

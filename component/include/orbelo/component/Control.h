@@ -131,11 +131,18 @@ public:
     // The about box, not shown (the caller owns it).
     virtual QDialog* createAboutBox(QWidget* parent) = 0;
 
+    // The stock Font property by its name, for typed callers.
+    QFont Font() const { return stockFont(); }
+    void SetFont(const QFont& f) { setStockFont(f); }
+
     // The dispatch members of the stock properties and methods this control offers, and
     // the stock events, for building its table.
     static std::vector<DispatchMember> stockMembers(int stockMask, bool withAboutBox = true);
     static std::vector<DispatchMember> stockEvents();
     static DispatchMember aboutBoxMember();
+    // One stock property or method, or one stock event, by its DISPID.
+    static DispatchMember stockMember(int dispid);
+    static DispatchMember stockEvent(int dispid);
 
 signals:
     // A property changed through the interface (the control is now modified).

@@ -8,13 +8,21 @@
 //     propertyRow(id::List, "List", &CRowluxCtrl::List, &CRowluxCtrl::SetList, {"index"})
 //     eventRow(id::MoveListAppend, "MoveListAppend", &CRowluxCtrl::MoveListAppend, {"appnum"})
 //
+// A control whose members are declared in a surface table (Surface.h) gets these rows from
+// the table, each bound to the member function of exactly the declared signature:
+//
+//     #define ROW(kind, ...) ORBELO_DISPATCH_ROW(CTunestakCtrl, kind, __VA_ARGS__)
+//     std::vector<DispatchMember> rows{ORBELO_TUNESTAK_SURFACE(ROW)};
+//
 // The declared types follow the C++ types: qint16 I2, qint32 I4, bool Bool, QString String,
 // QVariant Variant, QFont Font, void Void; a `QVariant&` parameter is passed by reference.
 // withType() declares another type where the C++ type does not say it (a colour in a qint32).
 // The arguments Invoke() has converted to the declared types reach the member as its
 // parameter types; a const QVariant& argument arrives with a by-reference value followed.
 
+#include "orbelo/component/Control.h"
 #include "orbelo/component/Dispatch.h"
+#include "orbelo/component/Surface.h"
 #include "orbelo/component/Variant.h"
 
 #include <QFont>
@@ -187,3 +195,48 @@ DispatchMember eventRow(int dispid, const char* name, F signal,
 }
 
 } // namespace orbelo::component
+
+// clang-format off
+
+// The dispatch row of one surface table row, for the control class `cls` (nothing for a
+// member of the direct path only). Each expands to a row followed by a comma.
+#define ORBELO_DISPATCH_ROW(cls, kind, ...) ORBELO_DISPATCH_ROW_##kind(cls, __VA_ARGS__)
+#define ORBELO_DISPATCH_ROW_PROPERTY(cls, dispid, name, type, ...)                            \
+    ::orbelo::component::propertyRow(                                                         \
+        dispid, #name,                                                                        \
+        static_cast<type (cls::*)(ORBELO_PP_LIST(ORBELO_SURFACE_ARG_TYPE, __VA_ARGS__)) const>( \
+            &cls::name),                                                                      \
+        static_cast<void (cls::*)(ORBELO_PP_LIST(ORBELO_SURFACE_ARG_TYPE, __VA_ARGS__)       \
+                                  __VA_OPT__(,) ::orbelo::component::In<type>)>(&cls::Set##name), \
+        {ORBELO_PP_LIST(ORBELO_DISPATCH_PARAM_NAME, __VA_ARGS__)}),
+#define ORBELO_DISPATCH_ROW_PROPERTY_GET(cls, dispid, name, type, ...)                        \
+    ::orbelo::component::propertyRow(                                                         \
+        dispid, #name,                                                                        \
+        static_cast<type (cls::*)(ORBELO_PP_LIST(ORBELO_SURFACE_ARG_TYPE, __VA_ARGS__)) const>( \
+            &cls::name),                                                                      \
+        nullptr, {ORBELO_PP_LIST(ORBELO_DISPATCH_PARAM_NAME, __VA_ARGS__)}),
+#define ORBELO_DISPATCH_ROW_METHOD(cls, dispid, name, result, ...)                            \
+    ::orbelo::component::methodRow(                                                           \
+        dispid, #name,                                                                        \
+        static_cast<result (cls::*)(ORBELO_PP_LIST(ORBELO_SURFACE_ARG_TYPE, __VA_ARGS__))>(   \
+            &cls::name),                                                                      \
+        {ORBELO_PP_LIST(ORBELO_DISPATCH_PARAM_NAME, __VA_ARGS__)}),
+#define ORBELO_DISPATCH_ROW_STOCK_PROPERTY(cls, dispid, ...) \
+    ::orbelo::component::Control::stockMember(dispid),
+#define ORBELO_DISPATCH_ROW_STOCK_METHOD ORBELO_DISPATCH_ROW_STOCK_PROPERTY
+#define ORBELO_DISPATCH_ROW_EVENT(cls, dispid, name, ...)                                     \
+    ::orbelo::component::eventRow(                                                            \
+        dispid, #name,                                                                        \
+        static_cast<void (cls::*)(ORBELO_PP_LIST(ORBELO_SURFACE_ARG_TYPE, __VA_ARGS__))>(     \
+            &cls::name),                                                                      \
+        {ORBELO_PP_LIST(ORBELO_DISPATCH_PARAM_NAME, __VA_ARGS__)}),
+#define ORBELO_DISPATCH_ROW_STOCK_EVENT(cls, dispid, ...) \
+    ::orbelo::component::Control::stockEvent(dispid),
+#define ORBELO_DISPATCH_ROW_DIRECT(...)
+
+// The name of an argument in a row: ParamName("file"), or optionalParam("ftype").
+#define ORBELO_DISPATCH_PARAM_NAME(a) ORBELO_DISPATCH_PARAM_NAME_I a
+#define ORBELO_DISPATCH_PARAM_NAME_I(type, name, ...) \
+    ::orbelo::component::ParamName(#name __VA_OPT__(, true))
+
+// clang-format on

@@ -24,6 +24,7 @@ class QWidget;
 namespace orbelo::component {
 
 class Control;
+class IControlPlugin;
 class PropertyBag;
 class PropertyPage;
 
@@ -68,7 +69,10 @@ public:
     static QString normalizeClsid(const QString& id);
 
 private:
-    QObject* loadRoot(const ClassInfo& info, QString* error) const;
+    // The loaded library that holds class `id` of `kind` ("control", "propertypage"), its
+    // class in `info`; nullptr with `error` saying why.
+    IControlPlugin* load(const QString& id, const QString& kind, ClassInfo* info,
+                         QString* error) const;
 
     QStringList folders_;
 };
