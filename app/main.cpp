@@ -1,4 +1,4 @@
-#include "state/Application.h"
+#include "startup/Application.h"
 
 int main(int argc, char** argv) {
     return orbelo::app::RunOrbelo32(argc, argv);

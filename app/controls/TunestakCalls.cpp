@@ -1,6 +1,6 @@
 #include "controls/TunestakCalls.h"
 
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 
 namespace orbelo::app {
 

@@ -4,8 +4,8 @@
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
 #include "desktop/RequestQueue.h"
-#include "state/Logging.h"
 #include "jukebox/Jukebox.h"
+#include "toolkit/Logging.h"
 
 #include <QGuiApplication>
 

@@ -2,7 +2,7 @@
 
 #include "desktop/BusObject.h"
 #include "desktop/Mpris.h"
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 
 #include <QDBusError>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 #include "desktop/MidiArguments.h"
 
 #include "jukebox/Jukebox.h"
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 
 #include "orbelo/base/RegularFile.h"
 

@@ -4,8 +4,8 @@
 #include "desktop/BusObject.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/RequestQueue.h"
-#include "state/Logging.h"
 #include "jukebox/Jukebox.h"
+#include "toolkit/Logging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,8 +67,8 @@ MprisPlayer::MprisPlayer(Jukebox& jukebox, RequestQueue& requests, QObject* pare
     : QObject(parent), jukebox_(jukebox), requests_(requests) {
     // Whatever moves the play state, the entry, the modes or the tempo: compared after the
     // operation has run, so one that passes through several states announces one change.
-    for (auto changed : {&Jukebox::transportChanged, &Jukebox::titleChanged,
-                         &Jukebox::modesChanged, &Jukebox::captionChanged})
+    for (auto changed : {&Jukebox::transportChanged, &Jukebox::titleChanged, &Jukebox::modesChanged,
+                         &Jukebox::captionChanged})
         connect(&jukebox_, changed, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::tempoSliderChanged, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::seeked, this, [this](qint64 ms) { emit seeked(ms * 1000); });

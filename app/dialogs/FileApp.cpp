@@ -4,9 +4,9 @@
 #include "dialogs/FilePicker.h"
 #include "dialogs/FormLook.h"
 #include "dialogs/WorkProgress.h"
-#include "state/Logging.h"
 #include "jukebox/Jukebox.h"
 #include "toolkit/DialogPlace.h"
+#include "toolkit/Logging.h"
 #include "toolkit/Twips.h"
 
 #include "orbelo/component/DRowlux.h"
@@ -54,7 +54,8 @@ component::PropertyBag selListProperties(const QFont& font) {
 
 } // namespace
 
-FileApp::FileApp(Jukebox& jukebox, QWidget* parent) : QWidget(parent, Qt::Window), jukebox_(jukebox) {
+FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
+    : QWidget(parent, Qt::Window), jukebox_(jukebox) {
     setObjectName(QStringLiteral("FileApp"));
     setWindowTitle(tr("ﾌｧｲﾙ追加"));
     setFont(FormFont());

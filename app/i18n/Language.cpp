@@ -1,6 +1,6 @@
 #include "i18n/Language.h"
 
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,10 +6,6 @@
 # program's sources and adds new texts to the .ts file.
 find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 
-target_sources(orbelo_app PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/Language.h
-    ${CMAKE_CURRENT_LIST_DIR}/Language.cpp)
-
 set(orbelo_ts_files ${CMAKE_CURRENT_SOURCE_DIR}/translations/orbelo32_en.ts)
 set_source_files_properties(${orbelo_ts_files} PROPERTIES
     OUTPUT_LOCATION ${CMAKE_BINARY_DIR}/share/orbelo32/translations)

@@ -1,7 +1,7 @@
 #include "jukebox/Jukebox.h"
 
 #include "jukebox/Mci.h"
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 #include "toolkit/Numbers.h"
 #include "toolkit/Toolkit.h"
 
@@ -351,8 +351,8 @@ void Jukebox::Done(int code) {
         if (LoadNextSong(1) == 1)
             play();
         else
-            ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK,
-                        MsgIcon::Exclamation, QString());
+            ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
+                        QString());
     }
     emit transportChanged();
 }
@@ -508,7 +508,8 @@ bool Jukebox::seekBy(qint64 deltaMs) {
     return seekTo(std::max<qint64>(0, to));
 }
 
-// --- shared routines ------------------------------------------------------------------------------
+// --- shared routines
+// ------------------------------------------------------------------------------
 
 void Jukebox::UpdateCaption() {
     emit captionChanged();

@@ -10,8 +10,8 @@
 // questions go through the Toolkit interface; the play table is called through TunestakCalls.
 
 #include "controls/TunestakCalls.h"
+#include "jukebox/Settings.h"
 #include "jukebox/SharedState.h"
-#include "state/Settings.h"
 
 #include "orbelo/sequencer/CommandFront.h"
 

@@ -4,7 +4,7 @@
 #include "jukebox/Jukebox.h"
 
 #include "jukebox/ListFile.h"
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 #include "toolkit/Toolkit.h"
 
 #include <QDir>
@@ -113,8 +113,7 @@ Jukebox::SaveOutcome Jukebox::saveTable(bool dlgOpen) {
     request.overwritePrompt = true;
     request.createPrompt = true;
     request.fileName = DataTitle.isEmpty() ? QStringLiteral("Unnamed.OBX") : DataTitle;
-    request.folder =
-        DataPath.isEmpty() ? QDir::currentPath() : QFileInfo(DataPath).absolutePath();
+    request.folder = DataPath.isEmpty() ? QDir::currentPath() : QFileInfo(DataPath).absolutePath();
     if (dlgOpen || DataTitle.isEmpty()) {
         const FileDialogResult chosen = ui().ShowFileDialog(nullptr, request);
         if (chosen.outcome == FileDialogResult::Cancelled)
@@ -207,8 +206,7 @@ void Jukebox::open() {
     request.save = false;
     request.filter = kFilter;
     request.defaultExt = kDefaultExt;
-    request.folder =
-        DataPath.isEmpty() ? QDir::currentPath() : QFileInfo(DataPath).absolutePath();
+    request.folder = DataPath.isEmpty() ? QDir::currentPath() : QFileInfo(DataPath).absolutePath();
     const FileDialogResult chosen = ui().ShowFileDialog(nullptr, request);
     if (chosen.outcome == FileDialogResult::Cancelled)
         return;

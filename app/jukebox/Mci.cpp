@@ -1,7 +1,7 @@
 #include "jukebox/Mci.h"
 
 #include "jukebox/Jukebox.h"
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 #include "toolkit/Numbers.h"
 
 #include <QMetaObject>

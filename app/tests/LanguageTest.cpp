@@ -6,8 +6,8 @@
 #include "AppFixture.h"
 
 #include "i18n/Language.h"
-#include "state/CommandLine.h"
-#include "Program.h"
+#include "startup/CommandLine.h"
+#include "startup/Program.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
 

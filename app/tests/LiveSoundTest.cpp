@@ -6,7 +6,7 @@
 #include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
-#include "Program.h"
+#include "startup/Program.h"
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
 

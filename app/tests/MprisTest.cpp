@@ -11,7 +11,7 @@
 #include "desktop/Mpris.h"
 #include "desktop/RequestQueue.h"
 #include "jukebox/Mci.h"
-#include "state/CommandLine.h"
+#include "startup/CommandLine.h"
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
 

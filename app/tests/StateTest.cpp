@@ -5,9 +5,9 @@
 
 #include "controls/TunestakCalls.h"
 #include "jukebox/Mci.h"
-#include "state/CommandLine.h"
-#include "state/Settings.h"
-#include "state/ShutdownSignals.h"
+#include "jukebox/Settings.h"
+#include "startup/CommandLine.h"
+#include "startup/ShutdownSignals.h"
 #include "toolkit/MenuArray.h"
 #include "windows/OBMain.h"
 

@@ -10,7 +10,7 @@
 #include "controls/TunestakCalls.h"
 #include "dialogs/FileApp.h"
 #include "dialogs/FilePicker.h"
-#include "Program.h"
+#include "startup/Program.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"

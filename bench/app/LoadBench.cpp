@@ -10,7 +10,7 @@
 #include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
-#include "Program.h"
+#include "startup/Program.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"

@@ -2,7 +2,7 @@
 // main window is shown and then quits; with --reference, a minimal Qt Widgets program that
 // shows one window does the same. bench_app_startup runs both.
 
-#include "state/Application.h"
+#include "startup/Application.h"
 
 #include <QApplication>
 #include <QCoreApplication>

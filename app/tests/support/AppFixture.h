@@ -7,7 +7,7 @@
 #include "QtPrinters.h"
 #include "TestToolkit.h"
 
-#include "Program.h"
+#include "startup/Program.h"
 
 #include "orbelo/sequencer/Clock.h"
 
@@ -65,7 +65,6 @@ public:
     Jukebox& jukebox() { return program_->jukebox(); }
 
 protected:
-
     QTemporaryDir dir_;
     seq::ManualClock clock_{1'000'000'000};
     std::unique_ptr<CaptureDevices> devices_;

@@ -1,6 +1,6 @@
-#include "state/ShutdownSignals.h"
+#include "startup/ShutdownSignals.h"
 
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 
 #include <QSocketNotifier>
 

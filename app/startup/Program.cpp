@@ -1,11 +1,11 @@
-#include "Program.h"
+#include "startup/Program.h"
 
 #include "desktop/MidiArguments.h"
 #include "dialogs/FileApp.h"
 #include "dialogs/OBOption.h"
 #include "dialogs/Propaty.h"
-#include "state/Logging.h"
 #include "toolkit/DialogPlace.h"
+#include "toolkit/Logging.h"
 #include "windows/HelpViewer.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"

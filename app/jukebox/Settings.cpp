@@ -1,6 +1,6 @@
-#include "state/Settings.h"
+#include "jukebox/Settings.h"
 
-#include "state/Logging.h"
+#include "toolkit/Logging.h"
 
 #include "orbelo/base/AtomicSave.h"
 #include "orbelo/base/RegularFile.h"

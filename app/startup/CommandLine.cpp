@@ -1,4 +1,4 @@
-#include "state/CommandLine.h"
+#include "startup/CommandLine.h"
 
 #include <QCoreApplication>
 
