@@ -1,6 +1,6 @@
 // The reader on real files from the jazz-soft test collection.
 
-#include "Smf.h"
+#include "SongText.h"
 
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Song.h"

@@ -40,7 +40,7 @@ void appendBigEndian(Bytes& out, std::uint32_t value, int bytes) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-Bytes chunk(std::string_view id, std::span<const std::uint8_t> body) {
+Bytes chunk(std::string_view id, const Bytes& body) {
     Bytes out(id.begin(), id.end());
     appendBigEndian(out, static_cast<std::uint32_t>(body.size()), 4);
     out.insert(out.end(), body.begin(), body.end());

@@ -24,7 +24,7 @@ void appendVarLen(Bytes& out, std::uint32_t value);
 void appendBigEndian(Bytes& out, std::uint32_t value, int bytes);
 
 // A chunk: the four-letter `id`, the body's length, the body as given.
-Bytes chunk(std::string_view id, std::span<const std::uint8_t> body);
+Bytes chunk(std::string_view id, const Bytes& body);
 
 // The "MThd" chunk.
 Bytes header(int format, int tracks, std::uint16_t division);
