@@ -6,17 +6,20 @@
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/testsupport/Poll.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <thread>
 
 using namespace orbelo::out;
 using orbelo::out::test::JackCapture;
+using orbelo::out::test::jackRuns;
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,26 +28,9 @@ using orbelo::base::monotonicNs;
 
 constexpr Nanos kMs = 1'000'000;
 
-// Waits (real time: JACK runs on its own clock) until `done` holds, at most `limit`.
-template <class F> bool waitFor(F done, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-bool jackRuns() {
-    jack_status_t status{};
-    jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
-    if (!c) {
-        return false;
-    }
-    jack_client_close(c);
-    return true;
+// Real time: JACK runs on its own clock.
+bool waitFor(const std::function<bool()>& done) {
+    return orbelo::testsupport::waitFor(done, 5000ms);
 }
 
 } // namespace

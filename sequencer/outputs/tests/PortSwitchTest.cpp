@@ -13,19 +13,10 @@
 
 using namespace orbelo::out;
 using orbelo::out::test::JackCapture;
+using orbelo::out::test::jackRuns;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool jackRuns() {
-    jack_status_t status{};
-    jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
-    if (!c) {
-        return false;
-    }
-    jack_client_close(c);
-    return true;
-}
 
 int deviceOf(const SystemDevices& list, const std::string& port) {
     for (int i = 1; i < list.count(); ++i) {
