@@ -27,6 +27,8 @@ public:
     ~JackCapture();
     bool ok() const { return port_ != nullptr; }
     std::string portName() const { return jack_port_name(port_); }
+    // Another client's port is connected to ours.
+    bool connected() const { return port_ && jack_port_connected(port_) > 0; }
     jack_client_t* client() const { return client_.get(); }
     // Events recorded so far (safe while recording).
     std::vector<Event> events() const;
