@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,10 @@ struct CutCase {
     bool stateFromFile;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << "cut after " << c.length << " bytes";
+}
+
 class TruncatedFile : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
@@ -196,17 +201,17 @@ TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
     EXPECT_EQ(t.properties(), oldProps); // FileMode, FileGroup, FilePriority kept
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, TruncatedFile,
-                         ::testing::Values(CutCase{0, kHeader, 0, 0, 0, false},
-                                           CutCase{15, kHeader, 0, 0, 0, false},
-                                           CutCase{16, kReadInfo, 0, 0, 0, false},
-                                           CutCase{39, kReadInfo, 0, 0, 0, true},
-                                           CutCase{41, kReadIndex, 0, 0, 0, true},
-                                           CutCase{45, kReadIndex, 1, 0, 0, true},
-                                           CutCase{48, kReadTable, 3, 0, 0, true},
-                                           CutCase{52, kReadTable, 3, 1, 0, true},
-                                           CutCase{56, kReadEntry, 3, 3, 0, true},
-                                           CutCase{58 + 408 * 2 + 100, kReadEntry, 3, 3, 2, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Sections, TruncatedFile,
+    ::testing::Values(CutCase{0, kHeader, 0, 0, 0, false}, CutCase{15, kHeader, 0, 0, 0, false},
+                      CutCase{16, kReadInfo, 0, 0, 0, false}, CutCase{39, kReadInfo, 0, 0, 0, true},
+                      CutCase{41, kReadIndex, 0, 0, 0, true},
+                      CutCase{45, kReadIndex, 1, 0, 0, true},
+                      CutCase{48, kReadTable, 3, 0, 0, true},
+                      CutCase{52, kReadTable, 3, 1, 0, true},
+                      CutCase{56, kReadEntry, 3, 3, 0, true},
+                      CutCase{58 + 408 * 2 + 100, kReadEntry, 3, 3, 2, true}),
+    [](const auto& info) { return "After" + std::to_string(info.param.length) + "Bytes"; });
 
 TEST(DataFile, PartialInformationBlockKeepsTheRestOfTheOldState) {
     TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 using namespace orbelo::playtable;
@@ -40,6 +41,10 @@ struct OrderCase {
     std::string calls;
     std::vector<int> expected;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayOrder : public ::testing::TestWithParam<OrderCase> {};
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct LoudCase {
     const char* name;
     Shape shape;
 };
+
+void PrintTo(const LoudCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoudSignal : public testing::TestWithParam<LoudCase> {};
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 using namespace orbelo::out;
 using orbelo::out::test::peak;
@@ -193,10 +194,14 @@ TEST(Render, TheGainScalesAQuietPiece) {
 }
 
 struct RenderFailure {
+    const char* name;
     const char* soundFont;
     const char* target; // relative to the temp folder
     int error;
 };
+void PrintTo(const RenderFailure& f, std::ostream* os) {
+    *os << f.name;
+}
 class RenderFails : public testing::TestWithParam<RenderFailure> {};
 
 // A failed render says why and leaves an older file as it was.
@@ -218,8 +223,10 @@ TEST_P(RenderFails, KeepsTheOldFile) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     }
 }
-INSTANTIATE_TEST_SUITE_P(Cases, RenderFails,
-                         testing::Values(RenderFailure{"/nonexistent/font.sf2", "out.wav",
-                                                       orbelo::seq::kErrCannotLoadDriver},
-                                         RenderFailure{"", "missing-folder/out.wav",
-                                                       orbelo::seq::kErrCannotOpenDevice}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderFails,
+    testing::Values(RenderFailure{"MissingSoundFont", "/nonexistent/font.sf2", "out.wav",
+                                  orbelo::seq::kErrCannotLoadDriver},
+                    RenderFailure{"MissingFolder", "", "missing-folder/out.wav",
+                                  orbelo::seq::kErrCannotOpenDevice}),
+    [](const auto& info) { return std::string(info.param.name); });
