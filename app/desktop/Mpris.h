@@ -5,9 +5,9 @@
 // MprisPlayer maps the two interfaces onto the jukebox without any bus: a transport call runs
 // the jukebox's operation when its state allows it (as the window's button would be enabled),
 // Shuffle and LoopStatus switch random and repeat as the Option menu does, Rate moves the
-// tempo as the slider does, and the properties are the jukebox's state. Transport calls, OpenUri and Quit may
-// ask the user something: they go through the request queue, so they run after the caller
-// has its answer (a message box never holds up the bus), one at a time and never while a
+// tempo as the slider does, and the properties are the jukebox's state. Transport calls, OpenUri
+// and Quit may ask the user something: they go through the request queue, so they run after the
+// caller has its answer (a message box never holds up the bus), one at a time and never while a
 // question is open; when the queue is full they are refused (false; on the bus an error
 // org.freedesktop.DBus.Error.LimitsExceeded).
 // Mpris puts it on the session bus; without a session bus there is none, silently.

@@ -12,6 +12,7 @@
 
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
+#include "orbelo/smf/Writer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,29 +45,17 @@ template <typename F> bool runUntil(F done, int ms) {
     return done();
 }
 
-void delta(QByteArray& t, int ticks) {
-    t += char(0x80 | ((ticks >> 7) & 0x7F));
-    t += char(ticks & 0x7F);
-}
-
-QByteArray smf(int held, int quarters) {
+QByteArray chordPiece(int held, int quarters) {
     // A C major chord on a piano held for `held` quarters, in a piece of `quarters` quarters
     // at 120 bpm.
-    QByteArray t;
-    t += QByteArray("\x00\xC0\x00", 3);
-    t += QByteArray("\x00\x90\x3C\x64\x00\x90\x40\x64\x00\x90\x43\x64", 12);
-    delta(t, held * 96);
-    t += QByteArray("\x80\x3C\x40\x00\x80\x40\x40\x00\x80\x43\x40", 11);
-    delta(t, (quarters - held) * 96);
-    t += QByteArray("\xFF\x2F\x00", 3);
-    QByteArray out("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
-    out += "MTrk";
-    const quint32 n = static_cast<quint32>(t.size());
-    out += char(n >> 24);
-    out += char(n >> 16);
-    out += char(n >> 8);
-    out += char(n);
-    return out + t;
+    smf::TrackWriter t;
+    t.event(0, {0xC0, 0x00});
+    for (std::uint8_t key : {0x3C, 0x40, 0x43})
+        t.event(0, {0x90, key, 0x64});
+    for (std::uint8_t key : {0x3C, 0x40, 0x43})
+        t.event(held * 96, {0x80, key, 0x40});
+    const smf::Bytes file = smf::file(0, 96, {t.body(quarters * 96)});
+    return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
 }
 
 TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
@@ -85,8 +74,8 @@ TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
     };
     // 2 s each; the first piece falls silent a second and a half before its end, so that
     // what sounds after the stop can only come from the second.
-    const QString a = write(QStringLiteral("a.mid"), smf(1, 4));
-    const QString b = write(QStringLiteral("b.mid"), smf(4, 4));
+    const QString a = write(QStringLiteral("a.mid"), chordPiece(1, 4));
+    const QString b = write(QStringLiteral("b.mid"), chordPiece(4, 4));
 
     out::DeviceOptions options;
     options.jackPorts = false;
@@ -114,7 +103,7 @@ TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
     ASSERT_EQ(program->jukebox().EntryCount, 2);
     ASSERT_EQ(program->jukebox().SongLength, 2000) << ui.texts().join(u'|').toStdString();
 
-    SinkRecorder rec(dir.filePath(QStringLiteral("out.raw")));
+    SinkRecorder rec(dir.filePath(QStringLiteral("out.raw")).toStdString());
     ASSERT_TRUE(rec.started());
     ASSERT_TRUE(runUntil([&] { return rec.bytes() > 4800; }, 10000)) << "parec records nothing";
 

@@ -8,6 +8,7 @@
 #include "SinkRecorder.h"
 
 #include "orbelo/playtable/PlayTable.h"
+#include "orbelo/smf/Writer.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -63,34 +64,14 @@ template <typename F> bool waitFor(F done, int ms) {
 
 // A Standard MIDI file: a piano chord held `quarters` quarters at 120 bpm.
 QByteArray chord(int quarters, int root) {
-    QByteArray t;
-    t += QByteArray("\x00\xC0\x00", 3);
-    for (int n : {root, root + 4, root + 7}) {
-        t += char(0);
-        t += char(0x90);
-        t += char(n);
-        t += char(0x64);
-    }
-    const int ticks = quarters * 96;
-    t += char(0x80 | ((ticks >> 14) & 0x7F));
-    t += char(0x80 | ((ticks >> 7) & 0x7F));
-    t += char(ticks & 0x7F);
-    for (int n : {root, root + 4, root + 7}) {
-        t += char(0x80);
-        t += char(n);
-        t += char(0x40);
-        t += char(0);
-    }
-    t.chop(1);
-    t += QByteArray("\x00\xFF\x2F\x00", 4);
-    QByteArray out("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
-    out += "MTrk";
-    const quint32 n = static_cast<quint32>(t.size());
-    out += char(n >> 24);
-    out += char(n >> 16);
-    out += char(n >> 8);
-    out += char(n);
-    return out + t;
+    orbelo::smf::TrackWriter t;
+    t.event(0, {0xC0, 0x00});
+    for (int n : {root, root + 4, root + 7})
+        t.event(0, {0x90, static_cast<std::uint8_t>(n), 0x64});
+    for (int n : {root, root + 4, root + 7})
+        t.event(quarters * 96, {0x80, static_cast<std::uint8_t>(n), 0x40});
+    const orbelo::smf::Bytes file = orbelo::smf::file(0, 96, {t.body()});
+    return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
 }
 
 QString show(const QVariant& v);
@@ -296,7 +277,7 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     }
 
     // Play: the status says so, and the null sink hears it.
-    SinkRecorder rec(dir.filePath(QStringLiteral("sink.raw")));
+    SinkRecorder rec(dir.filePath(QStringLiteral("sink.raw")).toStdString());
     ASSERT_TRUE(rec.started());
     ASSERT_TRUE(waitFor([&] { return rec.bytes() > 0; }, 10000)) << "parec records nothing";
     const qint64 silentUpTo = rec.bytes();

@@ -8,7 +8,8 @@ orbelo_app_test(app_mpris SOURCES MprisTest.cpp)
 add_executable(app_mpris_session MprisSessionTest.cpp)
 set_target_properties(app_mpris_session PROPERTIES AUTOMOC ON)
 target_include_directories(app_mpris_session PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-target_link_libraries(app_mpris_session PRIVATE Qt6::DBus Qt6::Core orbelo::playtable GTest::gtest)
+target_link_libraries(app_mpris_session PRIVATE Qt6::DBus Qt6::Core orbelo::playtable orbelo::smf
+    orbelo::testsupport GTest::gtest)
 target_compile_definitions(app_mpris_session PRIVATE
     ORBELO32_PROGRAM="$<TARGET_FILE:orbelo32>")
 add_dependencies(app_mpris_session orbelo32)

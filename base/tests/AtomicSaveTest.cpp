@@ -139,6 +139,9 @@ struct LinkCase {
     std::string written; // the file that gets the bytes
     bool oldExists;
 };
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class WriteThroughLinks : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(WriteThroughLinks, LinksStayLinks) {
@@ -208,6 +211,20 @@ struct Fault {
     int error;
     std::uint64_t written; // bytes taken before the failure
 };
+// "Write2EIO": the second write fails with EIO.
+std::string nameOf(const Fault& f) {
+    const char* step = f.step == SaveStep::Write  ? "Write"
+                       : f.step == SaveStep::Sync ? "Sync"
+                                                  : "Rename";
+    const char* error = f.error == ENOSPC  ? "ENOSPC"
+                        : f.error == EIO   ? "EIO"
+                        : f.error == EXDEV ? "EXDEV"
+                                           : "Other";
+    return step + std::to_string(f.nth) + error;
+}
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << nameOf(f);
+}
 class InjectedFault : public testing::TestWithParam<Fault> {};
 
 // Every failure before the rename leaves the old file byte for byte and no temporary file.
@@ -231,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, InjectedFault,
                                          Fault{SaveStep::Write, 2, EIO, 1u << 20},
                                          Fault{SaveStep::Sync, 1, EIO, 3u << 19},
                                          Fault{SaveStep::Sync, 1, ENOSPC, 3u << 19},
-                                         Fault{SaveStep::Rename, 1, EXDEV, 3u << 19}));
+                                         Fault{SaveStep::Rename, 1, EXDEV, 3u << 19}),
+                         [](const auto& info) { return nameOf(info.param); });
 
 // After the rename the new file is in place; a failed sync of the folder is still reported,
 // since the rename may not survive a crash.

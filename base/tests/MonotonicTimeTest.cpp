@@ -25,9 +25,22 @@ TEST(MonotonicTime, IsTheClockOfSteadyClock) {
     EXPECT_LE(t, monotonicNs());
 }
 
-TEST(MonotonicTime, ReadsOtherClocks) {
+namespace {
+std::int64_t directNs(clockid_t id) {
     timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC_RAW, &ts);
-    const std::int64_t before = std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-    EXPECT_GE(clockNs(CLOCK_MONOTONIC_RAW), before);
+    ::clock_gettime(id, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+} // namespace
+
+// Each clock asked for is the clock read: its value lies between two direct reads of it. The
+// wall clock is far from the monotonic ones, so reading the wrong clock cannot pass.
+TEST(MonotonicTime, ReadsOtherClocks) {
+    for (clockid_t id : {CLOCK_MONOTONIC_RAW, CLOCK_REALTIME, CLOCK_BOOTTIME}) {
+        const std::int64_t before = directNs(id);
+        const std::int64_t t = clockNs(id);
+        const std::int64_t after = directNs(id);
+        EXPECT_LE(before, t) << "clock " << id;
+        EXPECT_LE(t, after) << "clock " << id;
+    }
 }

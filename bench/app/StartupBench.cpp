@@ -6,6 +6,8 @@
 // Usage: bench_app_startup [RUNS [SETTLE_MS]] (SETTLE_MS: wait before the idle window,
 // default 8000). Settings go to a scratch XDG_CONFIG_HOME.
 
+#include "orbelo/testsupport/Process.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -18,37 +20,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using orbelo::testsupport::Child;
 
 long long nowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-pid_t spawn(std::vector<std::string> args, int outFd) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return r == 0 ? pid : -1;
 }
 
 // Milliseconds from spawning `args` to the time it prints (its window shown).
@@ -57,7 +42,7 @@ double startupMs(const std::vector<std::string>& args) {
     if (pipe(fds) != 0)
         return -1;
     const long long t0 = nowNs();
-    const pid_t pid = spawn(args, fds[1]);
+    Child probe(args, {fds[1], orbelo::testsupport::kInherit});
     close(fds[1]);
     std::string out;
     char buf[256];
@@ -65,8 +50,7 @@ double startupMs(const std::vector<std::string>& args) {
     while ((n = read(fds[0], buf, sizeof buf)) > 0)
         out.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    probe.wait();
     const long long shown = std::atoll(out.c_str());
     return shown > 0 ? (shown - t0) / 1e6 : -1;
 }
@@ -136,21 +120,19 @@ int main(int argc, char** argv) {
     // The synthesizer's audio stream closes a few seconds after the last sound (the resets of
     // the load): settle past that, so the figure is the program sitting idle.
     const int settleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 8000;
-    const pid_t pid = spawn({ORBELO_PROGRAM, "--new-instance", list.toStdString()}, -1);
+    Child idle({ORBELO_PROGRAM, "--new-instance", list.toStdString()});
     sleepMs(settleMs);
-    const long long t0 = cpuTicks(pid);
+    const long long t0 = cpuTicks(idle.pid());
     const long long w0 = nowNs();
     sleepMs(10000);
-    const long long t1 = cpuTicks(pid);
+    const long long t1 = cpuTicks(idle.pid());
     const long long w1 = nowNs();
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int exitCode = idle.stop(SIGTERM);
     const double cpuS = double(t1 - t0) / sysconf(_SC_CLK_TCK);
     const double wallS = (w1 - w0) / 1e9;
     std::printf("idle CPU with a piece loaded, %.1f s after start: %.3f s of CPU in %.1f s = "
                 "%.2f %% of a core (exit after SIGTERM: %s)\n",
                 settleMs / 1000.0, cpuS, wallS, 100.0 * cpuS / wallS,
-                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "clean" : "not clean");
+                exitCode == 0 ? "clean" : "not clean");
     return 0;
 }

@@ -3,6 +3,8 @@
 // same events are played through our synthesizer and written as a Standard MIDI File for
 // the fluidsynth program to play.
 
+#include "orbelo/smf/Writer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -51,43 +53,14 @@ inline std::vector<TimedMessage> denseSong(int seconds, int channels = 9) {
 
 // Writes `song` as a format-0 file with 1 tick = 1 ms (division 500, tempo 500000 us).
 inline bool writeMidiFile(const std::string& path, const std::vector<TimedMessage>& song) {
-    std::vector<std::uint8_t> track;
-    auto varLen = [&](std::uint32_t v) {
-        std::uint8_t buf[5];
-        int n = 0;
-        buf[n++] = v & 0x7F;
-        while (v >>= 7) {
-            buf[n++] = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
-        }
-        while (n) {
-            track.push_back(buf[--n]);
-        }
-    };
-    varLen(0);
-    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
-    std::int64_t last = 0;
-    for (const auto& m : song) {
-        varLen(static_cast<std::uint32_t>(m.ms - last));
-        last = m.ms;
-        track.insert(track.end(), m.bytes.begin(), m.bytes.end());
-    }
-    varLen(0);
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    smf::TrackWriter track;
+    track.tempo(0, 500000);
+    for (const auto& m : song)
+        track.event(m.ms, m.bytes);
+    const smf::Bytes file = smf::file(0, 500, {track.body()});
     std::ofstream out(path, std::ios::binary);
-    const std::uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4};
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    const std::uint32_t n = static_cast<std::uint32_t>(track.size());
-    const std::uint8_t len[] = {'M',
-                                'T',
-                                'r',
-                                'k',
-                                static_cast<std::uint8_t>(n >> 24),
-                                static_cast<std::uint8_t>(n >> 16),
-                                static_cast<std::uint8_t>(n >> 8),
-                                static_cast<std::uint8_t>(n)};
-    out.write(reinterpret_cast<const char*>(len), sizeof len);
-    out.write(reinterpret_cast<const char*>(track.data()),
-              static_cast<std::streamsize>(track.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     return static_cast<bool>(out);
 }
 

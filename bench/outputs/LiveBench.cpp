@@ -18,6 +18,7 @@
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/outputs/Synth.h"
 #include "orbelo/outputs/WavWriter.h"
+#include "orbelo/testsupport/Process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,16 +26,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace orbelo::out;
 using orbelo::bench::TimedMessage;
@@ -77,27 +73,11 @@ double cpuSeconds(int who) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs a program to its end; returns its wall time in seconds, or -1.
+// Runs a program to its end, its output discarded; returns its wall time in seconds, or -1.
 double runTimed(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     const Nanos start = monotonicNs();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    using orbelo::testsupport::kDiscard;
+    if (orbelo::testsupport::run(std::move(args), {kDiscard, kDiscard}) != 0) {
         return -1;
     }
     return static_cast<double>(monotonicNs() - start) / 1e9;

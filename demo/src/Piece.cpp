@@ -10,6 +10,8 @@ namespace orbelo::demo {
 
 namespace {
 
+using smf::TrackBuilder;
+
 Bytes bytes(std::initializer_list<int> values) {
     Bytes b;
     for (int v : values)
@@ -17,10 +19,8 @@ Bytes bytes(std::initializer_list<int> values) {
     return b;
 }
 
-Bytes tempoData(double bpm) {
-    const auto us = static_cast<std::uint32_t>(std::lround(60'000'000.0 / bpm));
-    return bytes({static_cast<int>((us >> 16) & 0xFF), static_cast<int>((us >> 8) & 0xFF),
-                  static_cast<int>(us & 0xFF)});
+std::uint32_t microsPerQuarter(double bpm) {
+    return static_cast<std::uint32_t>(std::lround(60'000'000.0 / bpm));
 }
 
 // A light metric accent: the first beat of a bar a little louder, off-beats a little softer.
@@ -63,7 +63,7 @@ Rendered renderPiece(const Piece& piece) {
     const std::int64_t tail = kTicksPerQuarter * 2;
     out.endTick = end + tail;
 
-    std::vector<Bytes> chunks;
+    std::vector<Bytes> tracks;
     TrackBuilder conductor;
     conductor.meta(0, 0x03, piece.trackTitle);
     conductor.meta(0, 0x01, piece.composer);
@@ -73,14 +73,14 @@ Rendered renderPiece(const Piece& piece) {
         ++denominatorPower;
     conductor.meta(0, 0x58, bytes({piece.meter.numerator, denominatorPower, 24, 8}));
     conductor.meta(0, 0x59, bytes({piece.keySharps & 0xFF, piece.minorKey ? 1 : 0}));
-    conductor.meta(0, 0x51, tempoData(piece.bpm));
+    conductor.tempo(0, microsPerQuarter(piece.bpm));
     if (piece.ritardando && end >= 2 * bar) {
         const std::int64_t lastBar =
             piece.meter.pickup + ((end - piece.meter.pickup - 1) / bar) * bar;
-        conductor.meta(lastBar - bar, 0x51, tempoData(piece.bpm * 0.93));
-        conductor.meta(lastBar, 0x51, tempoData(piece.bpm * 0.82));
+        conductor.tempo(lastBar - bar, microsPerQuarter(piece.bpm * 0.93));
+        conductor.tempo(lastBar, microsPerQuarter(piece.bpm * 0.82));
     }
-    chunks.push_back(conductor.chunk(out.endTick));
+    tracks.push_back(conductor.body(out.endTick));
 
     std::size_t v = 0;
     for (const auto& part : piece.parts) {
@@ -101,8 +101,7 @@ Rendered renderPiece(const Piece& piece) {
                     std::clamp(n.velocity + part.loudness + accent(piece.meter, n.start), 1, 127);
                 const auto sounding = std::max<std::int64_t>(
                     1, static_cast<std::int64_t>(std::llround(n.length * part.gate)));
-                t.add(n.start, TrackBuilder::NoteOn, bytes({0x90 | ch, n.pitch, vel}));
-                t.add(n.start + sounding, TrackBuilder::NoteOff, bytes({0x80 | ch, n.pitch, 64}));
+                t.note(n.start, sounding, ch, n.pitch, vel);
                 const std::int64_t since = n.start - piece.meter.pickup;
                 if (part.pedal && n.pitch < 60 && since >= 0 && since % bar == 0)
                     pedalBars.insert(since / bar);
@@ -116,9 +115,9 @@ Rendered renderPiece(const Piece& piece) {
             t.add(std::min(start + bar, end + tail / 2) - kTicksPerQuarter / 16,
                   TrackBuilder::Control, bytes({0xB0 | ch, 64, 0}));
         }
-        chunks.push_back(t.chunk(out.endTick));
+        tracks.push_back(t.body(out.endTick));
     }
-    out.midi = smfFile(kTicksPerQuarter, chunks);
+    out.midi = smf::file(1, kTicksPerQuarter, tracks);
     return out;
 }
 

@@ -3,13 +3,16 @@
 // and its entry in the demo play list.
 
 #include "Notation.h"
-#include "Smf.h"
+
+#include "orbelo/smf/Writer.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orbelo::demo {
+
+using smf::Bytes;
 
 struct Part {
     std::string name;   // track name

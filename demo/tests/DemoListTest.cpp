@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,7 +69,16 @@ TEST_P(DemoPiece, RendersToASoundSongTheSequencerReads) {
     EXPECT_EQ(ons, offs) << "every note ends";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DemoPiece, ::testing::Range<std::size_t>(0, demoPieces().size()));
+// Each row named after its piece's file: "bach_invention_1".
+INSTANTIATE_TEST_SUITE_P(All, DemoPiece, ::testing::Range<std::size_t>(0, demoPieces().size()),
+                         [](const auto& info) {
+                             std::string name = demoPieces()[info.param].file;
+                             name = name.substr(0, name.rfind('.'));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST(DemoList, PlayListNamesEveryPieceWithTitleGroupAndPriority) {
     const fs::path dir = scratch("list");

@@ -15,6 +15,8 @@ using namespace orbelo::listctl;
 using orbelo::listctl::testing::app;
 using orbelo::listctl::testing::settle;
 using orbelo::listctl::testing::shownList;
+using orbelo::listctl::testing::styleName;
+using orbelo::listctl::testing::testName;
 using orbelo::listctl::testing::texts;
 
 namespace {
@@ -134,6 +136,10 @@ struct MemberCase {
     bool modified;
 };
 
+void PrintTo(const MemberCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Members : public ::testing::TestWithParam<MemberCase> {};
 
 TEST_P(Members, GoodBadAndClampedIndexes) {
@@ -231,13 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return l.AddItem1(QVariant(2), ref), ref.toInt();
                    },
                    1, abc, false}),
-    [](const ::testing::TestParamInfo<MemberCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST(ItemStore, NewItemsArePlainAndOptionalArgumentsSetFontAndColour) {
     auto l = shownList();
@@ -349,7 +349,8 @@ TEST_P(MultipleStyles, SelectThroughSelectedOnly) {
     l->SetSelected(9, true);
     EXPECT_EQ(l->SelCount(), 1);
 }
-INSTANTIATE_TEST_SUITE_P(ItemStore, MultipleStyles, ::testing::Values(short(1), short(2)));
+INSTANTIATE_TEST_SUITE_P(ItemStore, MultipleStyles, ::testing::Values(short(1), short(2)),
+                         [](const auto& info) { return styleName(info.param); });
 
 TEST(ItemStore, SelectionStyleChangesWhenTheWindowIsMadeAgain) {
     auto l = shownList(0);

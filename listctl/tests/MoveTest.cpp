@@ -8,6 +8,7 @@
 using namespace orbelo::listctl;
 using orbelo::listctl::testing::settle;
 using orbelo::listctl::testing::shownList;
+using orbelo::listctl::testing::styleName;
 
 namespace {
 
@@ -170,7 +171,8 @@ TEST_P(MoveStyles, SameResultWhenNoHandlerLooksAtTheListAndInASortedList) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Move, MoveStyles, ::testing::Values(short(1), short(2)));
+INSTANTIATE_TEST_SUITE_P(Move, MoveStyles, ::testing::Values(short(1), short(2)),
+                         [](const auto& info) { return styleName(info.param); });
 
 TEST(Move, CaretFollowsThePointerOverItemsOnly) {
     auto l = movableList(1, {"a", "b", "c"});
@@ -215,6 +217,10 @@ struct NoMoveCase {
     int releaseItem; // same coding
     bool itemMove;
 };
+
+void PrintTo(const NoMoveCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class NoMove : public ::testing::TestWithParam<NoMoveCase> {};
 

@@ -10,6 +10,8 @@
 using namespace orbelo::listctl;
 using orbelo::listctl::testing::settle;
 using orbelo::listctl::testing::shownList;
+using orbelo::listctl::testing::styleName;
+using orbelo::listctl::testing::testName;
 using orbelo::listctl::testing::texts;
 
 namespace {
@@ -127,9 +129,8 @@ TEST_P(Removals, LeaveNoOtherItemSelectedOrCurrent) {
 }
 
 std::string removalName(const ::testing::TestParamInfo<Removals::ParamType>& info) {
-    static const char* const styles[]{"Single", "Multiple", "Extended"};
-    return std::string(styles[std::get<0>(info.param)]) + "_" +
-           std::to_string(std::get<1>(info.param));
+    return styleName(std::get<0>(info.param)) + "_" +
+           testName(removals()[std::get<1>(info.param)].what);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStyles, Removals,

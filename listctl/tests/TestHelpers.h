@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
 
 namespace orbelo::listctl::testing {
 
@@ -48,6 +50,20 @@ inline QStringList texts(const RowluxList& l) {
     for (int i = 0; i < l.ListCount(); ++i)
         out << l.List(short(i));
     return out;
+}
+
+// A table row's description as a test's name: letters and digits kept, anything else '_'.
+inline std::string testName(std::string name) {
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+// The selection styles (MultiSelect 0, 1, 2) by name, for the names of table rows.
+inline std::string styleName(short style) {
+    static const char* const names[]{"Single", "Multiple", "Extended"};
+    return style >= 0 && style <= 2 ? names[style] : "Style" + std::to_string(style);
 }
 
 inline void settle() {

@@ -7,13 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orbelo::playtable;
@@ -176,6 +174,10 @@ struct CutCase {
     bool stateFromFile;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << "cut after " << c.length << " bytes";
+}
+
 class TruncatedFile : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
@@ -199,17 +201,17 @@ TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
     EXPECT_EQ(t.properties(), oldProps); // FileMode, FileGroup, FilePriority kept
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, TruncatedFile,
-                         ::testing::Values(CutCase{0, kHeader, 0, 0, 0, false},
-                                           CutCase{15, kHeader, 0, 0, 0, false},
-                                           CutCase{16, kReadInfo, 0, 0, 0, false},
-                                           CutCase{39, kReadInfo, 0, 0, 0, true},
-                                           CutCase{41, kReadIndex, 0, 0, 0, true},
-                                           CutCase{45, kReadIndex, 1, 0, 0, true},
-                                           CutCase{48, kReadTable, 3, 0, 0, true},
-                                           CutCase{52, kReadTable, 3, 1, 0, true},
-                                           CutCase{56, kReadEntry, 3, 3, 0, true},
-                                           CutCase{58 + 408 * 2 + 100, kReadEntry, 3, 3, 2, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Sections, TruncatedFile,
+    ::testing::Values(CutCase{0, kHeader, 0, 0, 0, false}, CutCase{15, kHeader, 0, 0, 0, false},
+                      CutCase{16, kReadInfo, 0, 0, 0, false}, CutCase{39, kReadInfo, 0, 0, 0, true},
+                      CutCase{41, kReadIndex, 0, 0, 0, true},
+                      CutCase{45, kReadIndex, 1, 0, 0, true},
+                      CutCase{48, kReadTable, 3, 0, 0, true},
+                      CutCase{52, kReadTable, 3, 1, 0, true},
+                      CutCase{56, kReadEntry, 3, 3, 0, true},
+                      CutCase{58 + 408 * 2 + 100, kReadEntry, 3, 3, 2, true}),
+    [](const auto& info) { return "After" + std::to_string(info.param.length) + "Bytes"; });
 
 TEST(DataFile, PartialInformationBlockKeepsTheRestOfTheOldState) {
     TempDir dir;
@@ -286,6 +288,9 @@ TEST(DataFile, NegativePositionInALoadedOrderIsNoEntry) {
 }
 
 // --- a write that fails never costs the old file ------------------------------------------
+// Keeping the old file, its mode and its links on any failure is the atomic save's own work
+// (base/tests/AtomicSaveTest.cpp); here: Write goes through it, and reports a failed step with
+// the code of the data file's section it was writing.
 
 namespace {
 PlayTable threeEntryTable() {
@@ -295,18 +300,38 @@ PlayTable threeEntryTable() {
     t.SetPlayMode(PM_ALL, 0, 0); // 3 candidates, 3 positions: sections end at 16/40/48/56
     return t;
 }
+} // namespace
 
+// Nothing reaches the target before the rename: when the rename fails, the old file is all
+// there is, with no temporary file beside it.
+TEST(DataFileWrite, GoesThroughTheAtomicSave) {
+    TempDir dir;
+    const std::string target = dir.file("list.obx");
+    writeBytes(target, threeEntryFile());
+    PlayTable t = threeEntryTable();
+    t.AddFile("d.mid", 0, 0, 0);
+    EXPECT_EQ(t.Write(target, orbelo::base::failNth(orbelo::base::SaveStep::Rename, 1, EXDEV)),
+              kCannotOpen);
+    EXPECT_EQ(readBytes(target), threeEntryFile());
+    EXPECT_EQ(dir.count(), 1u);
+}
+
+namespace {
 struct FaultCase {
     std::size_t failAt; // bytes accepted before the write fails
     int code;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << "fails after " << c.failAt << " bytes";
+}
+
 class WriteFault : public ::testing::TestWithParam<FaultCase> {};
 } // namespace
 
-TEST_P(WriteFault, KeepsTheOldFileAndReportsTheSection) {
+TEST_P(WriteFault, ReportsTheSection) {
     TempDir dir;
     const std::string target = dir.file("list.obx");
-    writeBytes(target, threeEntryFile());
     WriteOps ops = WriteOps::system();
     std::size_t accepted = 0;
     const std::size_t limit = GetParam().failAt;
@@ -320,105 +345,50 @@ TEST_P(WriteFault, KeepsTheOldFileAndReportsTheSection) {
         return ::write(fd, data, n);
     };
     EXPECT_EQ(threeEntryTable().Write(target, ops), GetParam().code);
-    EXPECT_EQ(readBytes(target), threeEntryFile());
-    EXPECT_EQ(dir.count(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, WriteFault,
                          ::testing::Values(FaultCase{0, kHeader}, FaultCase{15, kHeader},
                                            FaultCase{16, kWriteInfo}, FaultCase{40, kWriteIndex},
                                            FaultCase{48, kWriteTable}, FaultCase{56, kWriteEntry},
-                                           FaultCase{500, kWriteEntry}));
+                                           FaultCase{500, kWriteEntry}),
+                         [](const auto& info) {
+                             return "After" + std::to_string(info.param.failAt) + "Bytes";
+                         });
 
-TEST(DataFileWrite, FailedSyncOrRenameKeepsTheOldFile) {
+namespace {
+struct StepCase {
+    const char* name;
+    orbelo::base::SaveStep step;
+    int nth;
+    int code;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteStepFault : public ::testing::TestWithParam<StepCase> {};
+} // namespace
+
+// After the last byte: the file's sync and the folder's count as the last section's; the
+// rename, which may not replace the target, as a file that cannot be opened.
+TEST_P(WriteStepFault, ReportsTheCodeOfTheStep) {
     TempDir dir;
     const std::string target = dir.file("list.obx");
     writeBytes(target, threeEntryFile());
-    WriteOps badSync = WriteOps::system();
-    badSync.fsync = [](int) {
-        errno = EIO;
-        return -1;
-    };
-    EXPECT_EQ(threeEntryTable().Write(target, badSync), kWriteEntry);
-    WriteOps badRename = WriteOps::system();
-    badRename.rename = [](const char*, const char*) {
-        errno = EXDEV;
-        return -1;
-    };
-    EXPECT_EQ(threeEntryTable().Write(target, badRename), kCannotOpen);
-    EXPECT_EQ(readBytes(target), threeEntryFile());
-    EXPECT_EQ(dir.count(), 1u);
+    const StepCase& c = GetParam();
+    EXPECT_EQ(threeEntryTable().Write(target, orbelo::base::failNth(c.step, c.nth, EIO)), c.code);
 }
 
-// The new file is in place once renamed, but only a synced folder keeps the rename over a
-// crash: a failed folder sync is reported, not taken for success.
-TEST(DataFileWrite, FailedFolderSyncIsReported) {
-    TempDir dir;
-    const std::string target = dir.file("list.obx");
-    writeBytes(target, threeEntryFile());
-    PlayTable t = threeEntryTable();
-    t.AddFile("d.mid", 0, 0, 0);
-    EXPECT_EQ(t.Write(target, orbelo::base::failNth(orbelo::base::SaveStep::Sync, 2, EIO)),
-              kWriteEntry);
-    ASSERT_EQ(t.Write(dir.file("expected.obx")), kOk);
-    EXPECT_EQ(readBytes(target), readBytes(dir.file("expected.obx")));
-    EXPECT_EQ(dir.count(), 2u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WriteStepFault,
+    ::testing::Values(StepCase{"FileSync", orbelo::base::SaveStep::Sync, 1, kWriteEntry},
+                      StepCase{"Rename", orbelo::base::SaveStep::Rename, 1, kCannotOpen},
+                      StepCase{"FolderSync", orbelo::base::SaveStep::Sync, 2, kWriteEntry}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DataFileWrite, KeepsPermissionsAndSymbolicLinks) {
+TEST(DataFileWrite, AFolderThatIsNotThereCannotBeOpened) {
     TempDir dir;
-    const std::string real = dir.file("real.obx");
-    writeBytes(real, threeEntryFile());
-    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    fs::create_symlink(real, dir.file("link.obx"));
-    ASSERT_EQ(threeEntryTable().Write(dir.file("link.obx")), 0);
-    EXPECT_TRUE(fs::is_symlink(dir.file("link.obx")));
-    EXPECT_EQ(readBytes(real).size(), 46u + 12u + 3u * 408u);
-    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-TEST(DataFileWrite, FileSizeLimitKeepsTheOldFile) {
-    TempDir dir;
-    const std::string target = dir.file("list.obx");
-    writeBytes(target, threeEntryFile());
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{700, 700};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-        PlayTable t = threeEntryTable();
-        for (int i = 0; i < 10; ++i)
-            t.AddFile("more.mid", 0, 0, 0);
-        ::_exit(t.Write(target) == kWriteEntry ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readBytes(target), threeEntryFile());
-    EXPECT_EQ(dir.count(), 1u);
-}
-
-// A real full disk and a read-only folder: a small tmpfs (needs the right to mount).
-TEST(DataFileWrite, FullDiskAndReadOnlyFolderKeepTheOldFile) {
-    TempDir dir;
-    const std::string mnt = dir.file("mnt");
-    fs::create_directory(mnt);
-    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=8k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const std::string target = mnt + "/list.obx";
-    writeBytes(target, threeEntryFile());
-    PlayTable big = threeEntryTable();
-    for (int i = 0; i < 30; ++i)
-        big.AddFile("more.mid", 0, 0, 0);
-    EXPECT_LT(big.Write(target), 0);
-    EXPECT_EQ(readBytes(target), threeEntryFile());
-
-    ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=8k"), 0);
-    EXPECT_EQ(threeEntryTable().Write(target), kCannotOpen);
-    EXPECT_EQ(readBytes(target), threeEntryFile());
-    std::size_t files = static_cast<std::size_t>(std::distance(fs::directory_iterator(mnt), {}));
-    EXPECT_EQ(files, 1u);
-    ::umount(mnt.c_str());
+    EXPECT_EQ(threeEntryTable().Write(dir.file("missing/list.obx")), kCannotOpen);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,13 @@ TEST(Editing, TableIsFullAt32767Entries) {
 }
 
 struct SplitCase {
+    const char* name;
     std::string path, dir, base;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PathSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -159,14 +165,17 @@ TEST_P(PathSplit, GetFileAndPath2Base) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathSplit,
-    ::testing::Values(SplitCase{"C:\\MIDI\\SONG.MID", "C:\\MIDI\\", "SONG.MID"},
-                      SplitCase{"A:\\X\\Y.Z.MID", "A:\\X\\", "Y.Z.MID"},
-                      SplitCase{"SONG.MID", "", "SONG.MID"}, SplitCase{"", "", ""},
-                      SplitCase{"C:SONG.MID", "C:", "SONG.MID"},
-                      SplitCase{"/home/u/midi/a b.mid", "/home/u/midi/", "a b.mid"},
-                      SplitCase{"dir/", "dir/", ""},
+    ::testing::Values(SplitCase{"DriveAndFolder", "C:\\MIDI\\SONG.MID", "C:\\MIDI\\", "SONG.MID"},
+                      SplitCase{"DotsInTheName", "A:\\X\\Y.Z.MID", "A:\\X\\", "Y.Z.MID"},
+                      SplitCase{"NameOnly", "SONG.MID", "", "SONG.MID"},
+                      SplitCase{"Empty", "", "", ""},
+                      SplitCase{"DriveWithoutFolder", "C:SONG.MID", "C:", "SONG.MID"},
+                      SplitCase{"SlashesAndABlank", "/home/u/midi/a b.mid", "/home/u/midi/",
+                                "a b.mid"},
+                      SplitCase{"FolderOnly", "dir/", "dir/", ""},
                       // CP932 "表" is 95 5C: its second byte is no separator.
-                      SplitCase{"C:\\\x95\x5c.MID", "C:\\", "\x95\x5c.MID"}));
+                      SplitCase{"Cp932SecondByte", "C:\\\x95\x5c.MID", "C:\\", "\x95\x5c.MID"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Editing, Path2BaseTakesLongPaths) {
     const std::string longPath = std::string(400, 'd') + "/x.mid";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 using namespace orbelo::playtable;
@@ -40,6 +41,10 @@ struct OrderCase {
     std::string calls;
     std::vector<int> expected;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayOrder : public ::testing::TestWithParam<OrderCase> {};
 } // namespace
@@ -133,13 +138,19 @@ TEST(PlayOrderRandom, EachCandidateOnceThenTheEnd) {
     EXPECT_NE(got, all); // shuffled
 }
 
-TEST(PlayOrderRandom, SameCallsGiveTheSameShufflesInEveryRun) {
-    PlayTable a = tableOf(plain(20)), b = tableOf(plain(20));
-    for (PlayTable* t : {&a, &b}) {
-        t->SetPlayMode(PM_RANDOM | PM_REPEAT, 0, 0);
-        t->ResetPlayMode();
-    }
-    EXPECT_EQ(run(a, std::string(70, 'F')), run(b, std::string(70, 'F')));
+// Every run of the program gives the same shuffles for the same calls: the generator is seeded
+// with 22400. The order below was worked out apart from this code, from the generator's
+// recurrence (x = x * 214013 + 2531011, bits 16 to 30 drawn) and the index rule
+// i = trunc(r / (32767.0 / k)): SetPlayMode and ResetPlayMode each shuffle once, then every
+// wrap shuffles anew.
+TEST(PlayOrderRandom, TheDefaultSeedGivesTheKnownShuffles) {
+    PlayTable t = tableOf(plain(10));
+    t.SetPlayMode(PM_RANDOM | PM_REPEAT, 0, 0);
+    t.ResetPlayMode();
+    EXPECT_EQ(run(t, std::string(25, 'F')),
+              (std::vector<int>{0, 9, 1, 8, 2, 6, 7, 3, 5, 4, // the second shuffle
+                                2, 6, 7, 9, 0, 5, 3, 8, 1, 4, // the first wrap
+                                5, 9, 1, 8, 6}));             // the second wrap
 }
 
 TEST(PlayOrderRandom, EveryWrapStartsANewShuffleWithoutRepeatingItsFirstEntry) {

@@ -6,6 +6,7 @@
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
+#include "orbelo/smf/Writer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,50 +15,19 @@
 
 namespace orbelo::app::test {
 
-namespace {
-
-void appendVarLen(QByteArray& out, quint32 v) {
-    QByteArray tmp;
-    tmp.prepend(char(v & 0x7F));
-    while ((v >>= 7) != 0)
-        tmp.prepend(char((v & 0x7F) | 0x80));
-    out += tmp;
-}
-
-void appendBE(QByteArray& out, quint32 v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
-} // namespace
-
 QByteArray MidiOfLength(int ms) {
     // 96 ticks a quarter at 120 bpm: 500 ms a quarter.
-    QByteArray track;
+    smf::TrackWriter track;
     const int quarters = std::max(1, ms / 500);
     const int lastTicks = ms - (quarters - 1) * 500;
     for (int q = 0; q < quarters; ++q) {
         const int len = q + 1 < quarters ? 96 : lastTicks * 96 / 500;
-        appendVarLen(track, 0);
-        track += char(0x90);
-        track += char(60 + q % 12);
-        track += char(0x60);
-        appendVarLen(track, static_cast<quint32>(std::max(1, len)));
-        track += char(0x80);
-        track += char(60 + q % 12);
-        track += char(0x40);
+        const auto key = static_cast<std::uint8_t>(60 + q % 12);
+        track.event(q * 96, {0x90, key, 0x60});
+        track.event(q * 96 + std::max(1, len), {0x80, key, 0x40});
     }
-    appendVarLen(track, 0);
-    track += QByteArray("\xFF\x2F\x00", 3);
-    QByteArray out("MThd");
-    appendBE(out, 6, 4);
-    appendBE(out, 0, 2);
-    appendBE(out, 1, 2);
-    appendBE(out, 96, 2);
-    out += "MTrk";
-    appendBE(out, static_cast<quint32>(track.size()), 4);
-    out += track;
-    return out;
+    const smf::Bytes file = smf::file(0, 96, {track.body()});
+    return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
 }
 
 void AppFixture::SetUp() {

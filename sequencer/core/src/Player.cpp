@@ -449,59 +449,45 @@ int Player::play(NoticeFn notice) {
     return result;
 }
 
-int Player::pause() {
+// The step pause, stop and seek to start share: the thread stops, a playing piece keeps the
+// place it has reached, the output falls silent, a pending play notice gets 4. A pause of a
+// piece that is not playing changes nothing; a seek to the start also forgets the place.
+int Player::halt(Halt how) {
     stopThread();
     Notices notices;
     {
         std::lock_guard lock(m_);
         if (!song_)
             return kErrDeviceNotReady;
-        if (mode_ == PlayerMode::Playing) {
-            const Nanos now = clock_.now();
+        const bool playing = mode_ == PlayerMode::Playing;
+        if (how == Halt::Pause && !playing)
+            return kOk;
+        const Nanos now = clock_.now();
+        if (playing)
             holdLocked(now);
-            silenceLocked(now);
-            mode_ = PlayerMode::Paused;
-            abortNoticeLocked(notices);
+        silenceLocked(now);
+        mode_ = how == Halt::Pause ? PlayerMode::Paused : PlayerMode::Stopped;
+        if (how == Halt::ToStart) {
+            held_ = 0;
+            next_ = 0;
+            chaseSysex_ = false;
         }
+        abortNoticeLocked(notices);
     }
     notices.deliver();
     return kOk;
+}
+
+int Player::pause() {
+    return halt(Halt::Pause);
 }
 
 int Player::stop() {
-    stopThread();
-    Notices notices;
-    {
-        std::lock_guard lock(m_);
-        if (!song_)
-            return kErrDeviceNotReady;
-        const Nanos now = clock_.now();
-        if (mode_ == PlayerMode::Playing)
-            holdLocked(now);
-        silenceLocked(now);
-        mode_ = PlayerMode::Stopped;
-        abortNoticeLocked(notices);
-    }
-    notices.deliver();
-    return kOk;
+    return halt(Halt::Stop);
 }
 
 int Player::seekToStart() {
-    stopThread();
-    Notices notices;
-    {
-        std::lock_guard lock(m_);
-        if (!song_)
-            return kErrDeviceNotReady;
-        silenceLocked(clock_.now());
-        mode_ = PlayerMode::Stopped;
-        held_ = 0;
-        next_ = 0;
-        chaseSysex_ = false;
-        abortNoticeLocked(notices);
-    }
-    notices.deliver();
-    return kOk;
+    return halt(Halt::ToStart);
 }
 
 int Player::seekTo(SongMicros time) {

@@ -1,7 +1,7 @@
 // The command-string front: a table of commands with their replies and errors, and the
 // completion notices.
 
-#include "Smf.h"
+#include "SongText.h"
 
 #include "orbelo/sequencer/CommandFront.h"
 #include "orbelo/sequencer/ErrorTexts.h"
@@ -56,18 +56,18 @@ protected:
         fs::create_directories(dir_);
         // 2000 ms at 120 bpm, 60 bpm from 1000 ms.
         const Bytes song =
-            smf(0, 96, {cat({{0x00, 0x90, 0x3C, 0x40, 0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F,
-                              0x42, 0x40, 0x00, 0x80, 0x3C, 0x40, 0x60, 0xFF, 0x2F, 0x00}})});
+            smf::file(0, 96, {cat({{0x00, 0x90, 0x3C, 0x40, 0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F,
+                                    0x42, 0x40, 0x00, 0x80, 0x3C, 0x40, 0x60, 0xFF, 0x2F, 0x00}})});
         write("song.mid", song);
         write("with  blank name.mid", song);
         write("x type Foo alias Bar.mid", song);
         write("broken.mid", {'n', 'o', 'p', 'e'});
         // Two huge deltas at 1 tick a quarter and the slowest tempo: about 17 years.
         write("long.mid",
-              smf(0, 1,
-                  {cat({{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F,
-                         0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x40},
-                        kEnd})}));
+              smf::file(0, 1,
+                        {cat({{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F,
+                               0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x40},
+                              kEndOfTrack})}));
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -351,12 +351,10 @@ TEST_F(Front, QueryThenSetTheSameTempoChangesNothing) {
 
 // A one-note piece of `quarters` quarter notes at 120 bpm: its length names the file.
 Bytes piece(int quarters) {
-    const int ticks = 96 * quarters;
-    return smf(0, 96,
-               {cat({{0x00, 0x90, 0x3C, 0x40},
-                     {static_cast<std::uint8_t>(0x80 | (ticks >> 7)),
-                      static_cast<std::uint8_t>(ticks & 0x7F), 0x80, 0x3C, 0x40},
-                     kEnd})});
+    smf::TrackWriter t;
+    t.event(0, {0x90, 0x3C, 0x40});
+    t.event(96 * quarters, {0x80, 0x3C, 0x40});
+    return smf::file(0, 96, {t.body()});
 }
 
 struct OpenCase {
@@ -502,11 +500,11 @@ class TempoSlider : public Front, public testing::WithParamInterface<TempoCase> 
 TEST_P(TempoSlider, FactorHoldsAcrossTheFilesTempoChanges) {
     // 1000 ms at 120 bpm, then 1000 ms at 240 bpm.
     write("change.mid",
-          smf(0, 96,
-              {cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40},
-                    {0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90},
-                    {0x83, 0x00, 0x80, 0x3C, 0x40},
-                    kEnd})}));
+          smf::file(0, 96,
+                    {cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40},
+                          {0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90},
+                          {0x83, 0x00, 0x80, 0x3C, 0x40},
+                          kEndOfTrack})}));
     ASSERT_EQ(send("Open " + path("change.mid") + " type Sequencer alias Orbelo"), kOk);
     for (const TempoStep& s : GetParam().steps) {
         clock_.advance(s.advanceMs * kMs);

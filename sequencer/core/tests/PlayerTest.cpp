@@ -1,6 +1,6 @@
 // The engine on a manual clock, stepped by hand (and once on its own thread).
 
-#include "Smf.h"
+#include "SongText.h"
 
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
@@ -26,7 +26,7 @@ std::shared_ptr<const Song> testSong() {
           0x80, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x40, 0x60, 0x80, 0x3E, 0x40, 0x00, 0x90, 0x40, 0x40,
           0x60, 0x80, 0x40, 0x40, 0x00, 0x89, 0x24, 0x40, 0x60, 0xFF, 0x2F, 0x00}});
     auto song = std::make_shared<Song>();
-    EXPECT_EQ(readSong(smf(0, 96, {track}), *song), kOk);
+    EXPECT_EQ(readSong(smf::file(0, 96, {track}), *song), kOk);
     return song;
 }
 
@@ -312,10 +312,10 @@ std::shared_ptr<const Song> changingSong() {
         {0x60, 0xB0, 0x40, 0x00, 0x00, 0x81, 0x40, 0x40, 0x00, 0xC1, 0x11, 0x00, 0xB1, 0x0A, 0x20},
         {0x60, 0x80, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x40},
         {0x60, 0x80, 0x3E, 0x40},
-        kEnd,
+        kEndOfTrack,
     });
     auto song = std::make_shared<Song>();
-    EXPECT_EQ(readSong(smf(0, 96, {track}), *song), kOk);
+    EXPECT_EQ(readSong(smf::file(0, 96, {track}), *song), kOk);
     return song;
 }
 

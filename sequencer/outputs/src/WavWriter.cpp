@@ -1,7 +1,5 @@
 #include "orbelo/outputs/WavWriter.h"
 
-#include "orbelo/base/AtomicSave.h"
-
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -40,11 +38,11 @@ std::array<std::uint8_t, 44> header(int rate, int channels, std::uint32_t dataBy
 } // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, int sampleRate, int channels,
-                                             int& error) {
+                                             int& error, const base::SaveOps& ops) {
     std::unique_ptr<WavWriter> w(new WavWriter);
     w->sampleRate_ = sampleRate;
     w->channels_ = channels;
-    w->file_ = std::make_unique<base::AtomicFile>(path);
+    w->file_ = std::make_unique<base::AtomicFile>(path, ops);
     const auto h = header(sampleRate, channels, 0);
     if (!w->writeAll(h.data(), h.size())) {
         error = w->error_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct DiscardCase {
     std::string script;
     std::vector<int> consumed;
 };
+void PrintTo(const DiscardCase& c, std::ostream* os) {
+    *os << c.label << " (" << c.script << ")";
+}
 
 class Discards : public testing::TestWithParam<DiscardCase> {};
 

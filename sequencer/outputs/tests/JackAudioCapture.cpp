@@ -4,43 +4,32 @@
 
 namespace orbelo::out::test {
 
-JackAudioCapture::JackAudioCapture(const std::string& name) {
-    jack_status_t status{};
-    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
-    if (!client_) {
-        return;
-    }
-    jack_port_t* left =
-        jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    jack_port_t* right =
-        jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+JackAudioCapture::JackAudioCapture(const std::string& name) : client_(name) {
+    jack_port_t* left = client_.addPort("in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+    jack_port_t* right = client_.addPort("in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
     if (!left || !right) {
         return;
     }
     ports_[0] = left;
     ports_[1] = right;
-    jack_set_process_callback(client_, &JackAudioCapture::process, this);
-    if (jack_activate(client_) != 0) {
+    if (!client_.activate(&JackAudioCapture::process, this)) {
         ports_[0] = ports_[1] = nullptr;
     }
 }
 
 JackAudioCapture::~JackAudioCapture() {
-    if (client_) {
-        jack_deactivate(client_);
-        jack_client_close(client_);
-    }
+    client_.close();
 }
 
 bool JackAudioCapture::connectFrom(const std::string& client) {
-    const char** ports =
-        jack_get_ports(client_, (client + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    const char** ports = jack_get_ports(client_.get(), (client + ":").c_str(),
+                                        JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     if (!ports) {
         return false;
     }
     bool ok = true;
     for (int i = 0; i < 2 && ports[i]; ++i) {
-        ok = jack_connect(client_, ports[i], jack_port_name(ports_[i])) == 0 && ok;
+        ok = jack_connect(client_.get(), ports[i], jack_port_name(ports_[i])) == 0 && ok;
     }
     const bool any = ports[0] != nullptr;
     jack_free(ports);
@@ -52,7 +41,7 @@ int JackAudioCapture::process(jack_nframes_t frames, void* data) {
     jack_nframes_t start = 0;
     jack_time_t usecs = 0, next = 0;
     float period = 0;
-    jack_get_cycle_times(self->client_, &start, &usecs, &next, &period);
+    jack_get_cycle_times(self->client_.get(), &start, &usecs, &next, &period);
     float peak = 0;
     for (jack_port_t* port : self->ports_) {
         const auto* in = static_cast<const float*>(jack_port_get_buffer(port, frames));

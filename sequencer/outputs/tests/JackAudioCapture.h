@@ -2,7 +2,7 @@
 // A JACK client with two audio inputs that keeps the peak level of every period with the
 // period's first frame, standing in for a recorder on the JACK graph.
 
-#include <jack/jack.h>
+#include "JackClient.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,11 +25,11 @@ public:
     // Connects every audio output port of `client` to our inputs, in order.
     bool connectFrom(const std::string& client);
     std::vector<Period> periods() const;
-    int sampleRate() const { return static_cast<int>(jack_get_sample_rate(client_)); }
+    int sampleRate() const { return static_cast<int>(jack_get_sample_rate(client_.get())); }
 
 private:
     static int process(jack_nframes_t frames, void* self);
-    jack_client_t* client_ = nullptr;
+    JackClient client_;
     jack_port_t* ports_[2] = {nullptr, nullptr};
     std::vector<Period> periods_ = std::vector<Period>(1 << 16);
     std::atomic<std::size_t> count_{0};

@@ -6,16 +6,11 @@
 
 namespace orbelo::out::test {
 
-JackCapture::JackCapture(const std::string& name) {
-    jack_status_t status{};
-    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
-    if (!client_) {
-        return;
-    }
-    port_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &JackCapture::process, this);
-    jack_set_xrun_callback(client_, &JackCapture::xrun, this);
-    if (!port_ || jack_activate(client_) != 0) {
+JackCapture::JackCapture(const std::string& name) : client_(name) {
+    port_ = client_.addPort("midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    if (port_)
+        jack_set_xrun_callback(client_.get(), &JackCapture::xrun, this);
+    if (!port_ || !client_.activate(&JackCapture::process, this)) {
         port_ = nullptr;
     }
 }
@@ -25,11 +20,7 @@ JackCapture::~JackCapture() {
 }
 
 void JackCapture::close() {
-    if (client_) {
-        jack_deactivate(client_);
-        jack_client_close(client_);
-        client_ = nullptr;
-    }
+    client_.close();
 }
 
 int JackCapture::xrun(void* self) {
@@ -44,7 +35,7 @@ int JackCapture::process(jack_nframes_t frames, void* data) {
     jack_time_t startUsecs = 0;
     jack_time_t nextUsecs = 0;
     float periodUsecs = 0;
-    jack_get_cycle_times(self->client_, &start, &startUsecs, &nextUsecs, &periodUsecs);
+    jack_get_cycle_times(self->client_.get(), &start, &startUsecs, &nextUsecs, &periodUsecs);
     const double nsPerFrame =
         (static_cast<double>(nextUsecs) - static_cast<double>(startUsecs)) * 1000.0 / frames;
     const std::uint32_t n = jack_midi_get_event_count(buffer);

@@ -2,7 +2,7 @@
 // A JACK client with one MIDI input port that records every event with its absolute frame,
 // standing in for a synthesizer on the other end of a JACK MIDI cable.
 
-#include <jack/jack.h>
+#include "JackClient.h"
 
 #include <array>
 #include <atomic>
@@ -27,7 +27,9 @@ public:
     ~JackCapture();
     bool ok() const { return port_ != nullptr; }
     std::string portName() const { return jack_port_name(port_); }
-    jack_client_t* client() const { return client_; }
+    // Another client's port is connected to ours.
+    bool connected() const { return port_ && jack_port_connected(port_) > 0; }
+    jack_client_t* client() const { return client_.get(); }
     // Events recorded so far (safe while recording).
     std::vector<Event> events() const;
     void close();
@@ -37,7 +39,7 @@ public:
 private:
     static int process(jack_nframes_t frames, void* self);
     static int xrun(void* self);
-    jack_client_t* client_ = nullptr;
+    JackClient client_;
     jack_port_t* port_ = nullptr;
     std::vector<Event> events_ = std::vector<Event>(1 << 16);
     std::atomic<std::size_t> count_{0};

@@ -6,17 +6,19 @@
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/testsupport/Poll.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <iostream>
-#include <thread>
 
 using namespace orbelo::out;
 using orbelo::out::test::JackCapture;
+using orbelo::out::test::jackRuns;
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,26 +27,9 @@ using orbelo::base::monotonicNs;
 
 constexpr Nanos kMs = 1'000'000;
 
-// Waits (real time: JACK runs on its own clock) until `done` holds, at most `limit`.
-template <class F> bool waitFor(F done, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-bool jackRuns() {
-    jack_status_t status{};
-    jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
-    if (!c) {
-        return false;
-    }
-    jack_client_close(c);
-    return true;
+// Real time: JACK runs on its own clock.
+bool waitFor(const std::function<bool()>& done) {
+    return orbelo::testsupport::waitFor(done, 5000ms);
 }
 
 } // namespace
@@ -123,8 +108,10 @@ TEST(JackMidi, APortThatDisappearsIsAFailure) {
     int error = -1;
     auto sink = JackMidiSink::open({"orbelo", capture.portName()}, error);
     ASSERT_TRUE(sink) << error;
-    ASSERT_TRUE(waitFor([&] { return sink->failure() == 0; }));
-    std::this_thread::sleep_for(100ms); // a few periods connected
+    // Connected: a message goes through.
+    const std::uint8_t silence[] = {0xB0, 123, 0};
+    sink->send(silence, monotonicNs());
+    ASSERT_TRUE(waitFor([&] { return !capture.events().empty(); }));
     EXPECT_EQ(sink->failure(), 0);
     capture.close();
     EXPECT_TRUE(waitFor([&] { return sink->failure() == orbelo::seq::kErrHardware; }));
@@ -147,11 +134,14 @@ TEST(JackMidi, DiscardedMessagesNeverArrive) {
     sink->discardPending();
     const std::uint8_t silence[] = {0xB0, 123, 0};
     sink->send(silence, t0);
-    ASSERT_TRUE(waitFor([&] { return !capture.events().empty(); }));
-    std::this_thread::sleep_for(600ms);
+    // Due after the discarded note: once it has arrived, the note would have too.
+    const std::uint8_t marker[] = {0xB0, 121, 0};
+    sink->send(marker, t0 + 500 * kMs);
+    ASSERT_TRUE(waitFor([&] { return capture.events().size() >= 2; }));
     const auto got = capture.events();
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].bytes[1], 123);
+    EXPECT_EQ(got[1].bytes[1], 121);
 }
 
 // RtMidi's JACK backend (the reference of the timing benchmark) reaches the same port.
@@ -164,7 +154,7 @@ TEST(JackMidi, RtMidiJackBackendDelivers) {
     int error = -1;
     auto sink = RtMidiSink::open(PortApi::Jack, capture.portName(), error);
     ASSERT_TRUE(sink) << error;
-    std::this_thread::sleep_for(100ms); // RtMidi connects asynchronously to the graph
+    ASSERT_TRUE(waitFor([&] { return capture.connected(); })); // RtMidi connects on its own
     for (std::uint8_t i = 0; i < 10; ++i) {
         const std::uint8_t on[] = {0x90, i, 100};
         sink->send(on, 0);

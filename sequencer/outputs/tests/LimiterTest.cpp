@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -65,15 +66,38 @@ std::vector<double> appliedGains(const Stereo& in, const Stereo& out, int channe
     return gains;
 }
 
+// Frames that sit at the ceiling, as the frame before them did, on the same side, while the
+// input moved: a clipped top. The final clamp alone keeps every sample under the ceiling; only
+// a gain that does its work keeps the waveform's shape, touching the ceiling at a peak and
+// leaving it at once.
+int flatTopFrames(const Stereo& in, const Stereo& out) {
+    const float top = kCeiling * (1 - 1e-5f);
+    int frames = 0;
+    for (int channel : {0, 1}) {
+        const auto& x = channel ? in.right : in.left;
+        const auto& y = channel ? out.right : out.left;
+        for (std::size_t i = kLookahead + 1; i < y.size(); ++i) {
+            const bool sits =
+                (y[i] >= top && y[i - 1] >= top) || (y[i] <= -top && y[i - 1] <= -top);
+            frames += sits && x[i - kLookahead] != x[i - 1 - kLookahead];
+        }
+    }
+    return frames;
+}
+
 struct LoudCase {
     const char* name;
     Shape shape;
 };
 
+void PrintTo(const LoudCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LoudSignal : public testing::TestWithParam<LoudCase> {};
 
-// Whatever comes in, nothing leaves above the ceiling, and the limiter does not take much more
-// than it must: the loudest output stays near the ceiling.
+// Whatever comes in, nothing leaves above the ceiling, not by clipping it flat, and the limiter
+// does not take much more than it must: the loudest output stays near the ceiling.
 TEST_P(LoudSignal, StaysAtOrUnderTheCeiling) {
     const Stereo in = make(44100, GetParam().shape);
     const Stereo out = limit(in);
@@ -84,6 +108,7 @@ TEST_P(LoudSignal, StaysAtOrUnderTheCeiling) {
         peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
     }
     EXPECT_GT(peak, 0.9f * kCeiling);
+    EXPECT_EQ(flatTopFrames(in, out), 0);
 }
 
 // The result does not depend on how the audio is cut into buffers.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,22 @@ struct ResetCase {
     SynthReset reset;
     bool heard;
 };
+std::string nameOf(SynthReset reset) {
+    switch (reset) {
+    case SynthReset::GM:
+        return "GM";
+    case SynthReset::GS:
+        return "GS";
+    case SynthReset::XG:
+        return "XG";
+    case SynthReset::None:
+        break;
+    }
+    return "None";
+}
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << "reset " << nameOf(c.reset);
+}
 class SongChange : public testing::TestWithParam<ResetCase> {};
 
 // A piece that turned channel 1 down to nothing leaves it silent for the next piece only when
@@ -128,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SongChange,
                          testing::Values(ResetCase{SynthReset::GM, true},
                                          ResetCase{SynthReset::GS, true},
                                          ResetCase{SynthReset::XG, true},
-                                         ResetCase{SynthReset::None, false}));
+                                         ResetCase{SynthReset::None, false}),
+                         [](const auto& info) { return nameOf(info.param.reset); });
 
 TEST(OfflineSynth, DiscardedMessagesNeverSound) {
     auto s = openSynth();
@@ -152,6 +171,9 @@ struct BadFont {
     const char* why;
     Kind kind = File;
 };
+void PrintTo(const BadFont& f, std::ostream* os) {
+    *os << f.name;
+}
 class BrokenSoundFont : public testing::TestWithParam<BadFont> {};
 
 TEST_P(BrokenSoundFont, GivesAnErrorNamingTheFile) {
@@ -186,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFont{"truncated.sf2", "RIFF\x04\0\0\0sfbkLIST", 16, "cannot be loaded"},
                     // No regular file: refused at once, as a file that cannot be read.
                     BadFont{"fifo.sf2", nullptr, 0, "cannot be read", BadFont::Fifo},
-                    BadFont{"folder.sf2", nullptr, 0, "cannot be read", BadFont::Folder}));
+                    BadFont{"folder.sf2", nullptr, 0, "cannot be read", BadFont::Folder}),
+    [](const auto& info) {
+        const std::string file = info.param.name;
+        return file.substr(0, file.find('.'));
+    });
 
 TEST(OfflineSynth, TheEnvironmentNamesTheDefaultSoundFont) {
     ::setenv("ORBELO_SOUNDFONT", "/somewhere/else.sf3", 1);
@@ -196,9 +222,13 @@ TEST(OfflineSynth, TheEnvironmentNamesTheDefaultSoundFont) {
 }
 
 struct GainEnvironment {
+    const char* name;
     const char* value; // null: not set
     double gain;
 };
+void PrintTo(const GainEnvironment& g, std::ostream* os) {
+    *os << "ORBELO_GAIN=" << (g.value ? g.value : "(not set)");
+}
 class DefaultGain : public testing::TestWithParam<GainEnvironment> {};
 
 TEST_P(DefaultGain, ComesFromTheEnvironmentWhenItIsANumberInRange) {
@@ -210,13 +240,17 @@ TEST_P(DefaultGain, ComesFromTheEnvironmentWhenItIsANumberInRange) {
     EXPECT_DOUBLE_EQ(defaultGain(), GetParam().gain);
     ::unsetenv("ORBELO_GAIN");
 }
-INSTANTIATE_TEST_SUITE_P(
-    Values, DefaultGain,
-    testing::Values(GainEnvironment{nullptr, kDefaultGain}, GainEnvironment{"", kDefaultGain},
-                    GainEnvironment{"0.3", 0.3}, GainEnvironment{"0", 0.0},
-                    GainEnvironment{"10", 10.0}, GainEnvironment{"10.5", kDefaultGain},
-                    GainEnvironment{"-1", kDefaultGain}, GainEnvironment{"0.3x", kDefaultGain},
-                    GainEnvironment{"loud", kDefaultGain}));
+INSTANTIATE_TEST_SUITE_P(Values, DefaultGain,
+                         testing::Values(GainEnvironment{"NotSet", nullptr, kDefaultGain},
+                                         GainEnvironment{"Empty", "", kDefaultGain},
+                                         GainEnvironment{"Fraction", "0.3", 0.3},
+                                         GainEnvironment{"Zero", "0", 0.0},
+                                         GainEnvironment{"Ten", "10", 10.0},
+                                         GainEnvironment{"AboveTen", "10.5", kDefaultGain},
+                                         GainEnvironment{"Negative", "-1", kDefaultGain},
+                                         GainEnvironment{"TrailingLetter", "0.3x", kDefaultGain},
+                                         GainEnvironment{"Word", "loud", kDefaultGain}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The engine silences with sustain off, All Sound Off, Reset All Controllers and All Notes Off
 // in one go: the sound must stop at once, not fade out as after a note-off.
@@ -242,7 +276,13 @@ INSTANTIATE_TEST_SUITE_P(Orders, AllSoundOff,
                          testing::Values(std::vector<std::uint8_t>{120},
                                          std::vector<std::uint8_t>{120, 123},
                                          std::vector<std::uint8_t>{64, 120, 121, 123},
-                                         std::vector<std::uint8_t>{64, 66, 67, 120, 121, 123}));
+                                         std::vector<std::uint8_t>{64, 66, 67, 120, 121, 123}),
+                         [](const auto& info) {
+                             std::string name = "Controllers";
+                             for (std::uint8_t c : info.param)
+                                 name += "_" + std::to_string(c);
+                             return name;
+                         });
 
 // What the player sends to silence a channel on a stop or a pause.
 constexpr std::uint8_t kSilence[] = {64, 66, 67, 120, 121, 123};
@@ -256,6 +296,9 @@ struct HeldChord {
     std::uint8_t reverb; // CC 91
     std::uint8_t chorus; // CC 93
 };
+void PrintTo(const HeldChord& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SilenceAfterAHeldChord : public testing::TestWithParam<HeldChord> {};
 

@@ -4,28 +4,21 @@
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/CommandFront.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/testsupport/Poll.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <functional>
 
 using namespace orbelo::out;
 using orbelo::out::test::JackCapture;
+using orbelo::out::test::jackRuns;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool jackRuns() {
-    jack_status_t status{};
-    jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
-    if (!c) {
-        return false;
-    }
-    jack_client_close(c);
-    return true;
-}
 
 int deviceOf(const SystemDevices& list, const std::string& port) {
     for (int i = 1; i < list.count(); ++i) {
@@ -41,6 +34,23 @@ bool isNoteOn(const JackCapture::Event& e) {
 }
 bool isAllNotesOff(const JackCapture::Event& e) {
     return e.size == 3 && (e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 123;
+}
+
+// Real time: the piece plays on the player's thread, JACK on its own clock.
+bool waitFor(const std::function<bool()>& done) {
+    return orbelo::testsupport::waitFor(done, 5000ms);
+}
+
+bool notesHeard(const JackCapture& port, std::size_t notes) {
+    const auto events = port.events();
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), isNoteOn)) >= notes;
+}
+
+// The port was silenced after the last note it got.
+bool silenced(const JackCapture& port) {
+    const auto events = port.events();
+    const auto lastNote = std::find_if(events.rbegin(), events.rend(), isNoteOn);
+    return std::find_if(events.rbegin(), lastNote, isAllNotesOff) != lastNote;
 }
 
 } // namespace
@@ -68,16 +78,16 @@ TEST(PortSwitch, APlayingSongMovesToAnotherJackPort) {
     ASSERT_EQ(send("Open " + file + " type Sequencer alias Orbelo"), 0);
     ASSERT_EQ(send("set Orbelo port  " + std::to_string(a) + " notify"), 0);
     ASSERT_EQ(send("play Orbelo notify"), 0);
-    std::this_thread::sleep_for(1200ms); // a few notes of the scale
+    ASSERT_TRUE(waitFor([&] { return notesHeard(first, 2); })); // a few notes of the scale
 
     ASSERT_EQ(send("Pause Orbelo notify"), 0);
     ASSERT_EQ(send("set Orbelo port  " + std::to_string(b) + " notify"), 0);
     ASSERT_EQ(send("play Orbelo notify"), 0);
-    std::this_thread::sleep_for(300ms); // let the old port's last messages arrive
+    ASSERT_TRUE(waitFor([&] { return silenced(first); })); // the old port's last messages
     const auto oldPort = first.events();
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(waitFor([&] { return notesHeard(second, 2); }));
     ASSERT_EQ(send("Stop Orbelo"), 0);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitFor([&] { return silenced(second); }));
     ASSERT_EQ(send("close Orbelo"), 0);
 
     const auto one = first.events();

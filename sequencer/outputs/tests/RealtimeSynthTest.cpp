@@ -6,120 +6,34 @@
 #include "orbelo/outputs/Synth.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/testsupport/Poll.h"
+#include "orbelo/testsupport/SoundServices.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 using namespace orbelo::out;
 using orbelo::out::test::firstAbove;
+using orbelo::out::test::jackRuns;
 using orbelo::out::test::peak;
+using orbelo::testsupport::pulseRuns;
+using orbelo::testsupport::SinkRecorder;
+using orbelo::testsupport::waitFor;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
 using orbelo::base::monotonicNs;
 
 constexpr Nanos kMs = 1'000'000;
-constexpr int kRate = 48000;
-
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool pulseRuns() {
-    return std::getenv("PULSE_SERVER") && run({"pactl", "info"}) == 0;
-}
-
-// parec recording the null sink's monitor into a raw file, stopped by its process id.
-class Recorder {
-public:
-    explicit Recorder(const fs::path& file) : file_(file) {
-        const char* sink = std::getenv("ORBELO_NULL_SINK");
-        std::vector<std::string> args{"parec",
-                                      "-d",
-                                      std::string(sink ? sink : "orbelo_null") + ".monitor",
-                                      "--raw",
-                                      "--format=s16le",
-                                      "--rate=" + std::to_string(kRate),
-                                      "--channels=2",
-                                      "--latency-msec=20",
-                                      file.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-        }
-    }
-    ~Recorder() { end(); }
-    // True once audio arrives (parec may take a while to connect on a busy machine).
-    bool waitForData() const {
-        for (int i = 0; i < 500 && pid_ > 0; ++i) {
-            std::error_code ec;
-            if (fs::file_size(file_, ec) > 4800 && !ec) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-    void end() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGINT);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = 0;
-        }
-    }
-    std::vector<std::int16_t> stop() {
-        end();
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-        std::vector<std::int16_t> samples(bytes.size() / 2);
-        if (!samples.empty()) {
-            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        }
-        return samples;
-    }
-
-private:
-    fs::path file_;
-    pid_t pid_ = 0;
-};
+constexpr int kRate = SinkRecorder::kRate;
 
 void msg(orbelo::seq::MidiSink& s, Nanos due, std::initializer_list<std::uint8_t> bytes) {
     s.send(std::span<const std::uint8_t>(bytes.begin(), bytes.size()), due);
@@ -151,8 +65,8 @@ TEST(RealtimeSynth, PlaysIntoTheSoundServerAndStops) {
     EXPECT_EQ(synth->driver(), "pulseaudio");
 
     const fs::path file = fs::temp_directory_path() / ("orbelo-rec-" + std::to_string(::getpid()));
-    Recorder rec(file);
-    ASSERT_TRUE(rec.waitForData());
+    SinkRecorder rec(file.string());
+    ASSERT_TRUE(waitFor([&] { return rec.bytes() > 4800; }, 5000ms)) << "parec records nothing";
 
     const Nanos t0 = monotonicNs() + 100 * kMs;
     msg(*synth, t0, {0xC0, 0});
@@ -163,7 +77,8 @@ TEST(RealtimeSynth, PlaysIntoTheSoundServerAndStops) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 1500 * kMs - monotonicNs()));
     stop(*synth, monotonicNs());
     std::this_thread::sleep_for(3500ms);
-    const auto audio = rec.stop();
+    rec.end();
+    const auto audio = rec.samples();
     if (!std::getenv("ORBELO_KEEP_RECORDING")) {
         fs::remove(file);
     }
@@ -181,19 +96,6 @@ TEST(RealtimeSynth, PlaysIntoTheSoundServerAndStops) {
     EXPECT_LT(peak(audio, quietFrom, static_cast<std::int64_t>(audio.size() / 2)), 8);
 }
 
-// Polls `done` every 10 ms for at most `limit`: the audio thread and the stream's keeper run
-// on their own, on the real clock.
-template <typename F> bool within(std::chrono::milliseconds limit, F done) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // A silent synthesizer closes its audio stream (an open one costs CPU for nothing) and opens
 // it again for the next message: the note after the pause is heard, and a closed stream is
 // no failure.
@@ -209,8 +111,8 @@ TEST(RealtimeSynth, ClosesItsStreamWhileSilentAndOpensItForTheNextNote) {
 
     const fs::path file =
         fs::temp_directory_path() / ("orbelo-idle-rec-" + std::to_string(::getpid()));
-    Recorder rec(file);
-    ASSERT_TRUE(rec.waitForData());
+    SinkRecorder rec(file.string());
+    ASSERT_TRUE(waitFor([&] { return rec.bytes() > 4800; }, 5000ms)) << "parec records nothing";
 
     const Nanos t0 = monotonicNs() + synth->lookahead();
     msg(*synth, t0, {0xC0, 19});
@@ -218,7 +120,7 @@ TEST(RealtimeSynth, ClosesItsStreamWhileSilentAndOpensItForTheNextNote) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 400 * kMs - monotonicNs()));
     stop(*synth, monotonicNs());
     // Silence for a second (the synthesizer's own quiet time), then the idle time.
-    ASSERT_TRUE(within(5000ms, [&] { return !synth->streaming(); }));
+    ASSERT_TRUE(waitFor([&] { return !synth->streaming(); }, 5000ms));
     EXPECT_EQ(synth->failure(), 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(synth->streaming());
@@ -226,12 +128,13 @@ TEST(RealtimeSynth, ClosesItsStreamWhileSilentAndOpensItForTheNextNote) {
 
     const Nanos t1 = monotonicNs() + synth->lookahead();
     msg(*synth, t1, {0x90, 67, 110});
-    ASSERT_TRUE(within(2000ms, [&] { return synth->streaming(); }));
+    ASSERT_TRUE(waitFor([&] { return synth->streaming(); }, 2000ms));
     std::this_thread::sleep_for(std::chrono::nanoseconds(t1 + 400 * kMs - monotonicNs()));
     stop(*synth, monotonicNs());
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(synth->failure(), 0);
-    const auto audio = rec.stop();
+    rec.end();
+    const auto audio = rec.samples();
     if (!std::getenv("ORBELO_KEEP_RECORDING")) {
         fs::remove(file);
     }
@@ -299,16 +202,6 @@ TEST(RealtimeSynth, TheStreamCarriesTheNamesOfTheOptions) {
     }
     EXPECT_EQ(SynthOptions{}.applicationName, "Orbelo32");
     EXPECT_EQ(SynthOptions{}.mediaRole, "music");
-}
-
-bool jackRuns() {
-    jack_status_t status{};
-    jack_client_t* c = jack_client_open("orbelo-probe", JackNoStartServer, &status);
-    if (!c) {
-        return false;
-    }
-    jack_client_close(c);
-    return true;
 }
 
 // The same through a JACK server, which runs at its own rate (48 kHz here): the notes sound

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 using namespace orbelo::out;
 using orbelo::out::test::peak;
@@ -40,6 +41,10 @@ std::shared_ptr<orbelo::seq::Song> songOf(const std::vector<std::uint8_t>& bytes
 
 struct Level {
     std::int64_t clipped = 0; // samples at full scale
+    // Samples sitting flat at the top: the third and later of equal samples in a row on one
+    // channel, from 29000 (just under the limiter's ceiling of -1 dBFS) up. A limiter that only
+    // clamps makes them at its ceiling, below full scale; one that lowers the gain does not.
+    std::int64_t flatTops = 0;
     int peak = 0;
     double rms = 0; // of full scale
 };
@@ -47,9 +52,11 @@ struct Level {
 Level levelOf(const std::vector<std::int16_t>& audio) {
     Level level;
     double squares = 0;
-    for (std::int16_t s : audio) {
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        const std::int16_t s = audio[i];
         const int a = std::abs(static_cast<int>(s));
         level.clipped += a >= 32767;
+        level.flatTops += a >= 29000 && i >= 4 && audio[i - 2] == s && audio[i - 4] == s;
         level.peak = std::max(level.peak, a);
         squares += static_cast<double>(s) * s;
     }
@@ -157,14 +164,15 @@ Level renderLevel(const std::shared_ptr<const orbelo::seq::Song>& song, std::opt
 }
 
 // All 16 channels fortissimo: the synthesizer alone goes far over full scale. Nothing may
-// clip, and the limiter must not buy that with a quieter result than the quieter gain
-// FluidSynth itself starts with (0.2) gives.
+// clip, at full scale or flat at the ceiling, and the limiter must not buy that with a quieter
+// result than the quieter gain FluidSynth itself starts with (0.2) gives.
 TEST(Render, AllChannelsFortissimoNeverClip) {
     auto song = songOf(orbelo::out::test::fortissimoSong());
     ASSERT_TRUE(song);
     TempDir dir;
     const Level level = renderLevel(song, std::nullopt, dir.path / "loud.wav");
     EXPECT_EQ(level.clipped, 0);
+    EXPECT_EQ(level.flatTops, 0);
     EXPECT_LE(level.peak, 29205); // -1 dBFS
     const Level reference = renderLevel(song, 0.2, dir.path / "reference.wav");
     EXPECT_EQ(reference.clipped, 0);
@@ -186,10 +194,14 @@ TEST(Render, TheGainScalesAQuietPiece) {
 }
 
 struct RenderFailure {
+    const char* name;
     const char* soundFont;
     const char* target; // relative to the temp folder
     int error;
 };
+void PrintTo(const RenderFailure& f, std::ostream* os) {
+    *os << f.name;
+}
 class RenderFails : public testing::TestWithParam<RenderFailure> {};
 
 // A failed render says why and leaves an older file as it was.
@@ -211,8 +223,10 @@ TEST_P(RenderFails, KeepsTheOldFile) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     }
 }
-INSTANTIATE_TEST_SUITE_P(Cases, RenderFails,
-                         testing::Values(RenderFailure{"/nonexistent/font.sf2", "out.wav",
-                                                       orbelo::seq::kErrCannotLoadDriver},
-                                         RenderFailure{"", "missing-folder/out.wav",
-                                                       orbelo::seq::kErrCannotOpenDevice}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderFails,
+    testing::Values(RenderFailure{"MissingSoundFont", "/nonexistent/font.sf2", "out.wav",
+                                  orbelo::seq::kErrCannotLoadDriver},
+                    RenderFailure{"MissingFolder", "", "missing-folder/out.wav",
+                                  orbelo::seq::kErrCannotOpenDevice}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace orbelo::out;
@@ -63,59 +62,21 @@ TEST(WavWriter, WritesHeaderAndSamples) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
 }
 
-// A render replacing an earlier one keeps what the user gave that file: its mode and the
-// symbolic link that leads to it.
-TEST(WavWriter, ReplacingKeepsModeAndSymbolicLink) {
-    TempDir dir;
-    const fs::path real = dir.path / "renders" / "song.wav";
-    fs::create_directory(real.parent_path());
-    { std::ofstream(real) << "old render"; }
-    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
-    const fs::path link = dir.path / "song.wav";
-    fs::create_symlink(real, link);
-
-    int err = -1;
-    auto w = WavWriter::create(link, 22050, 1, err);
-    ASSERT_TRUE(w) << err;
-    ASSERT_TRUE(w->write(std::vector<std::int16_t>{1, 2, 3}));
-    ASSERT_TRUE(w->commit()) << w->error();
-    w.reset();
-
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(slurp(real).size(), 44u + 6u);
-    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator{}),
-              1);
-}
-
-TEST(WavWriter, AFullDiskKeepsTheOldFile) {
+// Keeping the old file on any failure is the atomic save's own work (base/tests): a render
+// goes through it, so a failed write leaves the old render alone and no temporary file.
+TEST(WavWriter, GoesThroughTheAtomicSave) {
     TempDir dir;
     const fs::path out = dir.path / "song.wav";
     { std::ofstream(out) << "old render"; }
-
-    // A file size limit stands in for a full disk: writes past it fail with EFBIG.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int err = 0;
-    auto w = WavWriter::create(out, 44100, 2, err);
-    bool wrote = w != nullptr;
-    const std::vector<std::int16_t> block(44100, 7);
-    for (int i = 0; i < 4 && wrote; ++i) {
-        wrote = w->write(block);
-    }
-    const bool committed = w && w->commit();
-    const int why = w ? w->error() : err;
+    // The header is the first write; the samples, the second, find the disk full.
+    auto w = WavWriter::create(out, 44100, 2, err,
+                               orbelo::base::failNth(orbelo::base::SaveStep::Write, 2, ENOSPC));
+    ASSERT_TRUE(w) << err;
+    EXPECT_FALSE(w->write(std::vector<std::int16_t>(44100, 7)));
+    EXPECT_FALSE(w->commit());
+    EXPECT_EQ(w->error(), ENOSPC);
     w.reset();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-
-    EXPECT_FALSE(wrote);
-    EXPECT_FALSE(committed);
-    EXPECT_EQ(why, EFBIG);
     const auto b = slurp(out);
     EXPECT_EQ(std::string(b.begin(), b.end()), "old render");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);

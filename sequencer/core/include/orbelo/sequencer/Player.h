@@ -91,6 +91,9 @@ public:
 
 private:
     struct Notices;
+    // Where pause, stop and seek to start leave the piece.
+    enum class Halt { Pause, Stop, ToStart };
+    int halt(Halt how);
     void stopThread();
     void startThread();
     void threadMain();

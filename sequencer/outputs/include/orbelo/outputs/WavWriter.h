@@ -4,22 +4,22 @@
 // whose mode and symbolic link are kept. Until commit() succeeds the target is untouched; a
 // writer destroyed without commit() removes its temporary file.
 
+#include "orbelo/base/AtomicSave.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
-namespace orbelo::base {
-class AtomicFile;
-}
-
 namespace orbelo::out {
 
 class WavWriter {
 public:
-    // Null on failure, with `error` set to the errno that stopped it.
+    // Null on failure, with `error` set to the errno that stopped it. `ops` are the system
+    // calls of the save (tests inject faults).
     static std::unique_ptr<WavWriter> create(const std::string& path, int sampleRate, int channels,
-                                             int& error);
+                                             int& error,
+                                             const base::SaveOps& ops = base::SaveOps::system());
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
