@@ -12,11 +12,14 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QListView>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,40 @@ inline std::vector<std::string> listTexts(RowluxCalls& list) {
 }
 
 // Saves a picture of `w` as build/screenshots/<name>.png.
+// Pixels of `image` inside `area` close to `colour` (each channel within `tolerance`).
+inline int pixelsOf(const QImage& image, const QRect& area, const QColor& colour,
+                    int tolerance = 40) {
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    }
+    return n;
+}
+
+// Whether `w`'s text is drawn: its picture changes when the text is taken away (signals
+// blocked: no handler runs).
+template <class W> bool drawsItsText(W* w) {
+    const QImage with = w->grab().toImage();
+    const QString text = w->text();
+    {
+        const QSignalBlocker quiet(w);
+        w->setText(QString());
+    }
+    const QImage without = w->grab().toImage();
+    {
+        const QSignalBlocker quiet(w);
+        w->setText(text);
+    }
+    return !text.isEmpty() && with != without;
+}
+
 inline QString saveScreenshot(QWidget* w, const QString& name) {
     const QString dir = QStringLiteral(ORBELO_SCREENSHOTS);
     QDir().mkpath(dir);

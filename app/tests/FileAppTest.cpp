@@ -391,7 +391,20 @@ TEST_F(FileAppTest, Screenshot) {
     click(editor().DispTitle());
     clickItem(listControl(), 2);
     const QString file = testing::saveScreenshot(&editor(), QStringLiteral("fileapp"));
-    EXPECT_FALSE(QImage(file).isNull());
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    // Each item's text is drawn in its group's colour: the sixth's in group 6's purple, the
+    // second's in group 2's dark red (the list's sixteen fixed colours).
+    QAbstractItemView* view = testing::listView(listControl());
+    auto itemArea = [&](int i) {
+        return view->visualRect(view->model()->index(i, 0))
+            .translated(view->viewport()->mapTo(&editor(), QPoint(0, 0)));
+    };
+    const QColor purple(128, 0, 128);
+    const QColor darkRed(128, 0, 0);
+    EXPECT_GT(testing::pixelsOf(shot, itemArea(5), purple, 30), 10);
+    EXPECT_EQ(testing::pixelsOf(shot, itemArea(5), darkRed, 30), 0);
+    EXPECT_GT(testing::pixelsOf(shot, itemArea(1), darkRed, 30), 10);
     EXPECT_EQ(listItems()[1], QStringLiteral("昼下がりのワルツ"));
     EXPECT_EQ(list().ItemColor(5), 6);
     EXPECT_EQ(list().ItemFont(3), 0);

@@ -449,5 +449,50 @@ TEST_F(AppFixture, VolumeStartsTheMixerOrSaysItCannot) {
     EXPECT_EQ(ui_.messages[0].icon, MsgIcon::Exclamation);
 }
 
+// ---- the window shows the jukebox -----------------------------------------------------------
+
+// Whatever state the jukebox is in, the window's buttons, menu items, check marks and labels
+// are the jukebox's, whoever moved it there.
+TEST_F(PlayFlow, TheWindowShowsTheJukeboxInEveryState) {
+    startOnList();
+    Jukebox& j = jukebox();
+    auto expectShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const EnabledControls e = j.enabledControls();
+        QString expected;
+        for (bool on : e.buttons)
+            expected += on ? u'1' : u'0';
+        EXPECT_EQ(buttons(w()), expected);
+        for (QAction* a : {w().FIleOpen, w().FileSave, w().FileSaveAs, w().FileCreate, w().RANDAM,
+                           w().Reset, w().IDC_PARAM})
+            EXPECT_EQ(a->isEnabled(), e.fileCommands) << a->objectName().toStdString();
+        EXPECT_EQ(w().FileEdit->isEnabled(), e.editList);
+        EXPECT_EQ(w().RANDAM->isChecked(), j.RandomMode != 0);
+        EXPECT_EQ(w().REPEAT->isChecked(), j.RepeatMode != 0);
+        EXPECT_EQ(w().TimeForm->isChecked(), j.remainingTime());
+        EXPECT_EQ(w().DispTitle->isChecked(), j.ShowTitles != 0);
+        EXPECT_EQ(w().Label1->text(), j.titleText());
+        EXPECT_EQ(w().Label2->text(), j.placeText());
+        EXPECT_EQ(w().TimmerCount->text(), j.timeText());
+        EXPECT_EQ(w().Temp->value(), j.tempoSlider());
+        EXPECT_EQ(w().windowTitle(), j.caption());
+    };
+    expectShown("loaded");
+    j.toggleRepeat();
+    j.setShowTitles(true);
+    j.setTempoSlider(4);
+    expectShown("modes set by the jukebox");
+    j.play();
+    advance(1000);
+    expectShown("playing");
+    j.pause();
+    expectShown("paused");
+    j.step();
+    expectShown("next entry");
+    j.setRemainingTime(false);
+    j.ShowTime();
+    expectShown("elapsed time");
+}
+
 } // namespace
 } // namespace orbelo::app::test

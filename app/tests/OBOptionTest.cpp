@@ -214,7 +214,14 @@ TEST_F(OBOptionTest, Screenshot) {
     jukebox().PriorityNumber = 12;
     open();
     const QString file = testing::saveScreenshot(&options(), QStringLiteral("oboption"));
-    EXPECT_FALSE(QImage(file).isNull());
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    // The numbers are drawn in their boxes, the switches with their check marks.
+    EXPECT_EQ(options().GroupNum()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(testing::drawsItsText(options().GroupNum()));
+    EXPECT_TRUE(testing::drawsItsText(options().PriNum()));
+    EXPECT_TRUE(options().PlayRandam()->isChecked());
+    EXPECT_FALSE(options().PlayRepeat()->isChecked());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ const QStringList kSongs = {QStringLiteral("01 朝.mid"), QStringLiteral("02 昼
                             QStringLiteral("05.mid"),    QStringLiteral("06.mid")};
 
 class PropatyTest : public DialogFixture {
-protected:
+public:
     void SetUp() override {
         DialogFixture::SetUp();
         openEditor(kSongs);
@@ -103,29 +103,57 @@ TEST_F(PropatyTest, EveryKeystrokeOfTheTitleIsStoredAndMakesTheItemBold) {
     EXPECT_EQ(stored(2).title, QString());
 }
 
-TEST_F(PropatyTest, GroupArrowStoresTheNextGroupKeepsTheRestAndColoursTheItem) {
-    open(3);
-    clickArrow(entryDialog().GrpSlider(), true);
-    const Stored s = stored(3);
-    EXPECT_EQ(s.grp, 3);
-    EXPECT_EQ(s.pri, 5);
-    EXPECT_EQ(s.flag, 77);
-    EXPECT_EQ(list().ItemColor(3), 3);
-    EXPECT_EQ(entryDialog().GrpText()->text(), QStringLiteral("3"));
-    EXPECT_EQ(QApplication::focusWidget(), entryDialog().GrpText());
+// The group and the priority rows work alike; only the group colours the list's item.
+struct NumberField {
+    const char* name;
+    QLineEdit* (Propaty::*box)() const;
+    NumberBar* (Propaty::*bar)() const;
+    qint16 PropatyTest::Stored::*stored;
+    qint16 PropatyTest::Stored::*other;
+    bool coloursTheItem;
+};
+
+const NumberField kGroup{"Group",
+                         &Propaty::GrpText,
+                         &Propaty::GrpSlider,
+                         &PropatyTest::Stored::grp,
+                         &PropatyTest::Stored::pri,
+                         true};
+const NumberField kPriority{"Priority",
+                            &Propaty::PriText,
+                            &Propaty::PriSlider,
+                            &PropatyTest::Stored::pri,
+                            &PropatyTest::Stored::grp,
+                            false};
+
+void PrintTo(const NumberField& f, std::ostream* os) {
+    *os << f.name;
 }
 
-TEST_F(PropatyTest, PriorityArrowStoresThePriorityOnlyAndLeavesTheItem) {
-    open(3);
-    clickArrow(entryDialog().PriSlider(), false);
+class PropatyArrows : public PropatyTest,
+                      public ::testing::WithParamInterface<std::pair<NumberField, bool>> {};
+
+TEST_P(PropatyArrows, StoreTheNextNumberKeepTheRestAndTakeNoFocus) {
+    const auto& [field, up] = GetParam();
+    open(3); // group 2, priority 5, flag 77
+    const Stored before = stored(3);
+    clickArrow((entryDialog().*field.bar)(), up);
     const Stored s = stored(3);
-    EXPECT_EQ(s.pri, 4);
-    EXPECT_EQ(s.grp, 2);
+    const qint16 expected = qint16(before.*field.stored + (up ? 1 : -1));
+    EXPECT_EQ(s.*field.stored, expected);
+    EXPECT_EQ(s.*field.other, before.*field.other);
     EXPECT_EQ(s.flag, 77);
-    EXPECT_EQ(list().ItemColor(3), 0);
-    EXPECT_EQ(entryDialog().PriText()->text(), QStringLiteral("4"));
-    EXPECT_EQ(QApplication::focusWidget(), entryDialog().PriText());
+    EXPECT_EQ(list().ItemColor(3), field.coloursTheItem ? expected : 0);
+    EXPECT_EQ((entryDialog().*field.box)()->text(), QString::number(expected));
+    EXPECT_EQ(QApplication::focusWidget(), (entryDialog().*field.box)());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PropatyArrows,
+                         ::testing::Values(std::pair{kGroup, true}, std::pair{kPriority, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.first.name) +
+                                    (info.param.second ? "Up" : "Down");
+                         });
 
 TEST_F(PropatyTest, TypingAGroupStoresItWithEveryKeystrokeThatChangesTheNumber) {
     open(0);
@@ -157,30 +185,32 @@ const auto kNumberRows =
                       NumberRow{"-5", -5, 0, false}, NumberRow{"32767", 32767, 32767, false},
                       NumberRow{"99999", 9, 9, true}, NumberRow{"-40000", 9, 9, true});
 
-class PropatyNumbers : public PropatyTest, public ::testing::WithParamInterface<NumberRow> {};
-
-TEST_P(PropatyNumbers, GroupTextIsReadByTheNumberRule) {
-    open(4);
-    paste(entryDialog().GrpText(), QStringLiteral("9"));
-    ASSERT_EQ(stored(4).grp, 9);
-    paste(entryDialog().GrpText(), QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(stored(4).grp, GetParam().stored);
-    EXPECT_EQ(entryDialog().GrpSlider()->value(), GetParam().bar);
-    EXPECT_EQ(entryDialog().GrpText()->palette().color(QPalette::Text) == QColor(Qt::red),
-              GetParam().refused);
+void PrintTo(const NumberRow& r, std::ostream* os) {
+    *os << '"' << r.text << '"';
 }
 
-TEST_P(PropatyNumbers, PriorityTextIsReadByTheNumberRule) {
+class PropatyNumbers : public PropatyTest,
+                       public ::testing::WithParamInterface<std::tuple<NumberField, NumberRow>> {};
+
+TEST_P(PropatyNumbers, TextIsReadByTheNumberRule) {
+    const auto& [field, row] = GetParam();
+    QLineEdit* box = (entryDialog().*field.box)();
     open(4);
-    paste(entryDialog().PriText(), QStringLiteral("9"));
-    ASSERT_EQ(stored(4).pri, 9);
-    paste(entryDialog().PriText(), QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(stored(4).pri, GetParam().stored);
-    EXPECT_EQ(stored(4).grp, 0);
-    EXPECT_EQ(entryDialog().PriSlider()->value(), GetParam().bar);
+    paste(box, QStringLiteral("9"));
+    ASSERT_EQ(stored(4).*field.stored, 9);
+    paste(box, QString::fromUtf8(row.text));
+    EXPECT_EQ(stored(4).*field.stored, row.stored);
+    EXPECT_EQ(stored(4).*field.other, 0);
+    EXPECT_EQ((entryDialog().*field.bar)()->value(), row.bar);
+    EXPECT_EQ(box->palette().color(QPalette::Text) == QColor(Qt::red), row.refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PropatyNumbers, kNumberRows);
+INSTANTIATE_TEST_SUITE_P(Rows, PropatyNumbers,
+                         ::testing::Combine(::testing::Values(kGroup, kPriority), kNumberRows),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(PropatyTest, AStoredNumberOutsideTheArrowsRangeIsShownAndKept) {
     ASSERT_EQ(stak().SetInfo(2, 0, -3, -7), 0);
@@ -275,7 +305,13 @@ TEST_F(PropatyTest, Screenshot) {
     ASSERT_EQ(stak().SetInfo(3, 77, 12, 4), 0);
     open(3);
     const QString file = testing::saveScreenshot(&entryDialog(), QStringLiteral("propaty"));
-    EXPECT_FALSE(QImage(file).isNull());
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    // The file's name and the group number are drawn where they belong.
+    EXPECT_FALSE(entryDialog().fname()->text().isEmpty());
+    EXPECT_TRUE(testing::drawsItsText(entryDialog().fname()));
+    EXPECT_EQ(entryDialog().GrpText()->text(), QStringLiteral("4"));
+    EXPECT_TRUE(testing::drawsItsText(entryDialog().GrpText()));
 }
 
 } // namespace

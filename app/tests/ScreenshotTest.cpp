@@ -70,7 +70,16 @@ TEST_F(Screenshots, VersionDialog) {
     EXPECT_EQ(v.windowTitle(), QStringLiteral("バージョン"));
     EXPECT_EQ(v.Label1->text(), QStringLiteral("Orbelo32 Ver 0.90"));
     settle();
-    save(&v, QStringLiteral("ORBVersion.png"));
+    const QImage shot(save(&v, QStringLiteral("ORBVersion.png")));
+    ASSERT_FALSE(shot.isNull());
+    // The program's icon is drawn in its box: more than the dialog's own colour there.
+    const QRect icon(v.Picture1->mapTo(&v, QPoint(0, 0)), v.Picture1->size());
+    const QColor back = v.palette().color(QPalette::Window);
+    int painted = 0;
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+        for (int x = icon.left(); x <= icon.right(); ++x)
+            painted += shot.pixelColor(x, y) != back ? 1 : 0;
+    EXPECT_GT(painted, icon.width() * icon.height() / 4);
     v.Command1->click();
     EXPECT_FALSE(v.isVisible());
 }
@@ -80,10 +89,10 @@ TEST_F(Screenshots, HelpShowsItsContentsPage) {
     program().obMain().HelpMokuji->trigger();
     HelpViewer& h = program().helpViewer();
     EXPECT_TRUE(h.isVisible());
-    EXPECT_FALSE(h.browser()->toPlainText().isEmpty());
-    if (!h.folder().isEmpty()) {
-        EXPECT_TRUE(h.browser()->source().toString().endsWith(QStringLiteral("index.html")));
-    }
+    // The pages of the source tree: the contents page, with its heading.
+    EXPECT_EQ(h.folder(), QStringLiteral(ORBELO_HELP_DIR));
+    EXPECT_TRUE(h.browser()->source().toString().endsWith(QStringLiteral("index.html")));
+    EXPECT_TRUE(h.browser()->toPlainText().contains(QStringLiteral("Orbelo32 ヘルプ 目次")));
     settle();
     save(&h, QStringLiteral("HelpViewer.png"));
     jukebox().ProgramEnd();

@@ -463,7 +463,10 @@ TEST_F(AppFixture, SigtermRunsTheSameShutdownOnTheGuiThreadOnce) {
     t.start();
     while (received.empty() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_FALSE(received.empty());
+    // Whatever else is queued comes in now: the two signals ran the handler once.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(received.size(), 1u);
     EXPECT_EQ(ends_, 1);
     EXPECT_TRUE(jukebox().hasEnded());
     EXPECT_TRUE(ui_.messages.isEmpty());

@@ -1,8 +1,8 @@
 // The toolkit layer: number reading and formatting, twips, menu item arrays, the transport
 // bar.
 
-#include "QtPrinters.h"
 #include "toolkit/Toolkit.h"
+#include "QtPrinters.h"
 #include "toolkit/DialogPlace.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/Numbers.h"

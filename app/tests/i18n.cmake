@@ -4,8 +4,7 @@ set(orbelo_qm_dir "${CMAKE_BINARY_DIR}/share/orbelo32/translations")
 orbelo_app_test(app_english_windows SOURCES EnglishWindowsTest.cpp)
 target_compile_definitions(app_english_windows PRIVATE
     ORBELO_TRANSLATIONS_DIR="${orbelo_qm_dir}"
-    ORBELO_TS_FILE="${PROJECT_SOURCE_DIR}/app/translations/orbelo32_en.ts"
-    ORBELO_HELP_DIR="${PROJECT_SOURCE_DIR}/docs/help")
+    ORBELO_TS_FILE="${PROJECT_SOURCE_DIR}/app/translations/orbelo32_en.ts")
 
 orbelo_app_test(app_language_default SOURCES LanguageTest.cpp)
 target_compile_definitions(app_language_default PRIVATE ORBELO32_PROGRAM="$<TARGET_FILE:orbelo32>"

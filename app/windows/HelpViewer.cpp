@@ -16,6 +16,17 @@ namespace {
 
 const QString kIndex = QStringLiteral("index.html");
 
+// The pages under `base` in the language shown (base/en for English), else base's own
+// (Japanese) pages; empty when `base` has none.
+QString pagesIn(const QString& base) {
+    const QString sub = HelpPagesSubfolder();
+    if (!sub.isEmpty() && QFileInfo::exists(base + u'/' + sub + u'/' + kIndex))
+        return QDir(base + u'/' + sub).absolutePath();
+    if (QFileInfo::exists(base + u'/' + kIndex))
+        return QDir(base).absolutePath();
+    return {};
+}
+
 } // namespace
 
 QString HelpViewer::FindHelpFolder() {
@@ -26,19 +37,15 @@ QString HelpViewer::FindHelpFolder() {
         QStringLiteral(ORBELO_SOURCE_DIR "/docs/help"),
 #endif
     };
-    // The pages of the language shown (help/en for English), else the Japanese ones.
-    const QString sub = HelpPagesSubfolder();
     for (const QString& c : candidates) {
-        if (!sub.isEmpty() && QFileInfo::exists(c + u'/' + sub + u'/' + kIndex))
-            return QDir(c + u'/' + sub).absolutePath();
-        if (QFileInfo::exists(c + u'/' + kIndex))
-            return QDir(c).absolutePath();
+        if (const QString pages = pagesIn(c); !pages.isEmpty())
+            return pages;
     }
     return {};
 }
 
 HelpViewer::HelpViewer(QString folder)
-    : QWidget(nullptr), folder_(folder.isEmpty() ? FindHelpFolder() : folder) {
+    : QWidget(nullptr), folder_(folder.isEmpty() ? FindHelpFolder() : pagesIn(folder)) {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(tr("Orbelo32 ヘルプ"));
     setWindowIcon(ProgramIcon());

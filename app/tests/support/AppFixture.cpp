@@ -46,6 +46,7 @@ void AppFixture::start(const QString& commandLine) {
     env.clock = &clock_;
     env.frontOptions.player = seq::PlayerOptions{false, 0};
     env.configFolder = path(QStringLiteral("config"));
+    env.helpFolder = QStringLiteral(ORBELO_HELP_DIR);
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);
     program_->jukebox().setCommandLog(&commands_);

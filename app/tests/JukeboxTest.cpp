@@ -1,0 +1,335 @@
+// The jukebox without a window: its transport as a state machine (state x command -> state,
+// the sequencer commands sent, the signals), the end of a piece and of the list, a piece that
+// cannot be opened, the port, seeking and the tempo. Windows only show what is tested here.
+
+#include "AppFixture.h"
+
+#include "jukebox/Jukebox.h"
+
+#include "orbelo/component/Control.h"
+#include "orbelo/component/Factory.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace orbelo::app::test {
+namespace {
+
+// The jukebox alone, on the test's devices and clock, with two play table controls of its own.
+class JukeboxAlone : public AppFixture {
+protected:
+    void TearDown() override {
+        model_.reset();
+        AppFixture::TearDown();
+    }
+    // Three pieces of 1, 2 and 3 s in a list (mode: the play mode word), read at start.
+    void startOnList(qint16 mode = 1) {
+        std::vector<Entry> entries;
+        for (int i = 0; i < 3; ++i)
+            entries.push_back({writeMidi(QStringLiteral("p%1.mid").arg(i), 1000 * (i + 1)),
+                               QStringLiteral("曲 %1").arg(i), 0, 0});
+        startModel(writeList(QStringLiteral("list.obx"), entries, mode));
+    }
+    void startModel(const QString& commandLine = {}) {
+        QString error;
+        stak_.reset(
+            factory_.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
+        scratch_.reset(
+            factory_.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
+        ASSERT_TRUE(stak_ && scratch_) << error.toStdString();
+        JukeboxEnvironment env;
+        env.toolkit = &ui_;
+        env.devices = devices_.get();
+        env.clock = &clock_;
+        env.frontOptions.player = seq::PlayerOptions{false, 0};
+        env.configFolder = path(QStringLiteral("config"));
+        env.endProcess = [this] { ++ends_; };
+        model_ = std::make_unique<Jukebox>(env, stak_.get(), scratch_.get());
+        model_->setCommandLog(&commands_);
+        model_->StartUp(commandLine);
+        commands_.clear();
+    }
+    Jukebox& m() { return *model_; }
+    // The clock on by `ms`, in timer ticks; the sequencer plays, its notices arrive.
+    void run(int ms) {
+        for (int left = ms; left > 0; left -= 500) {
+            clock_.advance(std::min(left, 500) * seq::kNanosPerMs);
+            m().front().advanceTo(clock_.now());
+            settle();
+            if (m().Playing == 1)
+                m().timerTick();
+        }
+    }
+    QString buttons() {
+        QString s;
+        for (bool on : m().enabledControls().buttons)
+            s += on ? u'1' : u'0';
+        return s;
+    }
+
+    orbelo::component::ControlFactory factory_;
+    std::unique_ptr<orbelo::component::Control> stak_;
+    std::unique_ptr<orbelo::component::Control> scratch_;
+    std::unique_ptr<Jukebox> model_;
+};
+
+const QStringList kLoadFirst{QStringLiteral("close Orbelo"),
+                             QStringLiteral("Open %1/p0.mid type Sequencer alias Orbelo"),
+                             QStringLiteral("set Orbelo time format milliseconds"),
+                             QStringLiteral("status Orbelo Length"),
+                             QStringLiteral("set Orbelo port Mapper notify"),
+                             QStringLiteral("status Orbelo tempo"),
+                             QStringLiteral("set Orbelo tempo 120")};
+const QStringList kPlay{QStringLiteral("play Orbelo notify"), QStringLiteral("status Orbelo tempo"),
+                        QStringLiteral("set Orbelo tempo 120")};
+const QStringList kPause{QStringLiteral("Pause Orbelo notify")};
+const QStringList kStop{QStringLiteral("Stop Orbelo"),
+                        QStringLiteral("Seek Orbelo to Start"),
+                        QStringLiteral("set Orbelo time format milliseconds"),
+                        QStringLiteral("status Orbelo Length"),
+                        QStringLiteral("status Orbelo tempo"),
+                        QStringLiteral("set Orbelo tempo 120")};
+QStringList loadOf(int piece) {
+    QStringList l = kLoadFirst;
+    l[1] = QStringLiteral("Open %1/p") + QString::number(piece) +
+           QStringLiteral(".mid type Sequencer alias Orbelo");
+    return l;
+}
+
+// ---- the transport, state by state -------------------------------------------------------------
+
+enum class Command { Play, Pause, Stop, Step, Back };
+
+struct Transition {
+    const char* name;
+    Transport from;
+    Command command;
+    Transport to;
+    std::function<QStringList()> sent; // the commands, in order ("%1": the test's folder)
+    qint16 playIndex;
+    const char* message; // the one message box, or none
+};
+
+void PrintTo(const Transition& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class TransportTable : public JukeboxAlone, public ::testing::WithParamInterface<Transition> {
+protected:
+    // Loaded at the second entry, then into the state asked for.
+    void reach(Transport t) {
+        startOnList();
+        m().step();
+        if (t == Transport::Playing || t == Transport::Paused)
+            m().play();
+        if (t == Transport::Paused)
+            m().pause();
+        ASSERT_EQ(m().transport(), t);
+        commands_.clear();
+        ui_.clear();
+    }
+};
+
+TEST_P(TransportTable, GoesToItsStateWithItsCommands) {
+    const Transition& t = GetParam();
+    reach(t.from);
+    QSignalSpy changed(&m(), &Jukebox::transportChanged);
+    switch (t.command) {
+    case Command::Play:
+        m().play();
+        break;
+    case Command::Pause:
+        m().pause();
+        break;
+    case Command::Stop:
+        m().stop();
+        break;
+    case Command::Step:
+        m().step();
+        break;
+    case Command::Back:
+        m().back();
+        break;
+    }
+    EXPECT_EQ(m().transport(), t.to);
+    QStringList sent = t.sent();
+    for (QString& c : sent)
+        c = c.arg(dir_.path());
+    EXPECT_EQ(commands_, sent);
+    EXPECT_EQ(m().PlayIndex, t.playIndex);
+    EXPECT_EQ(ui_.texts(), t.message ? QStringList{QString::fromUtf8(t.message)} : QStringList());
+    EXPECT_EQ(changed.isEmpty(), commands_.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TransportTable,
+    ::testing::Values(Transition{"LoadedPlay", Transport::Loaded, Command::Play, Transport::Playing,
+                                 [] { return kPlay; }, 1, nullptr},
+                      Transition{"LoadedPauseDoesNothing", Transport::Loaded, Command::Pause,
+                                 Transport::Loaded, [] { return QStringList(); }, 1, nullptr},
+                      Transition{"LoadedStop", Transport::Loaded, Command::Stop, Transport::Loaded,
+                                 [] { return kStop; }, 1, nullptr},
+                      Transition{"LoadedStep", Transport::Loaded, Command::Step, Transport::Loaded,
+                                 [] { return kStop + loadOf(2); }, 2, nullptr},
+                      Transition{"LoadedBack", Transport::Loaded, Command::Back, Transport::Loaded,
+                                 [] { return kStop + loadOf(0); }, 0, nullptr},
+                      Transition{"PlayingPause", Transport::Playing, Command::Pause,
+                                 Transport::Paused, [] { return kPause; }, 1, nullptr},
+                      Transition{"PlayingStop", Transport::Playing, Command::Stop,
+                                 Transport::Loaded, [] { return kStop; }, 1, nullptr},
+                      Transition{"PlayingStepPlaysOn", Transport::Playing, Command::Step,
+                                 Transport::Playing, [] { return kStop + loadOf(2) + kPlay; }, 2,
+                                 nullptr},
+                      Transition{"PlayingBackPlaysOn", Transport::Playing, Command::Back,
+                                 Transport::Playing, [] { return kStop + loadOf(0) + kPlay; }, 0,
+                                 nullptr},
+                      Transition{"PausedPlayGoesOn", Transport::Paused, Command::Play,
+                                 Transport::Playing, [] { return kPlay; }, 1, nullptr},
+                      Transition{"PausedStop", Transport::Paused, Command::Stop, Transport::Loaded,
+                                 [] { return kStop; }, 1, nullptr},
+                      Transition{"PausedStepOnlyLoads", Transport::Paused, Command::Step,
+                                 Transport::Loaded, [] { return kStop + loadOf(2); }, 2, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JukeboxAlone, WhatIsEnabledFollowsTheState) {
+    startModel();
+    EXPECT_EQ(m().transport(), Transport::Nothing);
+    EXPECT_EQ(buttons(), QStringLiteral("0000000"));
+    EXPECT_TRUE(m().enabledControls().fileCommands);
+    EXPECT_FALSE(m().enabledControls().editList);
+    model_.reset();
+    startOnList();
+    const struct {
+        Transport state;
+        const char* buttons;
+        bool fileCommands;
+    } rows[] = {{Transport::Loaded, "1110110", true},
+                {Transport::Playing, "1101111", false},
+                {Transport::Paused, "1110111", false}};
+    m().play();
+    m().pause();
+    m().stop();
+    for (const auto& row : rows) {
+        if (row.state == Transport::Playing)
+            m().play();
+        if (row.state == Transport::Paused)
+            m().pause();
+        ASSERT_EQ(m().transport(), row.state);
+        EXPECT_EQ(buttons(), QString::fromLatin1(row.buttons));
+        EXPECT_EQ(m().enabledControls().fileCommands, row.fileCommands);
+        EXPECT_EQ(m().enabledControls().editList, row.fileCommands);
+    }
+}
+
+// ---- the end of a piece, of the list ---------------------------------------------------------
+
+TEST_F(JukeboxAlone, APieceThatEndsGivesWayToTheNextAndTheListEndsStopped) {
+    startOnList();
+    QSignalSpy titles(&m(), &Jukebox::titleChanged);
+    m().play();
+    run(1500);
+    EXPECT_EQ(m().PlayIndex, 1);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    EXPECT_EQ(m().titleText(), QStringLiteral("p1.mid"));
+    EXPECT_FALSE(titles.isEmpty());
+    run(6000);
+    // No repeat: stopped, the order restarted at its first entry, one message.
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_EQ(m().PlayIndex, 0);
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("最後まで演奏しました。")});
+}
+
+TEST_F(JukeboxAlone, WithRepeatTheListGoesRound) {
+    startOnList(1 + 8);
+    m().play();
+    run(6500); // 1 + 2 + 3 s, and into the first piece again
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    EXPECT_EQ(m().PlayIndex, 0);
+    EXPECT_TRUE(ui_.texts().isEmpty());
+}
+
+TEST_F(JukeboxAlone, APieceThatCannotBeOpenedIsPassedOver) {
+    startOnList();
+    QFile::remove(path(QStringLiteral("p1.mid")));
+    m().step();
+    EXPECT_EQ(m().openFailure(), QStringLiteral("見つかりません"));
+    EXPECT_TRUE(m().titleText().startsWith(QStringLiteral("× ")));
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    m().play();
+    EXPECT_EQ(m().PlayIndex, 2);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    EXPECT_TRUE(ui_.texts().isEmpty());
+}
+
+// ---- the port, seeking, the tempo --------------------------------------------------------------
+
+TEST_F(JukeboxAlone, AnotherPortWhilePlayingPausesAndPlaysOnAndWhileStoppedOnlyChanges) {
+    startOnList();
+    QSignalSpy modes(&m(), &Jukebox::modesChanged);
+    m().chooseDevice(2);
+    EXPECT_EQ(m().MidiPort, 1);
+    EXPECT_EQ(commands_, QStringList{QStringLiteral("set Orbelo port  1 notify")});
+    EXPECT_FALSE(modes.isEmpty());
+    m().play();
+    commands_.clear();
+    m().chooseDevice(0);
+    EXPECT_EQ(commands_,
+              kPause + QStringList{QStringLiteral("set Orbelo port Mapper notify")} + kPlay);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    commands_.clear();
+    m().chooseDevice(0); // the port in use: nothing
+    EXPECT_TRUE(commands_.isEmpty());
+    m().pause();
+    commands_.clear();
+    m().chooseDevice(1);
+    EXPECT_EQ(commands_, QStringList{QStringLiteral("set Orbelo port  0 notify")});
+    EXPECT_EQ(m().transport(), Transport::Paused);
+}
+
+TEST_F(JukeboxAlone, SeekingMovesThePositionAndTheTimeAtOnce) {
+    startOnList();
+    m().step(); // the 2 s piece
+    m().setRemainingTime(false);
+    QSignalSpy seeked(&m(), &Jukebox::seeked);
+    ASSERT_TRUE(m().canSeek());
+    EXPECT_TRUE(m().seekTo(1500));
+    EXPECT_EQ(commands_.last(), QStringLiteral("seek Orbelo to 1500"));
+    EXPECT_EQ(seeked.size(), 1);
+    EXPECT_EQ(m().timeText(), QStringLiteral("00 : 01"));
+    EXPECT_EQ(m().position(), 1500);
+    // Past the end: the next entry, as Next.
+    EXPECT_TRUE(m().seekBy(5000));
+    EXPECT_EQ(m().PlayIndex, 2);
+    EXPECT_FALSE(m().seekTo(-1) && m().position() != 0);
+}
+
+TEST_F(JukeboxAlone, TheTempoSliderScalesTheReportedTempo) {
+    startOnList();
+    QSignalSpy slider(&m(), &Jukebox::tempoSliderChanged);
+    m().tempoSliderMoved(5);
+    EXPECT_EQ(commands_, QStringList{QStringLiteral("set Orbelo tempo 180")});
+    m().setTempoSlider(-5); // as the desktop's rate sets it: the slider follows
+    EXPECT_EQ(slider.size(), 1);
+    EXPECT_EQ(commands_.last(), QStringLiteral("set Orbelo tempo 60"));
+    commands_.clear();
+    m().reset();
+    EXPECT_EQ(m().tempoSlider(), 0);
+    EXPECT_EQ(commands_.first(), QStringLiteral("set Orbelo tempo 120"));
+    EXPECT_EQ(m().PlayIndex, 0);
+}
+
+TEST_F(JukeboxAlone, AnEmptyTableMovesNoTempoAndSwitchesNothing) {
+    startModel();
+    QSignalSpy modes(&m(), &Jukebox::modesChanged);
+    m().tempoSliderMoved(3);
+    m().toggleRandom();
+    m().toggleRepeat();
+    EXPECT_TRUE(commands_.isEmpty());
+    EXPECT_TRUE(modes.isEmpty());
+    EXPECT_EQ(m().RandomMode, 0);
+}
+
+} // namespace
+} // namespace orbelo::app::test
