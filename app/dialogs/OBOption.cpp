@@ -81,10 +81,6 @@ OBOption::OBOption(Jukebox& jukebox, QWidget* parent)
     connect(priSlider_, &NumberBar::gotFocus, this, [this] { playPriority_->setFocus(); });
     connect(command1_, &QPushButton::clicked, this, &OBOption::Command1_Click);
     connect(command2_, &QPushButton::clicked, this, &OBOption::Command2_Click);
-    connect(&jukebox_, &Jukebox::windowRequested, this, [this](WindowRequest which) {
-        if (which == WindowRequest::Options)
-            ShowBeside(this, anchor_, Beside::Right);
-    });
 }
 
 bool OBOption::event(QEvent* e) {

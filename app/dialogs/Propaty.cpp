@@ -106,12 +106,6 @@ Propaty::Propaty(Jukebox& jukebox, QWidget* parent)
     // The entry the jukebox loads, and the one the list editor asks for.
     connect(&jukebox_, &Jukebox::entryLoaded, this,
             [this](qint16 index) { jukebox_.LastResult = FillEntryDialog(index); });
-    connect(&jukebox_, &Jukebox::entryDialogRequested, this, [this](qint16 index) {
-        const qint16 r = FillEntryDialog(index);
-        jukebox_.LastResult = r;
-        if (r != 0)
-            ShowBeside(this, anchor_, Beside::Below);
-    });
     connect(&jukebox_, &Jukebox::entryRemoved, this, &Propaty::entryRemoved);
     connect(&jukebox_, &Jukebox::entryInserted, this, &Propaty::entryInserted);
     connect(&jukebox_, &Jukebox::entriesCleared, this, &Propaty::entriesCleared);
@@ -156,6 +150,13 @@ qint16 Propaty::FillEntryDialog(qint16 index) {
                        .arg(FormatNumber(jukebox_.PlayIndex + 1, QStringLiteral("###")),
                             FormatNumber(jukebox_.EntryCount, QStringLiteral("###"))));
     return 1;
+}
+
+void Propaty::showEntry(qint16 index) {
+    const qint16 r = FillEntryDialog(index);
+    jukebox_.LastResult = r;
+    if (r != 0)
+        ShowBeside(this, anchor_, Beside::Below);
 }
 
 void Propaty::TitleText_Change() {

@@ -28,6 +28,9 @@ public:
     // (its message shown, the dialog keeping its texts and storing no edits). Does not show
     // the dialog.
     qint16 FillEntryDialog(qint16 index);
+    // Fills the dialog with entry `index` and shows it below the main window (when it could
+    // be filled), as a double click in the list editor does.
+    void showEntry(qint16 index);
 
     // The list editor removed entry `index` / inserted one at `index`.
     void entryRemoved(qint16 index);

@@ -71,19 +71,13 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
         stak->hide();
         obMain_->StakControl = stak;
     }
-    obOption_ = new OBOption(*jukebox_);
     fileApp_ = new FileApp(*jukebox_);
-    propaty_ = new Propaty(*jukebox_);
-    orbVersion_ = new ORBVersion();
-    for (QWidget* dialog :
-         std::initializer_list<QWidget*>{obOption_, fileApp_, propaty_, orbVersion_})
-        QObject::connect(jukebox_.get(), &Jukebox::ended, dialog, &QWidget::hide);
-    // Dialogs appear beside the main window.
     fileApp_->setAnchor(obMain_);
-    propaty_->setAnchor(obMain_);
-    obOption_->setAnchor(obMain_);
+    QObject::connect(jukebox_.get(), &Jukebox::ended, fileApp_, &QWidget::hide);
     QObject::connect(jukebox_.get(), &Jukebox::windowRequested, jukebox_.get(),
                      [this](WindowRequest which) { showRequested(which); });
+    QObject::connect(jukebox_.get(), &Jukebox::entryDialogRequested, jukebox_.get(),
+                     [this](qint16 index) { propaty().showEntry(index); });
 }
 
 Program::~Program() {
@@ -98,6 +92,32 @@ Program::~Program() {
     delete scratch_;
 }
 
+OBOption& Program::obOption() {
+    if (!obOption_) {
+        obOption_ = new OBOption(*jukebox_);
+        obOption_->setAnchor(obMain_);
+        QObject::connect(jukebox_.get(), &Jukebox::ended, obOption_, &QWidget::hide);
+    }
+    return *obOption_;
+}
+
+Propaty& Program::propaty() {
+    if (!propaty_) {
+        propaty_ = new Propaty(*jukebox_);
+        propaty_->setAnchor(obMain_);
+        QObject::connect(jukebox_.get(), &Jukebox::ended, propaty_, &QWidget::hide);
+    }
+    return *propaty_;
+}
+
+ORBVersion& Program::orbVersion() {
+    if (!orbVersion_) {
+        orbVersion_ = new ORBVersion();
+        QObject::connect(jukebox_.get(), &Jukebox::ended, orbVersion_, &QWidget::hide);
+    }
+    return *orbVersion_;
+}
+
 HelpViewer& Program::helpViewer() {
     if (!helpViewer_) {
         helpViewer_ = new HelpViewer(env_.helpFolder);
@@ -109,7 +129,7 @@ HelpViewer& Program::helpViewer() {
 void Program::showRequested(WindowRequest which) {
     switch (which) {
     case WindowRequest::Version:
-        ShowBeside(orbVersion_, obMain_, Beside::Right);
+        ShowBeside(&orbVersion(), obMain_, Beside::Right);
         break;
     case WindowRequest::Help: {
         HelpViewer& viewer = helpViewer();
@@ -118,16 +138,14 @@ void Program::showRequested(WindowRequest which) {
         break;
     }
     case WindowRequest::Options:
+        ShowBeside(&obOption(), obMain_, Beside::Right);
+        break;
     case WindowRequest::Editor:
-        break; // the dialogs show themselves
+        break; // the list editor shows itself
     }
 }
 
 void Program::StartUp(const QString& commandLine, bool show) {
-    // The entry data dialog right under the main window.
-    obMain_->ensurePolished();
-    const QRect main = obMain_->frameGeometry();
-    propaty_->move(main.left(), main.top() + main.height());
     jukebox_->StartUp(commandLine);
     if (show && !jukebox_->hasEnded())
         obMain_->show();

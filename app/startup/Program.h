@@ -60,11 +60,13 @@ public:
     Jukebox& jukebox() { return *jukebox_; }
     orbelo::component::ControlFactory& factory() { return *factory_; }
 
+    // The windows. The dialogs are made when first needed, each as it would have been made at
+    // start.
     OBMain& obMain() { return *obMain_; }
-    OBOption& obOption() { return *obOption_; }
+    OBOption& obOption();
     FileApp& fileApp() { return *fileApp_; }
-    Propaty& propaty() { return *propaty_; }
-    ORBVersion& orbVersion() { return *orbVersion_; }
+    Propaty& propaty();
+    ORBVersion& orbVersion();
     HelpViewer& helpViewer();
 
 private:

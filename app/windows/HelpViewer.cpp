@@ -1,7 +1,6 @@
 #include "windows/HelpViewer.h"
 
 #include "i18n/Language.h"
-#include "windows/ORBVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +47,6 @@ HelpViewer::HelpViewer(QString folder)
     : QWidget(nullptr), folder_(folder.isEmpty() ? FindHelpFolder() : pagesIn(folder)) {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(tr("Orbelo32 ヘルプ"));
-    setWindowIcon(ProgramIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     browser_ = new QTextBrowser(this);

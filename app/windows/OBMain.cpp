@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSlider>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 
 namespace orbelo::app {
@@ -142,7 +142,6 @@ void OBMain::buildControls() {
             [this](qint16& c) { MMControl1_StepClick(c); });
     connect(MMControl1, &TransportBar::BackClick, this,
             [this](qint16& c) { MMControl1_BackClick(c); });
-
 }
 
 void OBMain::buildMenus() {

@@ -25,7 +25,8 @@ QIcon InstalledIcon() {
     };
     for (const QString& root : roots) {
         QIcon icon;
-        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        // The sizes a window's icon is shown at; the larger ones only cost decoding.
+        for (int size : {16, 32, 48, 64}) {
             const QString png = QStringLiteral("%1/%2x%2/apps/orbelo32.png").arg(root).arg(size);
             if (QFileInfo::exists(png))
                 icon.addFile(png, QSize(size, size));
@@ -36,9 +37,7 @@ QIcon InstalledIcon() {
     return QIcon::fromTheme(QStringLiteral("orbelo32"));
 }
 
-} // namespace
-
-QIcon ProgramIcon() {
+QIcon makeIcon() {
     QIcon icon = InstalledIcon();
     if (!icon.isNull())
         return icon;
@@ -67,14 +66,21 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+} // namespace
+
+QIcon ProgramIcon() {
+    // Made once: every window shares it. Never destroyed: it may outlive the application
+    // object, after which an icon cannot be let go of safely.
+    static const QIcon* made = new QIcon(makeIcon());
+    return *made;
+}
+
 ORBVersion::ORBVersion() : QWidget(nullptr) {
     setObjectName(QStringLiteral("ORBVersion"));
     setWindowTitle(tr("バージョン"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(SizeInTwips(4008, 1908, this));
-    setWindowIcon(ProgramIcon());
-
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     PlaceInTwips(Picture1, 240, 240, 540, 540);
