@@ -97,19 +97,27 @@ int main(int argc, char** argv) {
     // would otherwise be handed the files).
     const std::string own = "--new-instance";
 
-    // Warm the caches once, then alternate the two programs.
+    // A list of one piece to start on, as scripts/run starts the program on its demo list.
+    QTemporaryDir work;
+    const std::string onList = work.filePath(QStringLiteral("one.obx")).toStdString();
+    Child({ORBELO_OBX, "create", onList, ORBELO_PIECE}).wait();
+
+    // Warm the caches once, then alternate the programs.
     startupMs({probe, own});
+    startupMs({probe, own, onList});
     startupMs({probe, "--reference"});
-    std::vector<double> program, reference;
+    std::vector<double> program, programOnList, reference;
     for (int i = 0; i < runs; ++i) {
         program.push_back(startupMs({probe, own}));
+        programOnList.push_back(startupMs({probe, own, onList}));
         reference.push_back(startupMs({probe, "--reference"}));
     }
-    const double p = median(program), r = median(reference);
-    std::printf("start-up to the main window shown (median of %d): orbelo32 %.1f ms, minimal "
-                "Qt Widgets program %.1f ms\n",
-                runs, p, r);
-    std::printf("ratio: %.2f\n", r > 0 ? p / r : 0.0);
+    const double p = median(program), l = median(programOnList), r = median(reference);
+    std::printf("start-up to the main window shown (median of %d): orbelo32 %.1f ms, on a list "
+                "%.1f ms; a minimal Qt Widgets program %.1f ms\n",
+                runs, p, l, r);
+    std::printf("ratio start no list: %.2f\n", r > 0 ? p / r : 0.0);
+    std::printf("ratio start on list: %.2f\n", r > 0 ? l / r : 0.0);
 
     // Idle with a piece loaded: the demo-like list of one piece, not playing.
     const QString list = QStringLiteral(ORBELO_IDLE_LIST);
