@@ -78,6 +78,15 @@ std::unique_ptr<JackMidiSink> JackMidiSink::open(const Options& options, int& er
 
 JackMidiSink::~JackMidiSink() {
     if (jack_ && jack_->client) {
+        // The last messages (the silence of a stop or of a change of output) go out in the
+        // next periods: the port stays until they have, or a note hangs on the device. A
+        // server that stopped calling us is not waited for long.
+        const Nanos limit = base::clockNs(CLOCK_MONOTONIC) + lookahead() + 200'000'000;
+        while (!queue_.drained() && failure_.load() == seq::kOk &&
+               base::clockNs(CLOCK_MONOTONIC) < limit) {
+            const timespec pause{0, 1'000'000};
+            nanosleep(&pause, nullptr);
+        }
         jack_deactivate(jack_->client);
         jack_client_close(jack_->client);
     }

@@ -36,6 +36,10 @@ public:
     // Producer side: every message pushed so far is stale and will be dropped unseen; the
     // ones pushed afterwards are kept. Lock-free, never waits.
     void discardQueued();
+    // Producer side: the consumer has taken (or dropped) everything pushed so far.
+    bool drained() const {
+        return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_relaxed);
+    }
 
     // Consumer side: the oldest message that is not stale, without taking it; the stale ones
     // before it are dropped.
