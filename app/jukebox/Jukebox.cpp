@@ -22,7 +22,8 @@
 namespace orbelo::app {
 
 Jukebox::Jukebox(JukeboxEnvironment env, component::Control* stak, component::Control* scratch)
-    : env_(std::move(env)), settings_(env_.configFolder), stak_(stak), scratch_(scratch) {
+    : env_(std::move(env)), settings_(env_.configFolder), resume_(env_.stateFolder), stak_(stak),
+      scratch_(scratch) {
     if (!env_.endProcess)
         env_.endProcess = [] { QCoreApplication::exit(0); };
     mci_ = std::make_unique<Mci>(*this, *env_.devices, *env_.clock, env_.frontOptions);
@@ -85,6 +86,7 @@ void Jukebox::ProgramEnd() {
     if (ended_)
         return;
     ended_ = true;
+    rememberPlace();
     // The table goes back to its file at every exit, so the play position is kept.
     if (stak_.GetSize() != 0) {
         if (DataTitle.isEmpty() && !quiet_)
@@ -231,6 +233,10 @@ int Jukebox::LoadNextSong(qint16 direction) {
             }
         }
     }
+    return loadFetched(result);
+}
+
+int Jukebox::loadFetched(int result) {
     // After a fetch the current entry's file name is the full path of the chosen entry.
     const QString path = stak_.FileBase();
     emit entryLoaded(PlayIndex);
@@ -458,6 +464,48 @@ void Jukebox::startVolumeControl() {
         ui().MsgBox(nullptr, tr("%1が起動できませんでした").arg(shown), MsgButtons::OK,
                     MsgIcon::Exclamation, tr("ファイルテーブル"));
     }
+}
+
+void Jukebox::setResumeInsidePiece(bool on) {
+    if (env_.settings.resumeInsidePiece == on)
+        return;
+    env_.settings.resumeInsidePiece = on;
+    changeConf([on](ProgramSettings& s) { s.resumeInsidePiece = on; });
+    emit modesChanged();
+}
+
+void Jukebox::changeConf(const std::function<void(ProgramSettings&)>& change) {
+    ProgramSettings conf = settings_.readConf();
+    change(conf);
+    settings_.writeConf(conf);
+}
+
+void Jukebox::rememberPlace() {
+    if (!resumeInsidePiece() || DataPath.isEmpty() || transport_ == Transport::Nothing ||
+        !openFailure_.isEmpty() || PlayIndex < 0)
+        return;
+    resume_.remember({DataPath, PlayIndex, loadedPath_, position()});
+}
+
+void Jukebox::resumePlace(const QString& path) {
+    if (!resumeInsidePiece())
+        return;
+    const std::optional<ResumePoint> point = resume_.find(path);
+    if (!point || transport_ == Transport::Nothing)
+        return;
+    if (PlayIndex != point->index) {
+        // The play order has moved past the piece that was loaded when the list was closed
+        // (it counts as played): one step back gives it; anything else puts the order back.
+        const qint16 back = stak_.GetPlayFname(0);
+        if (back != point->index) {
+            stak_.GetPlayFname(1);
+            return;
+        }
+        PlayIndex = back;
+        loadFetched(1);
+    }
+    if (loadedPath_ == point->piece && openFailure_.isEmpty())
+        seekTo(point->ms);
 }
 
 void Jukebox::showLoadedEntry() {

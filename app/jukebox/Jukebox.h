@@ -10,6 +10,7 @@
 // questions go through the Toolkit interface; the play table is called through TunestakCalls.
 
 #include "controls/TunestakCalls.h"
+#include "jukebox/ResumePoints.h"
 #include "jukebox/Settings.h"
 #include "jukebox/SharedState.h"
 
@@ -82,6 +83,7 @@ struct JukeboxEnvironment {
     const seq::Clock* clock = nullptr;
     seq::FrontOptions frontOptions;
     QString configFolder;     // empty: the user's configuration folder
+    QString stateFolder;      // empty: the user's state folder (where lists resume)
     ProgramSettings settings; // orbelo32.conf with the command line applied
     // Ends the process once ProgramEnd has run.
     std::function<void()> endProcess;
@@ -165,6 +167,9 @@ public:
     void chooseDevice(int k);
     // The volume control program of the desktop.
     void startVolumeControl();
+    // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
+    bool resumeInsidePiece() const { return env_.settings.resumeInsidePiece; }
+    void setResumeInsidePiece(bool on);
 
     // Seeking within the loaded piece (the seek keys, the desktop's player controls). The
     // seek goes without a completion notice.
@@ -290,9 +295,18 @@ private:
     void setTimeText(const QString& text);
     void setTransport(Transport t);
     void deliverNotice(int code);
+    // The steps of LoadNextSong once the play table has given PlayIndex and its file.
+    int loadFetched(int result);
+    // The list is about to be closed: where it stands is kept when resuming is on.
+    void rememberPlace();
+    // The list `path` was just read: back inside the piece it was closed in, when kept.
+    void resumePlace(const QString& path);
+    // Changes orbelo32.conf as `change` says (the file's own values, not the command line's).
+    void changeConf(const std::function<void(ProgramSettings&)>& change);
 
     JukeboxEnvironment env_;
     Settings settings_;
+    ResumePoints resume_;
     TunestakCalls stak_;
     TunestakCalls scratch_;
     std::unique_ptr<Mci> mci_;

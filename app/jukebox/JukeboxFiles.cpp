@@ -37,6 +37,7 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
         if (!savedOrKept(saveTable(TableEdited != 0)))
             return 0;
     }
+    rememberPlace();
     // The file is read whole into the scratch table first; only a file the play table reads
     // without a failure replaces the list. A failed read leaves the list, its name, the editor
     // and the play state exactly as they were, so that no later save can put a part of
@@ -96,6 +97,7 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
     }
     emit editorListReplaced(items);
     LoadNextSong(0);
+    resumePlace(fname);
     AddRecentFile();
     ClearChanged();
     listMade_ = true;
@@ -171,6 +173,7 @@ void Jukebox::newList() {
         if (saveTable(false) == SaveOutcome::Cancelled)
             return;
     }
+    rememberPlace();
     // The new list has no name yet: its first save asks for one.
     DataTitle.clear();
     DataPath.clear();
@@ -263,6 +266,7 @@ bool Jukebox::playNewList(const QStringList& midiFiles) {
         if (DataChanged == 1)
             return false;
     }
+    rememberPlace();
     DataTitle.clear();
     DataPath.clear();
     DataStamp = {};

@@ -112,6 +112,15 @@ SaveResult Settings::writeEnvLines(const QStringList& paths) const {
     return saveFile(envFilePath(), out);
 }
 
+namespace {
+
+bool switchOn(const QString& value) {
+    const QString v = value.toLower();
+    return v == u"1" || v == u"true" || v == u"yes" || v == u"on";
+}
+
+} // namespace
+
 ProgramSettings ParseConf(const QByteArray& text) {
     ProgramSettings s;
     for (const QByteArray& raw : text.split('\n')) {
@@ -135,6 +144,27 @@ ProgramSettings ParseConf(const QByteArray& text) {
             s.mixer = value;
         else if (key == "lang")
             s.language = value;
+        else if (key == "resume-inside-piece")
+            s.resumeInsidePiece = switchOn(value);
+        else if (key == "tray")
+            s.tray = switchOn(value);
+        else if (key == "notify")
+            s.notify = switchOn(value);
+        else if (key == "match-loudness")
+            s.matchLoudness = switchOn(value);
+        else if (key == "keep-loops")
+            s.keepLoops = switchOn(value);
+        else if (key == "loop-count") {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (ok && n >= 1 && n <= 99)
+                s.loopCount = n;
+        } else if (key == "volume") {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (ok && v >= 0 && v <= 1)
+                s.volume = v;
+        }
     }
     return s;
 }
@@ -153,6 +183,20 @@ QByteArray FormatConf(const ProgramSettings& s) {
     out += "mixer=" + s.mixer.toUtf8() + "\n";
     out += "# lang: the language of the texts: ja (Japanese, the default) or en (English)\n";
     out += "lang=" + s.language.toUtf8() + "\n";
+    out += "# resume-inside-piece: 1 reopens a list inside the piece it was closed in\n";
+    out += QByteArray("resume-inside-piece=") + (s.resumeInsidePiece ? "1" : "0") + "\n";
+    out += "# tray: 1 shows an icon in the desktop's tray; closing the window then hides it\n";
+    out += QByteArray("tray=") + (s.tray ? "1" : "0") + "\n";
+    out += "# notify: 1 shows a desktop notification for each new piece\n";
+    out += QByteArray("notify=") + (s.notify ? "1" : "0") + "\n";
+    out += "# match-loudness: 1 plays every piece at the same loudness\n";
+    out += QByteArray("match-loudness=") + (s.matchLoudness ? "1" : "0") + "\n";
+    out += "# keep-loops: 1 plays a piece's loop marks even when the list goes on;\n";
+    out += "# loop-count: how often the loop plays before the piece fades out\n";
+    out += QByteArray("keep-loops=") + (s.keepLoops ? "1" : "0") + "\n";
+    out += "loop-count=" + QByteArray::number(s.loopCount) + "\n";
+    out += "# volume: 0 to 1, the built-in synthesizer's volume; empty = the default\n";
+    out += "volume=" + (s.volume >= 0 ? QByteArray::number(s.volume, 'g', 3) : QByteArray()) + "\n";
     return out;
 }
 

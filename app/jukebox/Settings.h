@@ -19,6 +19,14 @@ struct ProgramSettings {
     QString mapperPort;                       // empty: the built-in synthesizer
     QString mixer;                            // empty: the first of MixerCandidates() found on PATH
     QString language;                         // lang=: ja or en; empty: Japanese
+    // Switches of the menus that are the program's own, not the list's:
+    bool resumeInsidePiece = false; // reopen a list inside the piece it was closed in
+    bool tray = false;              // an icon in the desktop's tray; closing hides the window
+    bool notify = false;            // a desktop notification for each new piece
+    bool matchLoudness = false;     // play every piece at the same loudness
+    bool keepLoops = false;         // play a piece's loop marks even when the list goes on
+    int loopCount = 2;              // how often a marked loop plays before the fade
+    double volume = -1;             // 0 to 1 (the synthesizer's gain); < 0: the default
 };
 
 // Outcome of writing a file: 0 or the errno of the step that failed.

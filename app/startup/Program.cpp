@@ -60,6 +60,7 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
     je.clock = env_.clock;
     je.frontOptions = env_.frontOptions;
     je.configFolder = env_.configFolder;
+    je.stateFolder = env_.stateFolder;
     je.settings = env_.settings;
     je.endProcess = env_.endProcess;
     jukebox_ = std::make_unique<Jukebox>(je, stak, scratch_);

@@ -33,6 +33,7 @@ struct ProgramEnvironment {
     const seq::Clock* clock = nullptr;
     seq::FrontOptions frontOptions;
     QString configFolder;      // empty: the user's configuration folder
+    QString stateFolder;       // empty: the user's state folder
     QStringList pluginFolders; // empty: the factory's default folders
     QString helpFolder;        // empty: the installed or built help pages
     ProgramSettings settings;  // the second settings file with the command line applied

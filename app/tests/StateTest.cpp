@@ -145,6 +145,26 @@ TEST(SettingsConf, ReadsKeysAndSkipsTheRest) {
     EXPECT_EQ(ParseConf("").resetMode, QStringLiteral("gm"));
 }
 
+TEST(SettingsConf, TheProgramsOwnSwitchesAndNumbersGoRoundAndBadValuesKeepTheDefaults) {
+    const ProgramSettings s =
+        ParseConf("resume-inside-piece=1\ntray=yes\nnotify=0\nmatch-loudness=true\n"
+                  "keep-loops=on\nloop-count=3\nvolume=0.25\n");
+    EXPECT_TRUE(s.resumeInsidePiece);
+    EXPECT_TRUE(s.tray);
+    EXPECT_FALSE(s.notify);
+    EXPECT_TRUE(s.matchLoudness);
+    EXPECT_TRUE(s.keepLoops);
+    EXPECT_EQ(s.loopCount, 3);
+    EXPECT_DOUBLE_EQ(s.volume, 0.25);
+    const ProgramSettings back = ParseConf(FormatConf(s));
+    EXPECT_EQ(FormatConf(back), FormatConf(s));
+    const ProgramSettings bad = ParseConf("loop-count=0\nvolume=2\nvolume=x\ntray=maybe\n");
+    EXPECT_EQ(bad.loopCount, 2);
+    EXPECT_LT(bad.volume, 0);
+    EXPECT_FALSE(bad.tray);
+    EXPECT_LT(ParseConf(FormatConf(ProgramSettings{})).volume, 0); // unset stays unset
+}
+
 // ---- command line -------------------------------------------------------------------------
 
 TEST(CommandLineQuotes, TakeTheNameBetweenTheQuotes) {

@@ -212,6 +212,8 @@ void OBMain::buildMenus() {
     IDC_PARAM =
         item(Option, "IDC_PARAM", QT_TR_NOOP("演奏設定"), nullptr, &OBMain::IDC_PARAM_Click);
     Volume = item(Option, "Volume", QT_TR_NOOP("ﾎﾞﾘｭｰﾑ"), nullptr, &OBMain::Volume_Click);
+    ResumeInside = item(Option, "ResumeInside", QT_TR_NOOP("曲の途中から再開"), nullptr,
+                        &OBMain::ResumeInside_Click, true);
 
     Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
     Help->setObjectName(QStringLiteral("Help"));
@@ -266,6 +268,7 @@ void OBMain::refresh() {
     REPEAT->setChecked(jukebox_.RepeatMode != 0);
     TimeForm->setChecked(jukebox_.remainingTime());
     DispTitle->setChecked(jukebox_.ShowTitles != 0);
+    ResumeInside->setChecked(jukebox_.resumeInsidePiece());
     for (int k = 0; k < midiDevice_->count(); ++k)
         midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
     Label2->setText(jukebox_.placeText());
@@ -396,6 +399,10 @@ void OBMain::IDC_PARAM_Click() {
 
 void OBMain::Volume_Click() {
     jukebox_.startVolumeControl();
+}
+
+void OBMain::ResumeInside_Click() {
+    jukebox_.setResumeInsidePiece(!jukebox_.resumeInsidePiece());
 }
 
 void OBMain::MidiDevice_Click(int index) {

@@ -61,6 +61,7 @@ public:
     QAction* Reset = nullptr;
     QAction* IDC_PARAM = nullptr;
     QAction* Volume = nullptr;
+    QAction* ResumeInside = nullptr; // 曲の途中から再開
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
@@ -97,6 +98,7 @@ public:
     void Reset_Click();
     void IDC_PARAM_Click();
     void Volume_Click();
+    void ResumeInside_Click();
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();

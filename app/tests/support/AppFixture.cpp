@@ -46,6 +46,9 @@ void AppFixture::start(const QString& commandLine) {
     env.clock = &clock_;
     env.frontOptions.player = seq::PlayerOptions{false, 0};
     env.configFolder = path(QStringLiteral("config"));
+    env.stateFolder = path(QStringLiteral("state"));
+    // orbelo32.conf as the program reads it at start.
+    env.settings = Settings(env.configFolder).readConf();
     env.helpFolder = QStringLiteral(ORBELO_HELP_DIR);
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);
