@@ -7,13 +7,14 @@
 // at -70 LUFS, relative gate 10 LU below).
 //   orbelo_wav_stats FILE.wav...
 
+#include "orbelo/outputs/Loudness.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -84,85 +85,10 @@ bool readWav(const std::string& path, Wav& wav) {
     return false;
 }
 
-// One biquad section, direct form I.
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double step(double x) {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
-// The K-weighting of BS.1770 at any rate: a high shelf (+4 dB above ~1.7 kHz) and a high pass
-// (~38 Hz), designed by the bilinear transform from the standard's analogue prototypes.
-std::pair<Biquad, Biquad> kWeighting(double rate) {
-    const double pi = std::numbers::pi;
-    Biquad shelf{};
-    {
-        const double g = 3.99984385397, q = 0.7071752369554193, fc = 1681.9744509555319;
-        const double a = std::pow(10.0, g / 40.0), w = 2 * pi * fc / rate;
-        const double alpha = std::sin(w) / (2 * q), c = std::cos(w), s = 2 * std::sqrt(a) * alpha;
-        const double a0 = (a + 1) - (a - 1) * c + s;
-        shelf.b0 = a * ((a + 1) + (a - 1) * c + s) / a0;
-        shelf.b1 = -2 * a * ((a - 1) + (a + 1) * c) / a0;
-        shelf.b2 = a * ((a + 1) + (a - 1) * c - s) / a0;
-        shelf.a1 = 2 * ((a - 1) - (a + 1) * c) / a0;
-        shelf.a2 = ((a + 1) - (a - 1) * c - s) / a0;
-    }
-    Biquad highPass{};
-    {
-        const double q = 0.5003270373253953, fc = 38.13547087613982;
-        const double w = 2 * pi * fc / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
-        const double a0 = 1 + alpha;
-        highPass.b0 = (1 + c) / 2 / a0;
-        highPass.b1 = -(1 + c) / a0;
-        highPass.b2 = (1 + c) / 2 / a0;
-        highPass.a1 = -2 * c / a0;
-        highPass.a2 = (1 - alpha) / a0;
-    }
-    return {shelf, highPass};
-}
-
 double integratedLoudness(const Wav& wav) {
-    const auto channels = static_cast<std::size_t>(wav.channels);
-    const std::size_t frames = wav.samples.size() / channels;
-    // Mean square of the K-weighted signal per 100 ms step, summed over the channels.
-    const auto step = static_cast<std::size_t>(wav.rate / 10);
-    std::vector<double> steps(frames / step, 0.0);
-    for (std::size_t c = 0; c < channels; ++c) {
-        auto [shelf, highPass] = kWeighting(wav.rate);
-        for (std::size_t i = 0; i < steps.size() * step; ++i) {
-            const double y = highPass.step(shelf.step(wav.samples[i * channels + c]));
-            steps[i / step] += y * y / static_cast<double>(step);
-        }
-    }
-    std::vector<double> blocks; // 400 ms blocks, 100 ms apart
-    for (std::size_t i = 0; i + 4 <= steps.size(); ++i) {
-        blocks.push_back((steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / 4);
-    }
-    const auto lufs = [](double meanSquare) { return -0.691 + 10 * std::log10(meanSquare); };
-    const auto gatedMean = [&](double gate) {
-        double sum = 0;
-        int n = 0;
-        for (double b : blocks) {
-            if (b > 0 && lufs(b) > gate) {
-                sum += b;
-                ++n;
-            }
-        }
-        return n ? sum / n : 0.0;
-    };
-    const double absolute = gatedMean(-70);
-    if (absolute <= 0) {
-        return -INFINITY;
-    }
-    const double relative = gatedMean(lufs(absolute) - 10);
-    return relative > 0 ? lufs(relative) : -INFINITY;
+    orbelo::out::LoudnessMeter meter(wav.rate, wav.channels);
+    meter.add(wav.samples.data(), wav.samples.size() / static_cast<std::size_t>(wav.channels));
+    return meter.integrated();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "orbelo/outputs/Render.h"
 
+#include "SynthCore.h"
+#include "orbelo/outputs/Loudness.h"
 #include "orbelo/outputs/WavWriter.h"
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Errors.h"
@@ -27,46 +29,25 @@ std::string durationText(double seconds) {
     return text;
 }
 
-RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
-                        const SynthOptions& options, double speed, const std::atomic<bool>* stop) {
-    RenderResult result;
-    if (!song || !(speed > 0)) {
-        result.error = seq::kErrDeviceNotReady;
-        result.message = "nothing to render";
-        return result;
-    }
-    // Found out up front: rendering such a piece would take minutes and gigabytes of disk
-    // before the file's size field ran out.
-    if (const double seconds = renderedSeconds(*song, speed); seconds > kMaxRenderSeconds) {
-        result.error = seq::kErrUnsupportedFunction;
-        result.message = "the piece lasts " + durationText(seconds) +
-                         (speed != 1 ? " at this speed" : "") + ", longer than a WAV file holds (" +
-                         durationText(kMaxRenderSeconds) + ")";
-        return result;
-    }
-    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-    SynthError why;
-    auto synth = OfflineSynth::open(options, why);
-    if (!synth) {
-        result.error = why.code;
-        result.message = why.message;
-        return result;
-    }
-    int err = 0;
-    auto wav = WavWriter::create(wavPath, OfflineSynth::kSampleRate, 2, err);
-    if (!wav) {
-        result.error = seq::kErrCannotOpenDevice;
-        result.message = "cannot write " + wavPath + ": " + std::strerror(err);
-        return result;
-    }
+namespace {
 
+// Runs the song through the player on the synthesizer's sample clock, handing each rendered
+// stretch (interleaved 16-bit stereo) to `take`, which returns false to end the render. The
+// song's checks are the caller's. `peak`, when given, gets the loudest sample before the
+// limiter (the synthesizer goes with the player).
+template <typename Take>
+RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
+                           std::shared_ptr<const seq::Song> song, double speed,
+                           const std::atomic<bool>* stop, Take take, float* peak = nullptr) {
+    OfflineSynth& out = *synth;
+    RenderResult result;
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     // The engine runs on the sample clock: stepped by hand, it hands over what falls due
     // in each step (plus the synthesizer's lookahead), which is then rendered.
     seq::ManualClock clock(0);
     // Declared before the player: its close, when the player goes, still reports to it.
     bool ended = false;
     seq::Player player(clock, seq::PlayerOptions{false, 0});
-    OfflineSynth* out = synth.get();
     player.setOutput(std::move(synth));
     player.load(song);
     player.setSpeed(speed);
@@ -88,13 +69,12 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
         clock.set(t);
         player.advanceTo(t);
         buffer.clear();
-        out->renderUntil(t, buffer);
-        if (!wav->write(buffer)) {
+        out.renderUntil(t, buffer);
+        if (!take(buffer)) {
             break;
         }
     }
     if (stopped()) {
-        // Dropped without a commit, the writer removes its temporary file.
         result.error = seq::kErrUnsupportedFunction;
         result.message = "stopped before the end";
         result.stopped = true;
@@ -103,15 +83,99 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
     // The end of the piece silences what sounded; render that and the release tail.
     player.close();
     buffer.clear();
-    out->renderUntil(clock.now() + kStep, buffer);
-    out->renderTail(buffer, static_cast<Nanos>(kMaxRenderTailSeconds * 1e9));
-    wav->write(buffer);
+    out.renderUntil(clock.now() + kStep, buffer);
+    out.renderTail(buffer, static_cast<Nanos>(kMaxRenderTailSeconds * 1e9));
+    take(buffer);
+    result.frames = out.framesRendered();
+    if (peak) {
+        *peak = out.peakBeforeLimiter();
+    }
+    return result;
+}
+
+} // namespace
+
+RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
+                        const SynthOptions& options, double speed, const std::atomic<bool>* stop) {
+    RenderResult result;
+    if (!song || !(speed > 0)) {
+        result.error = seq::kErrDeviceNotReady;
+        result.message = "nothing to render";
+        return result;
+    }
+    // Found out up front: rendering such a piece would take minutes and gigabytes of disk
+    // before the file's size field ran out.
+    if (const double seconds = renderedSeconds(*song, speed); seconds > kMaxRenderSeconds) {
+        result.error = seq::kErrUnsupportedFunction;
+        result.message = "the piece lasts " + durationText(seconds) +
+                         (speed != 1 ? " at this speed" : "") + ", longer than a WAV file holds (" +
+                         durationText(kMaxRenderSeconds) + ")";
+        return result;
+    }
+    SynthError why;
+    auto synth = OfflineSynth::open(options, why);
+    if (!synth) {
+        result.error = why.code;
+        result.message = why.message;
+        return result;
+    }
+    int err = 0;
+    auto wav = WavWriter::create(wavPath, OfflineSynth::kSampleRate, 2, err);
+    if (!wav) {
+        result.error = seq::kErrCannotOpenDevice;
+        result.message = "cannot write " + wavPath + ": " + std::strerror(err);
+        return result;
+    }
+    result = renderThrough(std::move(synth), std::move(song), speed, stop,
+                           [&](const std::vector<std::int16_t>& b) { return wav->write(b); });
+    if (result.error != 0) {
+        // Dropped without a commit, the writer removes its temporary file.
+        return result;
+    }
     result.frames = static_cast<std::int64_t>(wav->frames());
     if (!wav->commit()) {
         result.error = seq::kErrHardware;
         result.message = "cannot write " + wavPath + ": " + std::strerror(wav->error());
     }
     return result;
+}
+
+LoudnessResult measureLoudness(std::shared_ptr<const seq::Song> song, const SynthOptions& options,
+                               const std::atomic<bool>* stop) {
+    LoudnessResult result;
+    if (!song) {
+        result.error = seq::kErrDeviceNotReady;
+        result.message = "nothing to render";
+        return result;
+    }
+    SynthError why;
+    auto synth = OfflineSynth::open(options, why);
+    if (!synth) {
+        result.error = why.code;
+        result.message = why.message;
+        return result;
+    }
+    LoudnessMeter meter(OfflineSynth::kSampleRate, 2);
+    float peak = 0;
+    const RenderResult rendered = renderThrough(
+        std::move(synth), std::move(song), 1.0, stop,
+        [&](const std::vector<std::int16_t>& b) {
+            meter.add(b.data(), b.size() / 2);
+            return true;
+        },
+        &peak);
+    result.error = rendered.error;
+    result.message = rendered.message;
+    result.stopped = rendered.stopped;
+    if (result.error == 0) {
+        result.lufs = meter.integrated();
+        result.peak = peak;
+    }
+    return result;
+}
+
+double limiterCeiling() {
+    return SynthCore::kCeiling;
 }
 
 } // namespace orbelo::out

@@ -256,6 +256,9 @@ void SynthSink::discardPending() {
 void SynthSink::songChanged() {
     core_->songChanged();
 }
+void SynthSink::setGain(double gain) {
+    core_->setGain(gain);
+}
 int SynthSink::sampleRate() const {
     return static_cast<int>(core_->sampleRate());
 }
@@ -308,6 +311,14 @@ void OfflineSynth::discardPending() {
 }
 void OfflineSynth::songChanged() {
     core_->songChanged();
+}
+
+void OfflineSynth::setGain(double gain) {
+    core_->setGain(gain);
+}
+
+float OfflineSynth::peakBeforeLimiter() const {
+    return core_->peakBeforeLimiter();
 }
 
 Nanos OfflineSynth::now() const {

@@ -121,8 +121,10 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
     }
     fluid_settings_t* s = core->settings_;
     fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(s, "synth.gain",
-                          std::clamp(options.gain.value_or(defaultGain()), 0.0, kMaxGain));
+    const double gain = std::clamp(options.gain.value_or(defaultGain()), 0.0, kMaxGain);
+    fluid_settings_setnum(s, "synth.gain", gain);
+    core->appliedGain_ = static_cast<float>(gain);
+    core->wantedGain_.store(core->appliedGain_);
     // Every synth call happens on the one thread that renders, so FluidSynth's own lock
     // would only cost time.
     fluid_settings_setint(s, "synth.threadsafe-api", 0);
@@ -190,6 +192,11 @@ void SynthCore::discardPending() {
 
 void SynthCore::songChanged() {
     resetEpoch_.fetch_add(1, std::memory_order_release);
+}
+
+void SynthCore::setGain(double gain) {
+    wantedGain_.store(static_cast<float>(std::clamp(gain, 0.0, kMaxGain)),
+                      std::memory_order_relaxed);
 }
 
 void SynthCore::applyReset() {
@@ -345,6 +352,11 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     // Idle (paused, between songs): once no voice sounds and the reverb has died away, the
     // synthesizer would only compute silence. Skip it until a message falls due.
     cutChannels_ = 0;
+    // FluidSynth moves the sounding voices to a new gain within their next block.
+    if (const float gain = wantedGain_.load(std::memory_order_relaxed); gain != appliedGain_) {
+        fluid_synth_set_gain(synth_, gain);
+        appliedGain_ = gain;
+    }
     dispatchBefore(start + static_cast<Nanos>((ahead + kBlock / 2) * nsPerFrame));
     if (quietFrames_ >= sampleRate_ && fluid_synth_get_active_voice_count(synth_) == 0) {
         EventQueue::Header next;
@@ -394,6 +406,7 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
         }
         done += n;
     }
+    peakBeforeLimiter_ = std::max(peakBeforeLimiter_, peak);
     // Below -100 dBFS counts as quiet.
     quietFrames_ = peak < 1e-5f ? quietFrames_ + frames : 0;
     limiter_.process(left, right, frames);

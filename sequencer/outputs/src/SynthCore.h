@@ -35,6 +35,9 @@ public:
     void send(std::span<const std::uint8_t> bytes, Nanos due);
     void discardPending();
     void songChanged();
+    // The synthesizer's master gain (0 to kMaxGain), from any thread: the audio thread
+    // applies it before its next block, without reopening the stream.
+    void setGain(double gain);
 
     // Consumer side (the audio thread). Renders `frames` frames whose first frame sounds at
     // `start`; before each 64-frame block, dispatches the messages due before the middle of
@@ -43,6 +46,9 @@ public:
     void render(float* left, float* right, int frames, Nanos start);
     // True when the last render() skipped the synthesizer: nothing sounds, nothing is due.
     bool renderedSilence() const { return renderedSilence_; }
+    // The loudest sample before the limiter since the synthesizer was made (the level it
+    // would have had without one). Consumer side.
+    float peakBeforeLimiter() const { return peakBeforeLimiter_; }
     // Whether a message is queued. Consumer side: only while no audio thread renders.
     bool hasQueued() {
         EventQueue::Header h;
@@ -77,7 +83,10 @@ private:
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
     bool renderedSilence_ = false;   // audio thread only
-    std::uint16_t cutChannels_ = 0;  // audio thread only: All Sound Off in the current block
+    float peakBeforeLimiter_ = 0;    // audio thread only
+    std::atomic<float> wantedGain_{-1};
+    float appliedGain_ = -1;        // audio thread only
+    std::uint16_t cutChannels_ = 0; // audio thread only: All Sound Off in the current block
     // Audio thread only. A stop or a pause cuts the voices with All Sound Off, but the reverb
     // and chorus they fed would ring on for seconds: the output is muted instead (`hushed_`)
     // while the effects run ahead of time until they have died away, or until a note starts.

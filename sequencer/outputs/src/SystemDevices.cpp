@@ -5,6 +5,7 @@
 #include "orbelo/base/Utf8.h"
 #include "orbelo/outputs/AudioLibraries.h"
 #include "orbelo/outputs/JackMidiSink.h"
+#include "orbelo/outputs/PortVolume.h"
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/sequencer/Errors.h"
 
@@ -130,6 +131,18 @@ void SystemDevices::setSynthOptions(const SynthOptions& options) {
     synth_.reset();
 }
 
+void SystemDevices::setSynthGain(double gain) {
+    std::lock_guard lock(mutex_);
+    synthOptions_.gain = std::clamp(gain, 0.0, kMaxGain);
+    if (synth_) {
+        synth_->sink->setGain(*synthOptions_.gain);
+    }
+}
+
+void SystemDevices::setPortVolume(double factor) {
+    portVolume_->store(static_cast<float>(std::clamp(factor, 0.0, 1.0)));
+}
+
 std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
     std::lock_guard lock(mutex_);
     lastMessage_.clear();
@@ -161,8 +174,9 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
         auto sink = RtMidiSink::open(PortApi::Alsa, d.port, error);
         if (!sink) {
             lastMessage_ = "MIDI port " + d.port + " cannot be opened";
+            return nullptr;
         }
-        return sink;
+        return std::make_unique<PortVolumeSink>(std::move(sink), portVolume_);
     }
     case Kind::JackPort: {
         JackMidiSink::Options o;
@@ -170,8 +184,9 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
         auto sink = JackMidiSink::open(o, error);
         if (!sink) {
             lastMessage_ = "JACK MIDI port " + d.port + " cannot be opened";
+            return nullptr;
         }
-        return sink;
+        return std::make_unique<PortVolumeSink>(std::move(sink), portVolume_);
     }
     }
     error = seq::kErrCannotOpenDevice;

@@ -40,4 +40,24 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
                         const SynthOptions& options, double speed = 1.0,
                         const std::atomic<bool>* stop = nullptr);
 
+struct LoudnessResult {
+    int error = 0;       // 0, or an error number (Errors.h)
+    std::string message; // for the user when error != 0
+    bool stopped = false;
+    // Integrated loudness (BS.1770) of the piece with its release tail as heard, LUFS;
+    // -infinity for a silent piece.
+    double lufs = 0;
+    // The loudest sample before the limiter, full scale 1: above the limiter's ceiling the
+    // limiter worked on the piece.
+    double peak = 0;
+};
+
+// Renders the song at `options`' gain, as renderSong does, into a loudness measurement
+// instead of a file. `stop` as for renderSong.
+LoudnessResult measureLoudness(std::shared_ptr<const seq::Song> song, const SynthOptions& options,
+                               const std::atomic<bool>* stop = nullptr);
+
+// The limiter's ceiling: no sample of the synthesizer's output is louder (full scale 1).
+double limiterCeiling();
+
 } // namespace orbelo::out

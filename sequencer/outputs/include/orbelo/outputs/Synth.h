@@ -82,6 +82,10 @@ public:
     void songChanged() override;
     int failure() const override;
 
+    // The master gain (0 to kMaxGain) from now on, from any thread: heard within an audio
+    // buffer, with the stream left open.
+    void setGain(double gain);
+
     // The audio driver that opened ("pulseaudio", "jack", "alsa").
     const std::string& driver() const { return driver_; }
     int sampleRate() const;
@@ -111,6 +115,9 @@ public:
     void discardPending() override;
     void songChanged() override;
 
+    // The master gain from the next rendered block on, as SynthSink::setGain.
+    void setGain(double gain);
+
     // Renders every frame before time `until` (rounded down to a 64-frame block), appending
     // interleaved 16-bit stereo to `out`.
     void renderUntil(Nanos until, std::vector<std::int16_t>& out);
@@ -120,6 +127,8 @@ public:
     // Time of the next frame to render.
     Nanos now() const;
     std::int64_t framesRendered() const { return frames_; }
+    // The loudest sample rendered so far as it was before the limiter (full scale 1).
+    float peakBeforeLimiter() const;
 
 private:
     OfflineSynth() = default;

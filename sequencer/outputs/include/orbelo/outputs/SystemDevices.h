@@ -58,6 +58,12 @@ public:
     // Takes effect on the next open of device 0: the loaded synthesizer is let go (its
     // sinks keep it until they close).
     void setSynthOptions(const SynthOptions& options);
+    // The built-in synthesizer's gain (0 to kMaxGain) at once, on the loaded synthesizer
+    // too (its stream stays open), and for every later open.
+    void setSynthGain(double gain);
+    // The MIDI ports' volume: their channel volumes scaled by `factor` (0 to 1), at once on
+    // the open port and on every later one.
+    void setPortVolume(double factor);
 
 private:
     SystemDevices() = default;
@@ -67,6 +73,7 @@ private:
     mutable std::mutex mutex_;
     SynthOptions synthOptions_;
     std::shared_ptr<SynthShare> synth_;
+    std::shared_ptr<std::atomic<float>> portVolume_ = std::make_shared<std::atomic<float>>(1.0f);
     std::string lastMessage_;
 };
 
