@@ -27,6 +27,7 @@ namespace {
 const QString kPlaybackStatus = QStringLiteral("PlaybackStatus");
 const QString kLoopStatus = QStringLiteral("LoopStatus");
 const QString kRate = QStringLiteral("Rate");
+const QString kVolume = QStringLiteral("Volume");
 const QString kShuffle = QStringLiteral("Shuffle");
 const QString kMetadata = QStringLiteral("Metadata");
 const QString kCanGoNext = QStringLiteral("CanGoNext");
@@ -71,6 +72,7 @@ MprisPlayer::MprisPlayer(Jukebox& jukebox, RequestQueue& requests, QObject* pare
                          &Jukebox::captionChanged})
         connect(&jukebox_, changed, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::tempoSliderChanged, this, &MprisPlayer::scheduleAnnounce);
+    connect(&jukebox_, &Jukebox::volumeChanged, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::seeked, this, [this](qint64 ms) { emit seeked(ms * 1000); });
     announced_ = playerProperties();
 }
@@ -330,11 +332,22 @@ bool MprisPlayer::canSeek() const {
     return jukebox_.canSeek();
 }
 
+double MprisPlayer::volume() const {
+    return jukebox_.volume();
+}
+
+void MprisPlayer::setVolume(double volume) {
+    if (std::isnan(volume))
+        return;
+    jukebox_.setVolume(std::clamp(volume, 0.0, 1.0));
+}
+
 QVariantMap MprisPlayer::playerProperties() const {
     QVariantMap m;
     m.insert(kPlaybackStatus, playbackStatus());
     m.insert(kLoopStatus, loopStatus());
     m.insert(kRate, rate());
+    m.insert(kVolume, volume());
     m.insert(kShuffle, shuffle());
     m.insert(kMetadata, metadata());
     m.insert(kCanGoNext, canGoNext());

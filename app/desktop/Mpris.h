@@ -88,6 +88,9 @@ public:
     bool canPlay() const;
     bool canPause() const;
     bool canSeek() const;
+    // The jukebox's volume (0 to 1); a value above 1 is taken as 1, below 0 as 0.
+    double volume() const;
+    void setVolume(double volume);
 
     // Every property of the Player interface that can change, by its D-Bus name.
     QVariantMap playerProperties() const;
@@ -176,9 +179,8 @@ public:
     bool Shuffle() const { return player_.shuffle(); }
     void SetShuffle(bool on) { player_.setShuffle(on); }
     QVariantMap Metadata() const { return player_.metadata(); }
-    // The program has no volume of its own (its Volume menu starts the desktop's mixer).
-    double Volume() const { return 1.0; }
-    void SetVolume(double) {}
+    double Volume() const { return player_.volume(); }
+    void SetVolume(double v) { player_.setVolume(v); }
     qlonglong Position() const { return player_.position(); }
     double MinimumRate() const { return MprisPlayer::kMinimumRate; }
     double MaximumRate() const { return MprisPlayer::kMaximumRate; }

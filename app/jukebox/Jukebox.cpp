@@ -6,6 +6,7 @@
 #include "toolkit/Toolkit.h"
 
 #include "orbelo/base/RegularFile.h"
+#include "orbelo/outputs/Synth.h"
 #include "orbelo/sequencer/Devices.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <unistd.h>
 
 namespace orbelo::app {
@@ -31,6 +33,21 @@ Jukebox::Jukebox(JukeboxEnvironment env, component::Control* stak, component::Co
     timer_->setObjectName(QStringLiteral("Timer1"));
     timer_->setInterval(500);
     connect(timer_, &QTimer::timeout, this, &Jukebox::timerTick);
+    levels_ = std::make_unique<LevelMatch>(env_.cacheFolder, env_.settings.soundFont,
+                                           env_.settings.resetMode);
+    connect(levels_.get(), &LevelMatch::measured, this, [this](const QString& path) {
+        // A piece measured before it starts plays at its level; one already playing keeps
+        // its gain (no jump in the middle of it).
+        if (path == loadedPath_ && transport_ == Transport::Loaded)
+            applyGain();
+    });
+    volumeSave_ = new QTimer(this);
+    volumeSave_->setSingleShot(true);
+    volumeSave_->setInterval(500);
+    connect(volumeSave_, &QTimer::timeout, this, [this] {
+        const double v = env_.settings.volume;
+        changeConf([v](ProgramSettings& s) { s.volume = v; });
+    });
 }
 
 Jukebox::~Jukebox() {
@@ -68,6 +85,7 @@ void Jukebox::StartUp(const QString& commandLine) {
     emit modesChanged();
     ClearChanged();
     ListMidiDevices();
+    applyGain();
     ShowTime();
     if (!commandLine.isEmpty()) {
         QString fname = CommandLineFile(commandLine);
@@ -99,6 +117,11 @@ void Jukebox::ProgramEnd() {
     }
     // The sequencer closed, the timer off.
     timer_->stop();
+    if (volumeSave_->isActive()) {
+        volumeSave_->stop();
+        const double v = env_.settings.volume;
+        changeConf([v](ProgramSettings& s) { s.volume = v; });
+    }
     mci_->MciClose();
     AddRecentFile();
     WriteEnvFile();
@@ -250,6 +273,8 @@ int Jukebox::loadFetched(int result) {
     mci_->MciReadTempo();
     mci_->MciSetTempo();
     setTransport(Transport::Loaded);
+    measureLevels();
+    applyGain();
     return result;
 }
 
@@ -459,11 +484,92 @@ void Jukebox::startVolumeControl() {
             }
         }
     }
-    const QString shown = program.isEmpty() ? MixerCandidates().constFirst() : program;
-    if (program.isEmpty() || !ui().StartProgram(program, {})) {
-        ui().MsgBox(nullptr, tr("%1が起動できませんでした").arg(shown), MsgButtons::OK,
+    // Without a mixer the program's own volume slider.
+    if (program.isEmpty()) {
+        emit windowRequested(WindowRequest::Volume);
+        return;
+    }
+    if (!ui().StartProgram(program, {})) {
+        ui().MsgBox(nullptr, tr("%1が起動できませんでした").arg(program), MsgButtons::OK,
                     MsgIcon::Exclamation, tr("ファイルテーブル"));
     }
+}
+
+double Jukebox::GainOfVolume(double volume) {
+    const double v = std::clamp(volume, 0.0, 1.0);
+    return out::kMaxGain * v * v * v;
+}
+
+double Jukebox::VolumeOfGain(double gain) {
+    return std::cbrt(std::clamp(gain, 0.0, out::kMaxGain) / out::kMaxGain);
+}
+
+double Jukebox::volume() const {
+    return env_.settings.volume >= 0 ? std::min(env_.settings.volume, 1.0)
+                                     : VolumeOfGain(out::defaultGain());
+}
+
+void Jukebox::setVolume(double volume) {
+    if (!std::isfinite(volume))
+        return;
+    volume = std::clamp(volume, 0.0, 1.0);
+    if (volume == this->volume() && env_.settings.volume >= 0)
+        return;
+    env_.settings.volume = volume;
+    applyGain();
+    volumeSave_->start();
+    emit volumeChanged(volume);
+}
+
+void Jukebox::setMatchLoudness(bool on) {
+    if (env_.settings.matchLoudness == on)
+        return;
+    env_.settings.matchLoudness = on;
+    changeConf([on](ProgramSettings& s) { s.matchLoudness = on; });
+    levelsListed_.clear();
+    measureLevels();
+    applyGain();
+    emit modesChanged();
+}
+
+void Jukebox::applyGain() {
+    const double volumeGain = GainOfVolume(volume());
+    double gain = volumeGain;
+    if (matchLoudness() && transport_ != Transport::Nothing && openFailure_.isEmpty()) {
+        if (const std::optional<PieceLevel> level = levels_->known(loadedPath_))
+            gain = LevelMatch::gainFor(*level, volumeGain, out::defaultGain());
+    }
+    synthGain_ = gain;
+    if (env_.setSynthGain)
+        env_.setSynthGain(gain);
+    // A port's channel volume only goes down: its level is the square of the value.
+    if (env_.setPortVolume)
+        env_.setPortVolume(std::sqrt(std::min(1.0, volumeGain / out::defaultGain())));
+}
+
+void Jukebox::measureLevels() {
+    if (!matchLoudness() || transport_ == Transport::Nothing)
+        return;
+    if (openFailure_.isEmpty())
+        levels_->measure(loadedPath_, true);
+    // The list's entries, once per list read or changed.
+    const QString listed =
+        DataPath + u'|' + QString::number(EntryCount) + u'|' + QString::number(DataChanged);
+    if (listed == levelsListed_)
+        return;
+    levelsListed_ = listed;
+    // GetInfo makes an entry current; the current-entry texts are put back, so that this
+    // look never changes what a routine of the program reads next.
+    const QString base = stak_.FileBase();
+    const QString title = stak_.FileTitle();
+    const qint32 flag = stak_.FileFlag();
+    for (qint16 i = 0, n = stak_.GetSize(); i < n; ++i) {
+        if (stak_.GetInfo(i) == 0)
+            levels_->measure(stak_.FileBase());
+    }
+    stak_.SetFileBase(base);
+    stak_.SetFileTitle(title);
+    stak_.SetFileFlag(flag);
 }
 
 void Jukebox::setResumeInsidePiece(bool on) {

@@ -10,6 +10,7 @@
 // questions go through the Toolkit interface; the play table is called through TunestakCalls.
 
 #include "controls/TunestakCalls.h"
+#include "jukebox/LevelMatch.h"
 #include "jukebox/ResumePoints.h"
 #include "jukebox/Settings.h"
 #include "jukebox/SharedState.h"
@@ -66,7 +67,7 @@ struct EditorItem {
 };
 
 // Windows the jukebox asks to be shown (each window shows itself when asked).
-enum class WindowRequest { Options, Editor, Version, Help };
+enum class WindowRequest { Options, Editor, Version, Help, Volume };
 
 // What write-back does with a file another program changed.
 enum class WriteBackAnswer {
@@ -85,6 +86,11 @@ struct JukeboxEnvironment {
     QString configFolder;     // empty: the user's configuration folder
     QString stateFolder;      // empty: the user's state folder (where lists resume)
     ProgramSettings settings; // orbelo32.conf with the command line applied
+    QString cacheFolder;      // empty: the user's cache folder (the pieces' loudness)
+    // Where the volume goes: the built-in synthesizer's gain, and the factor (0 to 1) the
+    // channel volume of the other ports is scaled by. Unset: nowhere (tests without sound).
+    std::function<void(double gain)> setSynthGain;
+    std::function<void(double factor)> setPortVolume;
     // Ends the process once ProgramEnd has run.
     std::function<void()> endProcess;
 };
@@ -167,6 +173,20 @@ public:
     void chooseDevice(int k);
     // The volume control program of the desktop.
     void startVolumeControl();
+    // The volume, 0 to 1, kept in orbelo32.conf: the built-in synthesizer's gain on a cubic
+    // curve (as the desktop's mixers show theirs), 1 being kMaxGain; unset, the synthesizer's
+    // default gain. The other ports' channel volumes are scaled down below that default.
+    double volume() const;
+    void setVolume(double volume);
+    static double GainOfVolume(double volume);
+    static double VolumeOfGain(double gain);
+    // The synthesizer's gain now in force (the volume, and the loaded piece's level).
+    double synthGain() const { return synthGain_; }
+    // Level matching (a setting of orbelo32.conf): each piece plays at the same loudness,
+    // once it has been measured; until then at the volume's gain.
+    bool matchLoudness() const { return env_.settings.matchLoudness; }
+    void setMatchLoudness(bool on);
+    LevelMatch& levels() { return *levels_; }
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
     bool resumeInsidePiece() const { return env_.settings.resumeInsidePiece; }
     void setResumeInsidePiece(bool on);
@@ -276,6 +296,8 @@ signals:
     void editingFinished();
     // The position jumped by a seek (ms).
     void seeked(qint64 ms);
+    // The volume changed (0 to 1).
+    void volumeChanged(double volume);
     // The shutdown ran; the windows go.
     void ended();
     void raiseRequested();
@@ -301,6 +323,10 @@ private:
     void rememberPlace();
     // The list `path` was just read: back inside the piece it was closed in, when kept.
     void resumePlace(const QString& path);
+    // Sets the synthesizer's gain and the ports' volume from the volume and the loaded piece.
+    void applyGain();
+    // With level matching on: the loaded piece measured first, then the list's other entries.
+    void measureLevels();
     // Changes orbelo32.conf as `change` says (the file's own values, not the command line's).
     void changeConf(const std::function<void(ProgramSettings&)>& change);
 
@@ -323,6 +349,10 @@ private:
     QString loadedPath_;
     bool ended_ = false;
     bool quiet_ = false;
+    std::unique_ptr<LevelMatch> levels_;
+    double synthGain_ = 0;
+    QTimer* volumeSave_ = nullptr; // the volume goes to orbelo32.conf once a move rests
+    QString levelsListed_;         // the list whose entries went to be measured
 };
 
 } // namespace orbelo::app

@@ -172,6 +172,8 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     env.devices = devices.get();
     env.clock = &clock;
     env.settings = ps;
+    env.setSynthGain = [&devices](double gain) { devices->setSynthGain(gain); };
+    env.setPortVolume = [&devices](double factor) { devices->setPortVolume(factor); };
     auto program = std::make_unique<Program>(env);
     toolkit.setDefaultOwner(&program->obMain());
     auto desktop =

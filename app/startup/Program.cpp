@@ -9,6 +9,7 @@
 #include "windows/HelpViewer.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
+#include "windows/VolumeWindow.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
@@ -62,6 +63,9 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
     je.configFolder = env_.configFolder;
     je.stateFolder = env_.stateFolder;
     je.settings = env_.settings;
+    je.cacheFolder = env_.cacheFolder;
+    je.setSynthGain = env_.setSynthGain;
+    je.setPortVolume = env_.setPortVolume;
     je.endProcess = env_.endProcess;
     jukebox_ = std::make_unique<Jukebox>(je, stak, scratch_);
 
@@ -85,6 +89,7 @@ Program::~Program() {
     // The sequencer first: closing its aliases may still post notices.
     jukebox_.reset();
     delete helpViewer_;
+    delete volumeWindow_;
     delete orbVersion_;
     delete propaty_;
     delete fileApp_;
@@ -127,6 +132,14 @@ HelpViewer& Program::helpViewer() {
     return *helpViewer_;
 }
 
+VolumeWindow& Program::volumeWindow() {
+    if (!volumeWindow_) {
+        volumeWindow_ = new VolumeWindow(*jukebox_);
+        QObject::connect(jukebox_.get(), &Jukebox::ended, volumeWindow_, &QWidget::close);
+    }
+    return *volumeWindow_;
+}
+
 void Program::showRequested(WindowRequest which) {
     switch (which) {
     case WindowRequest::Version:
@@ -140,6 +153,10 @@ void Program::showRequested(WindowRequest which) {
     }
     case WindowRequest::Options:
         ShowBeside(&obOption(), obMain_, Beside::Right);
+        break;
+    case WindowRequest::Volume:
+        ShowBeside(&volumeWindow(), obMain_, Beside::Right);
+        volumeWindow().activateWindow();
         break;
     case WindowRequest::Editor:
         break; // the list editor shows itself

@@ -24,6 +24,7 @@ class OBMain;
 class OBOption;
 class ORBVersion;
 class Propaty;
+class VolumeWindow;
 
 // What the program runs on; tests pass a capture device list, a manual clock and a front
 // without playback threads.
@@ -37,6 +38,10 @@ struct ProgramEnvironment {
     QStringList pluginFolders; // empty: the factory's default folders
     QString helpFolder;        // empty: the installed or built help pages
     ProgramSettings settings;  // the second settings file with the command line applied
+    QString cacheFolder;       // empty: the user's cache folder
+    // Where the volume goes (see JukeboxEnvironment).
+    std::function<void(double gain)> setSynthGain;
+    std::function<void(double factor)> setPortVolume;
     // Ends the process once ProgramEnd has run (default: leave the event loop).
     std::function<void()> endProcess;
 };
@@ -69,6 +74,7 @@ public:
     Propaty& propaty();
     ORBVersion& orbVersion();
     HelpViewer& helpViewer();
+    VolumeWindow& volumeWindow();
 
 private:
     void showRequested(WindowRequest which);
@@ -83,6 +89,7 @@ private:
     Propaty* propaty_ = nullptr;
     ORBVersion* orbVersion_ = nullptr;
     HelpViewer* helpViewer_ = nullptr;
+    VolumeWindow* volumeWindow_ = nullptr;
     orbelo::component::Control* scratch_ = nullptr;
 };
 

@@ -424,6 +424,14 @@ Overwriting it loses that change.</translation>
         <source>演奏操作</source>
         <translation>Transport</translation>
     </message>
+    <message>
+        <source>曲の途中から再開</source>
+        <translation>Resume inside the piece</translation>
+    </message>
+    <message>
+        <source>音量をそろえる</source>
+        <translation>Match loudness</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBOption</name>
@@ -539,6 +547,29 @@ Overwriting it loses that change.</translation>
     <message>
         <source>停止</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::VolumeWindow</name>
+    <message>
+        <source>ﾎﾞﾘｭｰﾑ</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>音量(&amp;V)</source>
+        <translation>&amp;Volume</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>0 から 100 %。矢印キーで 1 %、Page Up/Down で 10 %</source>
+        <translation>0 to 100 %. Arrow keys move 1 %, Page Up/Down 10 %</translation>
+    </message>
+    <message>
+        <source>音量の値</source>
+        <translation>Volume value</translation>
     </message>
 </context>
 </TS>

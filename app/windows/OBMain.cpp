@@ -214,6 +214,8 @@ void OBMain::buildMenus() {
     Volume = item(Option, "Volume", QT_TR_NOOP("ﾎﾞﾘｭｰﾑ"), nullptr, &OBMain::Volume_Click);
     ResumeInside = item(Option, "ResumeInside", QT_TR_NOOP("曲の途中から再開"), nullptr,
                         &OBMain::ResumeInside_Click, true);
+    MatchLoudness = item(Option, "MatchLoudness", QT_TR_NOOP("音量をそろえる"), nullptr,
+                         &OBMain::MatchLoudness_Click, true);
 
     Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
     Help->setObjectName(QStringLiteral("Help"));
@@ -269,6 +271,7 @@ void OBMain::refresh() {
     TimeForm->setChecked(jukebox_.remainingTime());
     DispTitle->setChecked(jukebox_.ShowTitles != 0);
     ResumeInside->setChecked(jukebox_.resumeInsidePiece());
+    MatchLoudness->setChecked(jukebox_.matchLoudness());
     for (int k = 0; k < midiDevice_->count(); ++k)
         midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
     Label2->setText(jukebox_.placeText());
@@ -399,6 +402,10 @@ void OBMain::IDC_PARAM_Click() {
 
 void OBMain::Volume_Click() {
     jukebox_.startVolumeControl();
+}
+
+void OBMain::MatchLoudness_Click() {
+    jukebox_.setMatchLoudness(!jukebox_.matchLoudness());
 }
 
 void OBMain::ResumeInside_Click() {

@@ -61,7 +61,8 @@ public:
     QAction* Reset = nullptr;
     QAction* IDC_PARAM = nullptr;
     QAction* Volume = nullptr;
-    QAction* ResumeInside = nullptr; // 曲の途中から再開
+    QAction* ResumeInside = nullptr;  // 曲の途中から再開
+    QAction* MatchLoudness = nullptr; // 音量をそろえる
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
@@ -99,6 +100,7 @@ public:
     void IDC_PARAM_Click();
     void Volume_Click();
     void ResumeInside_Click();
+    void MatchLoudness_Click();
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();
