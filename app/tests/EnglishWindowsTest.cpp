@@ -16,6 +16,7 @@
 #include "windows/HelpViewer.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
+#include "windows/VolumeWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -211,6 +212,7 @@ TEST_F(EnglishWindows, HelpOpensTheEnglishContents) {
 }
 
 TEST_F(EnglishWindows, Messages) {
+    writeFile(QStringLiteral("config/orbelo32.conf"), "mixer=orbelo-test-mixer\n");
     startOnList();
     OBMain& w = program().obMain();
     ui_.clear();
@@ -241,6 +243,16 @@ TEST_F(EnglishWindows, Messages) {
     EXPECT_TRUE(ui_.texts().contains(QStringLiteral("Played to the end of the list.")))
         << ui_.texts().join(u'\n').toStdString();
     EXPECT_TRUE(ui_.texts().contains(QStringLiteral("Unknown error [CODE=-7]")));
+}
+
+TEST_F(EnglishWindows, VolumeWindow) {
+    start();
+    VolumeWindow& v = program().volumeWindow();
+    v.show();
+    settle();
+    expectEnglish(&v);
+    SaveShot(&v, QStringLiteral("VolumeWindow"));
+    v.hide();
 }
 
 TEST_F(EnglishWindows, CommandLineTexts) {

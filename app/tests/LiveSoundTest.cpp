@@ -10,11 +10,15 @@
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
 
+#include "orbelo/outputs/Loudness.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/smf/Writer.h"
 
+#include "jukebox/Settings.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -24,8 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -135,6 +141,110 @@ TEST(LiveSound, ThePlayedListIsHeardWhileTheWindowSaysItPlays) {
     EXPECT_LT(rec.peak(quiet, end) * 10, playing)
         << "sound after the stop; peaks per 1/16 s from 1/4 s before it: " << envelope;
     EXPECT_TRUE(ui.messages.isEmpty());
+    program.reset();
+}
+
+// Organ chords held `quarters` quarters at 120 bpm, at channel volume `volume` (64: 12 dB
+// below 127).
+QByteArray organPiece(std::uint8_t volume, int quarters) {
+    smf::TrackWriter t;
+    t.event(0, {0xB0, 7, volume});
+    t.event(0, {0xC0, 19});
+    for (std::uint8_t key : {0x3C, 0x40, 0x43})
+        t.event(0, {0x90, key, 0x64});
+    for (std::uint8_t key : {0x3C, 0x40, 0x43})
+        t.event(quarters * 96, {0x80, key, 0x40});
+    const smf::Bytes file = smf::file(0, 96, {t.body()});
+    return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+}
+
+// Integrated loudness of the recording between two byte offsets.
+double recordedLufs(const SinkRecorder& rec, qint64 from, qint64 to) {
+    const std::vector<std::int16_t> s = rec.samples(from, to);
+    out::LoudnessMeter meter(SinkRecorder::kRate, 2);
+    meter.add(s.data(), s.size() / 2);
+    return meter.integrated();
+}
+
+// Level matching on two pieces 12 dB apart: played one after the other, the null sink hears
+// them within 1 LU of each other.
+TEST(LiveSound, MatchedPiecesArePlayedAtOneLoudness) {
+    if (!pulseRuns()) {
+        const char* need = std::getenv("ORBELO_SERVICES");
+        if (need && std::strcmp(need, "1") == 0)
+            FAIL() << "PulseAudio is not running (scripts/services start DIR)";
+        GTEST_SKIP() << "PulseAudio is not running";
+    }
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    const QString loud = write(QStringLiteral("loud.mid"), organPiece(127, 8));
+    const QString quiet = write(QStringLiteral("quiet.mid"), organPiece(64, 8));
+    write(QStringLiteral("config/orbelo32.conf"), "match-loudness=1\n");
+
+    out::DeviceOptions options;
+    options.jackPorts = false;
+    options.alsaPorts = false;
+    options.synth.drivers = {"pulseaudio"};
+    std::unique_ptr<out::SystemDevices> devices = out::SystemDevices::create(options);
+    seq::MonotonicClock clock;
+    TestToolkit ui;
+    ProgramEnvironment env;
+    env.toolkit = &ui;
+    env.devices = devices.get();
+    env.clock = &clock;
+    env.configFolder = dir.filePath(QStringLiteral("config"));
+    env.stateFolder = dir.filePath(QStringLiteral("state"));
+    env.cacheFolder = dir.filePath(QStringLiteral("cache"));
+    env.settings = Settings(env.configFolder).readConf();
+    env.setSynthGain = [&devices](double gain) { devices->setSynthGain(gain); };
+    env.endProcess = [] {};
+    auto program = std::make_unique<Program>(env);
+    program->StartUp({}, false);
+    Jukebox& j = program->jukebox();
+    ASSERT_TRUE(j.matchLoudness());
+    OBMain& w = program->obMain();
+    ASSERT_EQ(j.Stak().AddFile(loud, 0, 0, 0), 0);
+    ASSERT_EQ(j.Stak().AddFile(quiet, 0, 0, 0), 0);
+    ASSERT_EQ(j.Stak().ResetPlayMode(), 0);
+    ui.fileAnswers.push_back(Chosen(dir.filePath(QStringLiteral("two.obx"))));
+    w.FileSave_Click();
+    QString list = dir.filePath(QStringLiteral("two.obx"));
+    w.FileLoadFunc(list);
+    ASSERT_EQ(j.EntryCount, 2);
+    ASSERT_TRUE(runUntil([&] { return j.levels().pending() == 0; }, 120000));
+    runUntil([] { return false; }, 100);
+    const std::optional<PieceLevel> a = j.levels().known(loud);
+    const std::optional<PieceLevel> b = j.levels().known(quiet);
+    ASSERT_TRUE(a && b);
+    std::cout << "measured: " << a->lufs << " and " << b->lufs << " LUFS at gain "
+              << LevelMatch::kMeasureGain << std::endl;
+    EXPECT_NEAR(a->lufs - b->lufs, 12, 1);
+
+    SinkRecorder rec(dir.filePath(QStringLiteral("out.raw")).toStdString());
+    ASSERT_TRUE(rec.started());
+    ASSERT_TRUE(runUntil([&] { return rec.bytes() > 4800; }, 10000)) << "parec records nothing";
+    const qint64 first = rec.bytes();
+    w.MMControl1->click(TransportBar::Play);
+    ASSERT_TRUE(runUntil([&] { return j.PlayIndex == 1; }, 10000));
+    const qint64 second = rec.bytes();
+    ASSERT_TRUE(runUntil([&] { return j.PlayIndex != 1 || j.Playing == 0; }, 10000));
+    runUntil([] { return false; }, 300);
+    const qint64 end = rec.bytes();
+    w.MMControl1->click(TransportBar::Stop);
+    rec.end();
+    const double heardA = recordedLufs(rec, first, second);
+    const double heardB = recordedLufs(rec, second, end);
+    std::cout << "heard: " << heardA << " and " << heardB << " LUFS" << std::endl;
+    ASSERT_TRUE(std::isfinite(heardA) && std::isfinite(heardB));
+    EXPECT_NEAR(heardA, heardB, 1.0);
+    // The list played to its end, and nothing else was said.
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("最後まで演奏しました。")});
     program.reset();
 }
 

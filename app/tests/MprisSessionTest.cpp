@@ -296,6 +296,28 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
         },
         5000));
 
+    // Volume: set, read back, announced, and the null sink's level falls with it (0.1 is the
+    // synthesizer's gain 0.01 against its default 0.5: 34 dB down).
+    const double volume = s.get(kPlayer, QStringLiteral("Volume")).toDouble();
+    EXPECT_GT(volume, 0.3);
+    EXPECT_LT(volume, 0.4);
+    const qint64 loudFrom = rec.bytes();
+    waitFor([] { return false; }, 700);
+    const qint64 loudTo = rec.bytes();
+    s.call(kProperties, QStringLiteral("Set"),
+           {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.1))});
+    EXPECT_DOUBLE_EQ(s.get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.1);
+    EXPECT_TRUE(waitFor([&] { return announced(heard, QStringLiteral("Volume"), 0.1); }, 5000));
+    waitFor([] { return false; }, 300); // what the server had buffered at the old level
+    const qint64 softFrom = rec.bytes();
+    waitFor([] { return false; }, 700);
+    const int loud = rec.peak(loudFrom, loudTo);
+    const int soft = rec.peak(softFrom, rec.bytes());
+    std::cout << "  null sink peak at volume " << volume << ": " << loud << ", at 0.1: " << soft
+              << std::endl;
+    EXPECT_GT(loud, 1000);
+    EXPECT_LT(soft * 10, loud);
+
     // Next: the title changes.
     s.call(kPlayer, QStringLiteral("Next"));
     s.quietGets(true);
@@ -360,6 +382,10 @@ TEST(MprisSession, ADesktopPlayerWidgetDrivesTheProgram) {
     QFile envFile(config + QStringLiteral("/orbelo32/ORBELO.ENV"));
     ASSERT_TRUE(envFile.open(QIODevice::ReadOnly)) << envFile.fileName().toStdString();
     EXPECT_TRUE(envFile.readAll().contains(list.toUtf8()));
+    // The volume is remembered.
+    QFile conf(config + QStringLiteral("/orbelo32/orbelo32.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(conf.readAll().contains("\nvolume=0.1\n"));
 }
 
 // ---- the built program, one session per case ------------------------------------------------

@@ -27,9 +27,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "orbelo/outputs/Synth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -308,6 +311,39 @@ INSTANTIATE_TEST_SUITE_P(Table, MprisRate,
                                            RateCase{1.26, 3, 1.3}, RateCase{1.24, 2, 1.2},
                                            RateCase{2.0, 10, 2.0}, RateCase{3.5, 10, 2.0},
                                            RateCase{0.1, -9, 0.1}, RateCase{0.04, -9, 0.1}));
+
+struct VolumeCase {
+    double set;
+    double readBack; // the jukebox's volume after
+};
+
+class MprisVolume : public PlayerControls, public ::testing::WithParamInterface<VolumeCase> {};
+
+// Volume is the jukebox's volume both ways, within 0 to 1; a change is announced once.
+TEST_P(MprisVolume, IsTheJukeboxsVolume) {
+    const VolumeCase& c = GetParam();
+    startOnList();
+    QSignalSpy spy(&player(), &MprisPlayer::playerPropertiesChanged);
+    const double before = jukebox().volume();
+    player().setVolume(c.set);
+    EXPECT_DOUBLE_EQ(jukebox().volume(), c.readBack);
+    EXPECT_DOUBLE_EQ(player().volume(), c.readBack);
+    settle();
+    if (c.readBack == before) {
+        EXPECT_EQ(spy.size(), 0);
+    } else {
+        ASSERT_EQ(spy.size(), 1);
+        EXPECT_DOUBLE_EQ(
+            spy.constLast().constFirst().toMap().value(QStringLiteral("Volume")).toDouble(),
+            c.readBack);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MprisVolume,
+    ::testing::Values(VolumeCase{0.25, 0.25}, VolumeCase{0.0, 0.0}, VolumeCase{1.0, 1.0},
+                      VolumeCase{1.7, 1.0}, VolumeCase{-0.5, 0.0},
+                      VolumeCase{std::nan(""), Jukebox::VolumeOfGain(out::defaultGain())}));
 
 TEST_F(PlayerControls, RateZeroPausesAndTheSlidersEndReadsAsItsFactor) {
     startOnList();

@@ -49,6 +49,9 @@ void AppFixture::start(const QString& commandLine) {
     env.stateFolder = path(QStringLiteral("state"));
     // orbelo32.conf as the program reads it at start.
     env.settings = Settings(env.configFolder).readConf();
+    env.cacheFolder = path(QStringLiteral("cache"));
+    env.setSynthGain = [this](double gain) { synthGains_.push_back(gain); };
+    env.setPortVolume = [this](double factor) { portVolumes_.push_back(factor); };
     env.helpFolder = QStringLiteral(ORBELO_HELP_DIR);
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);
