@@ -426,11 +426,11 @@ Overwriting it loses that change.</translation>
     </message>
     <message>
         <source>曲の途中から再開</source>
-        <translation>Resume inside the piece</translation>
+        <translation>Resume Inside the Piece</translation>
     </message>
     <message>
         <source>音量をそろえる</source>
-        <translation>Match loudness</translation>
+        <translation>Match Loudness</translation>
     </message>
 </context>
 <context>
