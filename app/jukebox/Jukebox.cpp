@@ -236,9 +236,71 @@ int Jukebox::LoadNextSong(qint16 direction) {
     return loadFetched(result);
 }
 
+QString Jukebox::findMoved(const QString& path) const {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        return {};
+    // Where the last moved file turned up first: the rest of a moved folder is there too.
+    if (!movedFolder_.isEmpty()) {
+        const QFileInfo there(QDir(movedFolder_).filePath(name));
+        if (there.isFile())
+            return there.absoluteFilePath();
+    }
+    if (DataPath.isEmpty())
+        return {};
+    // The list's folder and below, breadth first so that the nearest file of that name is
+    // taken; a folder tree of a whole disk is not walked to its end.
+    constexpr int kMaxFolders = 2000;
+    QStringList folders{QFileInfo(DataPath).absolutePath()};
+    for (int seen = 0; seen < folders.size() && seen < kMaxFolders; ++seen) {
+        const QDir dir(folders[seen]);
+        const QFileInfo here(dir.filePath(name));
+        if (here.isFile())
+            return here.absoluteFilePath();
+        const QStringList subfolders =
+            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+        for (const QString& sub : subfolders)
+            folders.append(dir.filePath(sub));
+    }
+    return {};
+}
+
+QString Jukebox::followMovedFile(const QString& path) {
+    if (QFileInfo::exists(path))
+        return path;
+    const QString found = findMoved(path);
+    if (found.isEmpty()) {
+        emit entryMissing(PlayIndex);
+        return path;
+    }
+    movedFolder_ = QFileInfo(found).absolutePath();
+    qCInfo(lcApp).noquote() << "moved:" << path << "->" << found;
+    // One question for the list: its answer holds for every moved file found after it.
+    if (!movesAsked_ && !quiet_) {
+        movesAsked_ = true;
+        fixMoves_ = ui().Choose(nullptr,
+                                tr("%1 が見つからないため、%2 を演奏します。\n"
+                                   "見つかったファイルの場所でリストを直しますか？")
+                                    .arg(path, found),
+                                tr("ファイルテーブル"), {tr("リストを直す"), tr("直さない")}) == 0;
+    }
+    if (fixMoves_ && stak_.SetPath(PlayIndex, found) == 0) {
+        MarkChanged();
+        emit entryMoved(PlayIndex, QFileInfo(found).fileName());
+    }
+    return found;
+}
+
+void Jukebox::forgetMoves() {
+    movesAsked_ = false;
+    fixMoves_ = false;
+    movedFolder_.clear();
+}
+
 int Jukebox::loadFetched(int result) {
-    // After a fetch the current entry's file name is the full path of the chosen entry.
-    const QString path = stak_.FileBase();
+    // After a fetch the current entry's file name is the full path of the chosen entry; a
+    // file that moved is looked for near the list.
+    const QString path = followMovedFile(stak_.FileBase());
     emit entryLoaded(PlayIndex);
     const QString name = EntryDisplayName(ShowTitles, PlayIndex);
     setPlace();
@@ -494,14 +556,19 @@ void Jukebox::resumePlace(const QString& path) {
     if (!point || transport_ == Transport::Nothing)
         return;
     if (PlayIndex != point->index) {
-        // The play order has moved past the piece that was loaded when the list was closed
-        // (it counts as played): one step back gives it; anything else puts the order back.
-        const qint16 back = stak_.GetPlayFname(0);
-        if (back != point->index) {
+        // The play order stands next to the piece that was loaded when the list was closed
+        // (it may count as played, or the order may have been saved before it): one step back
+        // or on gives it; anything else puts the order back where it was.
+        qint16 found = stak_.GetPlayFname(0);
+        if (found != point->index) {
             stak_.GetPlayFname(1);
-            return;
+            found = stak_.GetPlayFname(1);
+            if (found != point->index) {
+                stak_.GetPlayFname(0);
+                return;
+            }
         }
-        PlayIndex = back;
+        PlayIndex = found;
         loadFetched(1);
     }
     if (loadedPath_ == point->piece && openFailure_.isEmpty())
@@ -624,6 +691,16 @@ void Jukebox::ReadEnvFile() {
     for (QString& slot : RecentFiles)
         slot.clear();
     RecentCount = 0;
+    // A first start finds the demo list in the File menu at once.
+    if (!QFileInfo::exists(settings_.envFilePath())) {
+        const QString demo = firstStartDemo();
+        if (!demo.isEmpty()) {
+            RecentFiles[1] = demo;
+            RecentCount = 1;
+        }
+        emit recentFilesChanged();
+        return;
+    }
     const std::optional<QStringList> lines = settings_.readEnvLines();
     if (lines) {
         int next = 1;
@@ -636,6 +713,38 @@ void Jukebox::ReadEnvFile() {
         }
     }
     emit recentFilesChanged();
+}
+
+QString Jukebox::firstStartDemo() const {
+    QString installed = env_.demoList;
+    if (installed.isEmpty()) {
+        installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                           QStringLiteral("orbelo32/demo/demo.obx"));
+        // A program installed under a prefix the desktop does not search (a scratch prefix).
+        const QFileInfo beside(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/../share/orbelo32/demo/demo.obx"));
+        if (installed.isEmpty() && beside.isFile())
+            installed = beside.canonicalFilePath();
+    }
+    if (installed.isEmpty() || !QFileInfo(installed).isFile())
+        return {};
+    // The list is written back when the program ends (its play position): the user's own
+    // copy, never the installed file. It names the installed pieces.
+    const QString folder =
+        env_.dataFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/orbelo32")
+            : env_.dataFolder;
+    const QString copy = QDir(folder).filePath(QStringLiteral("demo.obx"));
+    if (QFileInfo::exists(copy))
+        return copy;
+    if (!QDir().mkpath(folder) || !QFile::copy(installed, copy)) {
+        qCWarning(lcApp).noquote() << "the demo list could not be copied to" << copy;
+        return {};
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    return copy;
 }
 
 void Jukebox::WriteEnvFile() {

@@ -84,6 +84,8 @@ struct JukeboxEnvironment {
     seq::FrontOptions frontOptions;
     QString configFolder;     // empty: the user's configuration folder
     QString stateFolder;      // empty: the user's state folder (where lists resume)
+    QString dataFolder;       // empty: the user's data folder (where the demo list is copied)
+    QString demoList;         // empty: the installed demo list, looked for where data is
     ProgramSettings settings; // orbelo32.conf with the command line applied
     // Ends the process once ProgramEnd has run.
     std::function<void()> endProcess;
@@ -229,6 +231,9 @@ public:
     static QString CutAtNul(const QString& text);
     QString EntryDisplayName(int showTitles, qint16 index);
     void ReadEnvFile();
+    // On the very first start: the user's own copy of the installed demo list (made now),
+    // or empty when no demo is installed.
+    QString firstStartDemo() const;
     void WriteEnvFile();
     void AddRecentFile();
     void ListMidiDevices();
@@ -272,6 +277,10 @@ signals:
     void entriesCleared();
     void entryTitled(qint16 index);
     void entryGrouped(qint16 index, qint16 group);
+    // The entry's file is not where the list says nor anywhere near: the editor greys it.
+    void entryMissing(qint16 index);
+    // The entry now names the file `name` found elsewhere.
+    void entryMoved(qint16 index, const QString& name);
     // Editing ended; the entry dialog goes too.
     void editingFinished();
     // The position jumped by a seek (ms).
@@ -295,6 +304,12 @@ private:
     void setTimeText(const QString& text);
     void setTransport(Transport t);
     void deliverNotice(int code);
+    // The file to play for the loaded entry's `path`: itself, or where it moved to (the
+    // list's folder and below, or where the last moved file was found); the list is fixed
+    // when the user agrees (asked once per list).
+    QString followMovedFile(const QString& path);
+    QString findMoved(const QString& path) const;
+    void forgetMoves();
     // The steps of LoadNextSong once the play table has given PlayIndex and its file.
     int loadFetched(int result);
     // The list is about to be closed: where it stands is kept when resuming is on.
@@ -323,6 +338,11 @@ private:
     QString loadedPath_;
     bool ended_ = false;
     bool quiet_ = false;
+    // Moved files of this list: whether the user was asked, the answer, where the last one
+    // was found.
+    bool movesAsked_ = false;
+    bool fixMoves_ = false;
+    QString movedFolder_;
 };
 
 } // namespace orbelo::app

@@ -61,6 +61,8 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
     je.frontOptions = env_.frontOptions;
     je.configFolder = env_.configFolder;
     je.stateFolder = env_.stateFolder;
+    je.dataFolder = env_.dataFolder;
+    je.demoList = env_.demoList;
     je.settings = env_.settings;
     je.endProcess = env_.endProcess;
     jukebox_ = std::make_unique<Jukebox>(je, stak, scratch_);

@@ -34,6 +34,8 @@ struct ProgramEnvironment {
     seq::FrontOptions frontOptions;
     QString configFolder;      // empty: the user's configuration folder
     QString stateFolder;       // empty: the user's state folder
+    QString dataFolder;        // empty: the user's data folder (the demo list's copy)
+    QString demoList;          // empty: the installed demo list, looked for
     QStringList pluginFolders; // empty: the factory's default folders
     QString helpFolder;        // empty: the installed or built help pages
     ProgramSettings settings;  // the second settings file with the command line applied

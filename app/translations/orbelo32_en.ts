@@ -321,6 +321,20 @@ Overwriting it loses that change.</translation>
         <source>データの編集</source>
         <translation>Edit the list</translation>
     </message>
+    <message>
+        <source>%1 が見つからないため、%2 を演奏します。
+見つかったファイルの場所でリストを直しますか？</source>
+        <translation>%1 cannot be found, so %2 is played instead.
+Fix the list with the places where the files were found?</translation>
+    </message>
+    <message>
+        <source>リストを直す</source>
+        <translation>Fix the List</translation>
+    </message>
+    <message>
+        <source>直さない</source>
+        <translation>Leave It</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBMain</name>
@@ -423,6 +437,10 @@ Overwriting it loses that change.</translation>
     <message>
         <source>演奏操作</source>
         <translation>Transport</translation>
+    </message>
+    <message>
+        <source>曲の途中から再開</source>
+        <translation>Resume Inside the Piece</translation>
     </message>
 </context>
 <context>
