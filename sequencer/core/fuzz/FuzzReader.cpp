@@ -1,10 +1,11 @@
-// Fuzzes the reader; on success also the tempo map and a fast run of the engine on a manual
+// Fuzzes the reader; on success also the texts, the tempo map and a fast run of the engine on a manual
 // clock with pause, resume, speed changes and seeks.
 
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
+#include "orbelo/sequencer/SongTexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)song->tempo.timeAt(back);
         (void)song->tempo.tempoAt(e.time);
     }
+    (void)lyricLines(readTexts(*song).lyrics);
     ManualClock clock(0);
     Player player(clock, PlayerOptions{false, 0});
     player.setOutput(std::make_unique<CaptureSink>(clock, 1 << 12, 1 << 16, 1'000'000));
