@@ -119,7 +119,10 @@ struct ChannelState {
 
 } // namespace
 
-Player::Player(const Clock& clock, PlayerOptions options) : clock_(clock), options_(options) {}
+Player::Player(const Clock& clock, PlayerOptions options) : clock_(clock), options_(options) {
+    for (auto& keys : keyOut_)
+        keys.fill(kKeyUnknown);
+}
 
 Player::~Player() {
     close();
@@ -226,10 +229,14 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
             break;
         if (e.isMessage()) {
             const auto bytes = song.data(e);
-            sink_->send(bytes, due);
-            handedAhead_ = true;
-            if (e.kind == EventKind::Channel)
+            if (e.kind == EventKind::Channel) {
+                sendShapedLocked(bytes, due);
                 sounded_ |= static_cast<std::uint16_t>(1u << (bytes[0] & 0x0F));
+            } else {
+                noteDrumsLocked(bytes);
+                sink_->send(bytes, due);
+            }
+            handedAhead_ = true;
         }
         ++next_;
     }
@@ -280,8 +287,160 @@ void Player::silenceLocked(Nanos now) {
         sendControl(*sink_, ch, 120, 0, now); // all sound off
         sendControl(*sink_, ch, 121, 0, now); // reset all controllers
         sendControl(*sink_, ch, 123, 0, now); // all notes off
+        keyOut_[static_cast<std::size_t>(ch)].fill(kKeySilenced);
     }
     sounded_ = 0;
+}
+
+bool Player::heardLocked(int ch) const {
+    const auto bit = static_cast<std::uint16_t>(1u << ch);
+    return soloed_ ? (soloed_ & bit) != 0 : (muted_ & bit) == 0;
+}
+
+void Player::resetDrumsLocked() {
+    drums_ = 1u << 9;
+}
+
+void Player::noteDrumsLocked(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 3 && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 0) {
+        // Bank select MSB: 120 (GM2) and 127 (XG) are drum banks; 121 and the others melodic,
+        // channel 10 staying a drum part unless told otherwise by 121.
+        const int ch = bytes[0] & 0x0F;
+        const auto bit = static_cast<std::uint16_t>(1u << ch);
+        if (bytes[2] == 120 || bytes[2] == 127)
+            drums_ |= bit;
+        else if (bytes[2] == 121 || ch != 9)
+            drums_ &= static_cast<std::uint16_t>(~bit);
+        return;
+    }
+    // GS "use for rhythm part": F0 41 dev 42 12 40 1p 15 mode sum F7; block p is part 10 for
+    // 0, parts 1-9 for 1-9, parts 11-16 for A-F.
+    if (bytes.size() >= 10 && bytes[0] == 0xF0 && bytes[1] == 0x41 && bytes[3] == 0x42 &&
+        bytes[4] == 0x12 && bytes[5] == 0x40 && (bytes[6] & 0xF0) == 0x10 && bytes[7] == 0x15) {
+        const int block = bytes[6] & 0x0F;
+        const int ch = block == 0 ? 9 : (block <= 9 ? block - 1 : block);
+        const auto bit = static_cast<std::uint16_t>(1u << ch);
+        if (bytes[8] != 0)
+            drums_ |= bit;
+        else
+            drums_ &= static_cast<std::uint16_t>(~bit);
+    }
+}
+
+void Player::sendShapedLocked(std::span<const std::uint8_t> bytes, Nanos due) {
+    noteDrumsLocked(bytes);
+    const int kind = bytes[0] & 0xF0;
+    if (bytes.size() < 3 || (kind != 0x80 && kind != 0x90 && kind != 0xA0)) {
+        sink_->send(bytes, due);
+        return;
+    }
+    const int ch = bytes[0] & 0x0F;
+    const int key = bytes[1] & 0x7F;
+    std::int8_t& out = keyOut_[static_cast<std::size_t>(ch)][static_cast<std::size_t>(key)];
+    const int shift = (drums_ & (1u << ch)) ? 0 : transpose_;
+    int to;
+    if (kind == 0x90 && bytes[2] > 0) {
+        // A note struck: on a channel that is heard and a key that exists, else not at all.
+        to = key + shift;
+        if (!heardLocked(ch) || to < 0 || to > 127) {
+            out = kKeySilenced;
+            return;
+        }
+        out = static_cast<std::int8_t>(to);
+        struck_[static_cast<std::size_t>(ch)].fetch_add(1, std::memory_order_relaxed);
+        velocity_[static_cast<std::size_t>(ch)].store(bytes[2], std::memory_order_relaxed);
+    } else {
+        // Its end, or its pressure: on the key it was struck on.
+        if (out == kKeySilenced)
+            return;
+        to = out >= 0 ? out : key + shift;
+        if (to < 0 || to > 127)
+            return;
+    }
+    if (to == key) {
+        sink_->send(bytes, due);
+        return;
+    }
+    const std::uint8_t moved[3] = {bytes[0], static_cast<std::uint8_t>(to), bytes[2]};
+    sink_->send(moved, due);
+}
+
+void Player::reshapeLocked(std::uint16_t channels) {
+    if (!sink_)
+        return;
+    const Nanos now = clock_.now();
+    if (mode_ == PlayerMode::Playing)
+        holdLocked(now);
+    // Only the channels concerned fall silent; the others' notes sound on.
+    const std::uint16_t others = sounded_ & static_cast<std::uint16_t>(~channels);
+    sounded_ &= channels;
+    silenceLocked(now);
+    sounded_ = others;
+    if (mode_ == PlayerMode::Playing) {
+        anchorSong_ = held_;
+        anchorClock_ = now;
+    }
+}
+
+int Player::setTranspose(int semitones) {
+    if (semitones < -12 || semitones > 12)
+        return kErrBadInteger;
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (semitones != transpose_) {
+            // Every melodic channel's notes move: what sounds ends, the rest comes transposed.
+            reshapeLocked(static_cast<std::uint16_t>(~drums_));
+            transpose_ = semitones;
+            if (mode_ == PlayerMode::Playing)
+                dispatchLocked(clock_.now(), notices);
+        }
+    }
+    notices.deliver();
+    startThread();
+    return kOk;
+}
+
+int Player::transpose() const {
+    std::lock_guard lock(m_);
+    return transpose_;
+}
+
+void Player::setChannels(std::uint16_t muted, std::uint16_t soloed) {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        std::uint16_t heardBefore = 0;
+        for (int ch = 0; ch < 16; ++ch)
+            heardBefore |= static_cast<std::uint16_t>(heardLocked(ch) ? 1u << ch : 0);
+        muted_ = muted;
+        soloed_ = soloed;
+        std::uint16_t heardNow = 0;
+        for (int ch = 0; ch < 16; ++ch)
+            heardNow |= static_cast<std::uint16_t>(heardLocked(ch) ? 1u << ch : 0);
+        const auto silenced = static_cast<std::uint16_t>(heardBefore & ~heardNow);
+        if (heardBefore != heardNow) {
+            reshapeLocked(silenced);
+            if (mode_ == PlayerMode::Playing)
+                dispatchLocked(clock_.now(), notices);
+        }
+    }
+    notices.deliver();
+    startThread();
+}
+
+std::uint32_t Player::notesStruck(int ch) const {
+    return ch >= 0 && ch < 16
+               ? struck_[static_cast<std::size_t>(ch)].load(std::memory_order_relaxed)
+               : 0;
+}
+
+std::uint8_t Player::lastVelocity(int ch) const {
+    return ch >= 0 && ch < 16
+               ? velocity_[static_cast<std::size_t>(ch)].load(std::memory_order_relaxed)
+               : 0;
 }
 
 void Player::chaseLocked(Nanos now) {
@@ -294,8 +453,12 @@ void Player::chaseLocked(Nanos now) {
     // go first, as the file had them, and the channel state follows.
     const bool sysex = chaseSysex_;
     chaseSysex_ = false;
+    // The drum parts as the file has made them up to here.
+    resetDrumsLocked();
     for (std::size_t i = 0; i < next_ && i < song.events.size(); ++i) {
         const SongEvent& e = song.events[i];
+        if (e.isMessage())
+            noteDrumsLocked(song.data(e));
         if (e.kind == EventKind::Channel && e.size >= 2)
             state[song.bytes[e.offset] & 0x0F].apply(song.bytes.data() + e.offset);
         else if (sysex && e.kind == EventKind::Sysex)
@@ -367,6 +530,7 @@ void Player::load(std::shared_ptr<const Song> song) {
         abortNoticeLocked(notices);
         song_ = std::move(song);
         mode_ = song_ ? PlayerMode::Stopped : PlayerMode::NotReady;
+        resetDrumsLocked();
         held_ = 0;
         next_ = 0;
         anchorSong_ = 0;

@@ -6,6 +6,8 @@
 #include "orbelo/sequencer/MidiSink.h"
 #include "orbelo/sequencer/Song.h"
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -77,6 +79,21 @@ public:
     // Delivers 2 to a pending play notice (a later notify command superseded it).
     void supersedeNotice();
 
+    // Every note transposed by `semitones` (-12 to 12), drum parts never (channel 10 and any
+    // channel a bank select or a GS message makes a drum part). A note ends on the key it was
+    // struck on; a change while playing silences what sounded and goes on transposed.
+    // kErrParameterOutOfRange outside -12..12.
+    int setTranspose(int semitones);
+    int transpose() const;
+    // Channels (bit 0: channel 1) that are muted, and soloed: with any soloed only those are
+    // heard, else all but the muted ones. A channel that stops being heard is silenced at
+    // once; its controllers and programs still go out, so it comes back as it should.
+    void setChannels(std::uint16_t muted, std::uint16_t soloed);
+    // Notes struck on channel `ch` so far and the velocity of the last one; for meters, read
+    // from any thread without a lock.
+    std::uint32_t notesStruck(int ch) const;
+    std::uint8_t lastVelocity(int ch) const;
+
     PlayerMode mode() const;
     double speed() const;
     SongMicros position() const;
@@ -101,6 +118,14 @@ private:
     void silenceLocked(Nanos now);
     void chaseLocked(Nanos now);
     void holdLocked(Nanos now); // position frozen at now, queue rewound to it
+    // A channel message of the piece as the output gets it: transposed, muted.
+    void sendShapedLocked(std::span<const std::uint8_t> bytes, Nanos due);
+    // Drum parts as bank selects and GS messages make them.
+    void noteDrumsLocked(std::span<const std::uint8_t> bytes);
+    void resetDrumsLocked();
+    // Changes of what is heard while playing: the queue rewound, `channels` silenced.
+    void reshapeLocked(std::uint16_t channels);
+    bool heardLocked(int ch) const;
     void abortNoticeLocked(Notices& out);
     Nanos clockAt(SongMicros time) const;
     SongMicros positionAt(Nanos t) const;
@@ -126,6 +151,19 @@ private:
     bool handedAhead_ = false; // the piece's messages reached the sink since its last discard   //
                                // the next chase also repeats the system exclusives before it
     NoticeFn playNotice_;
+
+    int transpose_ = 0;
+    std::uint16_t muted_ = 0;
+    std::uint16_t soloed_ = 0;
+    std::uint16_t drums_ = 1u << 9;
+    // The key each struck note went out on, by channel and written key, so that its end goes
+    // to the same key whatever changed since: kKeyUnknown (never struck here), kKeySilenced
+    // (silenced since, or not struck: its end is dropped), else the key.
+    static constexpr std::int8_t kKeyUnknown = -1;
+    static constexpr std::int8_t kKeySilenced = -2;
+    std::array<std::array<std::int8_t, 128>, 16> keyOut_;
+    std::array<std::atomic<std::uint32_t>, 16> struck_{};
+    std::array<std::atomic<std::uint8_t>, 16> velocity_{};
 };
 
 } // namespace orbelo::seq
