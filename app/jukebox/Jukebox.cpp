@@ -307,7 +307,12 @@ int Jukebox::loadFetched(int result) {
     mci_->MciClose();
     openFailure_ = mci_->MciOpen(path) == 0 ? QString() : WhyNotPlayable(path);
     loadedPath_ = path;
-    showEntryName(name);
+    shapeLoadedPiece();
+    // An entry without a title of its own is shown by the file's own title.
+    if (ShowTitles && stak_.FileTitle().isEmpty() && !texts_.title.empty())
+        showEntryName(fileTitle());
+    else
+        showEntryName(name);
     mci_->MciSetPort();
     mci_->MciReadTempo();
     mci_->MciSetTempo();

@@ -15,6 +15,7 @@
 #include "jukebox/SharedState.h"
 
 #include "orbelo/sequencer/CommandFront.h"
+#include "orbelo/sequencer/SongTexts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -66,7 +67,17 @@ struct EditorItem {
 };
 
 // Windows the jukebox asks to be shown (each window shows itself when asked).
-enum class WindowRequest { Options, Editor, Version, Help };
+enum class WindowRequest { Options, Editor, Version, Help, Lyrics, Channels };
+
+// One channel as the channel window shows it.
+struct ChannelView {
+    int program = -1;    // the last program change of the piece up to where it stands; -1 none
+    bool drums = false;  // channel 10
+    quint32 struck = 0;  // notes struck so far
+    quint8 velocity = 0; // of the last one
+    bool muted = false;
+    bool soloed = false;
+};
 
 // What write-back does with a file another program changed.
 enum class WriteBackAnswer {
@@ -172,6 +183,24 @@ public:
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
     bool resumeInsidePiece() const { return env_.settings.resumeInsidePiece; }
     void setResumeInsidePiece(bool on);
+
+    // --- shaping and showing the music -------------------------------------------------------
+    // Transpose in semitones (-12..12), kept across pieces until changed; drums never move.
+    int transpose() const { return transpose_; }
+    void setTranspose(int semitones);
+    void transposeBy(int delta) { setTranspose(transpose_ + delta); }
+    static constexpr int kMaxTranspose = 12;
+    // Channels 0..15 muted or soloed, kept across seeks, tempo changes and pieces.
+    bool channelMuted(int ch) const { return (muted_ >> ch) & 1; }
+    bool channelSoloed(int ch) const { return (soloed_ >> ch) & 1; }
+    void setChannelMuted(int ch, bool on);
+    void setChannelSoloed(int ch, bool on);
+    ChannelView channel(int ch);
+    // The loaded piece's texts (its own title, copyright, lyrics) and its lyrics in lines.
+    const seq::SongTexts& songTexts() const { return texts_; }
+    const std::vector<seq::LyricLine>& lyricLines() const { return lyricLines_; }
+    // The loaded entry's file's own title; empty when the file names none.
+    QString fileTitle() const { return QString::fromStdString(texts_.title); }
 
     // Seeking within the loaded piece (the seek keys, the desktop's player controls). The
     // seek goes without a completion notice.
@@ -287,6 +316,10 @@ signals:
     void seeked(qint64 ms);
     // The shutdown ran; the windows go.
     void ended();
+    // Transpose, mutes or solos changed.
+    void shapingChanged();
+    // A new piece's texts (its lyrics) are there.
+    void textsChanged();
     void raiseRequested();
 
 private:
@@ -310,6 +343,9 @@ private:
     QString followMovedFile(const QString& path);
     QString findMoved(const QString& path) const;
     void forgetMoves();
+    // The loaded piece gets the transpose, mutes and solos; its texts are read.
+    void shapeLoadedPiece();
+    seq::Player* loadedPlayer();
     // The steps of LoadNextSong once the play table has given PlayIndex and its file.
     int loadFetched(int result);
     // The list is about to be closed: where it stands is kept when resuming is on.
@@ -340,6 +376,13 @@ private:
     bool quiet_ = false;
     // Moved files of this list: whether the user was asked, the answer, where the last one
     // was found.
+    int transpose_ = 0;
+    quint16 muted_ = 0;
+    quint16 soloed_ = 0;
+    seq::SongTexts texts_;
+    std::vector<seq::LyricLine> lyricLines_;
+    // Each channel's program changes in the loaded piece, by song time.
+    std::array<std::vector<std::pair<qint64, int>>, 16> programs_;
     bool movesAsked_ = false;
     bool fixMoves_ = false;
     QString movedFolder_;

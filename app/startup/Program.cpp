@@ -7,6 +7,7 @@
 #include "toolkit/DialogPlace.h"
 #include "toolkit/Logging.h"
 #include "windows/HelpViewer.h"
+#include "windows/MusicWindows.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
 
@@ -88,6 +89,8 @@ Program::~Program() {
     jukebox_.reset();
     delete helpViewer_;
     delete orbVersion_;
+    delete lyricsWindow_;
+    delete channelWindow_;
     delete propaty_;
     delete fileApp_;
     delete obOption_;
@@ -121,6 +124,18 @@ ORBVersion& Program::orbVersion() {
     return *orbVersion_;
 }
 
+LyricsWindow& Program::lyricsWindow() {
+    if (!lyricsWindow_)
+        lyricsWindow_ = new LyricsWindow(*jukebox_);
+    return *lyricsWindow_;
+}
+
+ChannelWindow& Program::channelWindow() {
+    if (!channelWindow_)
+        channelWindow_ = new ChannelWindow(*jukebox_);
+    return *channelWindow_;
+}
+
 HelpViewer& Program::helpViewer() {
     if (!helpViewer_) {
         helpViewer_ = new HelpViewer(env_.helpFolder);
@@ -145,6 +160,12 @@ void Program::showRequested(WindowRequest which) {
         break;
     case WindowRequest::Editor:
         break; // the list editor shows itself
+    case WindowRequest::Lyrics:
+        ShowBeside(&lyricsWindow(), obMain_, Beside::Below);
+        break;
+    case WindowRequest::Channels:
+        ShowBeside(&channelWindow(), obMain_, Beside::Right);
+        break;
     }
 }
 

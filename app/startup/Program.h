@@ -23,6 +23,8 @@ class HelpViewer;
 class OBMain;
 class OBOption;
 class ORBVersion;
+class LyricsWindow;
+class ChannelWindow;
 class Propaty;
 
 // What the program runs on; tests pass a capture device list, a manual clock and a front
@@ -70,6 +72,8 @@ public:
     FileApp& fileApp() { return *fileApp_; }
     Propaty& propaty();
     ORBVersion& orbVersion();
+    LyricsWindow& lyricsWindow();
+    ChannelWindow& channelWindow();
     HelpViewer& helpViewer();
 
 private:
@@ -84,6 +88,8 @@ private:
     FileApp* fileApp_ = nullptr;
     Propaty* propaty_ = nullptr;
     ORBVersion* orbVersion_ = nullptr;
+    LyricsWindow* lyricsWindow_ = nullptr;
+    ChannelWindow* channelWindow_ = nullptr;
     HelpViewer* helpViewer_ = nullptr;
     orbelo::component::Control* scratch_ = nullptr;
 };

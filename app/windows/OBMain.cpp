@@ -66,6 +66,7 @@ OBMain::OBMain(Jukebox& jukebox) : jukebox_(jukebox) {
     connect(&jukebox_, &Jukebox::titleChanged, this, &OBMain::showTitle);
     connect(&jukebox_, &Jukebox::recentFilesChanged, this, &OBMain::showRecentFiles);
     connect(&jukebox_, &Jukebox::devicesChanged, this, &OBMain::showDevices);
+    connect(&jukebox_, &Jukebox::shapingChanged, this, &OBMain::refresh);
     connect(&jukebox_, &Jukebox::tempoSliderChanged, this, [this](int value) {
         // Set by the jukebox, which has already done what a move does.
         const QSignalBlocker quiet(Temp);
@@ -221,6 +222,21 @@ void OBMain::buildMenus() {
     Help->addSeparator()->setObjectName(QStringLiteral("sep11"));
     Version = item(Help, "Version", QT_TR_NOOP("バージョン"), nullptr, &OBMain::Version_Click);
 
+    View = bar->addMenu(tr("表示(&V)"));
+    View->setObjectName(QStringLiteral("View"));
+    ShowLyrics =
+        item(View, "ShowLyrics", QT_TR_NOOP("歌詞(&L)"), nullptr, &OBMain::ShowLyrics_Click);
+    ShowChannels = item(View, "ShowChannels", QT_TR_NOOP("チャンネル(&C)"), nullptr,
+                        &OBMain::ShowChannels_Click);
+    Transpose = View->addMenu(tr("移調(&T)"));
+    Transpose->setObjectName(QStringLiteral("Transpose"));
+    TransposeUp = item(Transpose, "TransposeUp", QT_TR_NOOP("半音上げる"), "Ctrl+Up",
+                       &OBMain::TransposeUp_Click);
+    TransposeDown = item(Transpose, "TransposeDown", QT_TR_NOOP("半音下げる"), "Ctrl+Down",
+                         &OBMain::TransposeDown_Click);
+    TransposeReset = item(Transpose, "TransposeReset", QT_TR_NOOP("元の高さ"), nullptr,
+                          &OBMain::TransposeReset_Click);
+
     // The Device and Help menus have no access key in their captions: Alt+D and Alt+H open
     // them all the same, and F1 the help's contents (in no menu: the menus stay as designed).
     auto openMenu = [this, bar](const char* keys, QMenu* menu) {
@@ -272,6 +288,10 @@ void OBMain::refresh() {
     for (int k = 0; k < midiDevice_->count(); ++k)
         midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
     Label2->setText(jukebox_.placeText());
+    const int t = jukebox_.transpose();
+    Label2->setToolTip(
+        t == 0 ? QString()
+               : tr("移調: %1").arg(t > 0 ? QStringLiteral("+%1").arg(t) : QString::number(t)));
 }
 
 void OBMain::showTitle() {
@@ -399,6 +419,26 @@ void OBMain::IDC_PARAM_Click() {
 
 void OBMain::Volume_Click() {
     jukebox_.startVolumeControl();
+}
+
+void OBMain::ShowLyrics_Click() {
+    jukebox_.requestWindow(WindowRequest::Lyrics);
+}
+
+void OBMain::ShowChannels_Click() {
+    jukebox_.requestWindow(WindowRequest::Channels);
+}
+
+void OBMain::TransposeUp_Click() {
+    jukebox_.transposeBy(1);
+}
+
+void OBMain::TransposeDown_Click() {
+    jukebox_.transposeBy(-1);
+}
+
+void OBMain::TransposeReset_Click() {
+    jukebox_.setTranspose(0);
 }
 
 void OBMain::ResumeInside_Click() {

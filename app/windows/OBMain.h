@@ -65,6 +65,14 @@ public:
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
+    // 表示(V): what the program shows of the music and how it shapes it.
+    QMenu* View = nullptr;
+    QAction* ShowLyrics = nullptr;
+    QAction* ShowChannels = nullptr;
+    QMenu* Transpose = nullptr;
+    QAction* TransposeUp = nullptr;
+    QAction* TransposeDown = nullptr;
+    QAction* TransposeReset = nullptr;
     // The seek keys (Ctrl+Left back, Ctrl+Right forward), window-wide, in no menu.
     QAction* SeekBack = nullptr;
     QAction* SeekForward = nullptr;
@@ -102,6 +110,11 @@ public:
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();
+    void ShowLyrics_Click();
+    void ShowChannels_Click();
+    void TransposeUp_Click();
+    void TransposeDown_Click();
+    void TransposeReset_Click();
 
     void FileSave_Click();
     void FileCreate_Click();

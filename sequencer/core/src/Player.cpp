@@ -431,6 +431,11 @@ void Player::setChannels(std::uint16_t muted, std::uint16_t soloed) {
     startThread();
 }
 
+std::shared_ptr<const Song> Player::song() const {
+    std::lock_guard lock(m_);
+    return song_;
+}
+
 std::uint32_t Player::notesStruck(int ch) const {
     return ch >= 0 && ch < 16
                ? struck_[static_cast<std::size_t>(ch)].load(std::memory_order_relaxed)

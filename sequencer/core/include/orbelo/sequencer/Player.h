@@ -94,6 +94,8 @@ public:
     std::uint32_t notesStruck(int ch) const;
     std::uint8_t lastVelocity(int ch) const;
 
+    // The loaded piece, or null.
+    std::shared_ptr<const Song> song() const;
     PlayerMode mode() const;
     double speed() const;
     SongMicros position() const;

@@ -1,0 +1,95 @@
+// The jukebox's shaping of what plays (transpose, mutes, solos) and what it shows of the
+// piece (its texts, its channels). The state is the jukebox's: each piece loaded gets it.
+
+#include "jukebox/Jukebox.h"
+
+#include "orbelo/sequencer/Player.h"
+
+#include <algorithm>
+
+namespace orbelo::app {
+
+namespace {
+
+constexpr char kAlias[] = "Orbelo";
+
+} // namespace
+
+seq::Player* Jukebox::loadedPlayer() {
+    return front().player(kAlias);
+}
+
+void Jukebox::shapeLoadedPiece() {
+    texts_ = {};
+    lyricLines_.clear();
+    for (auto& changes : programs_)
+        changes.clear();
+    seq::Player* player = front().player(kAlias);
+    if (player) {
+        player->setTranspose(transpose_);
+        player->setChannels(muted_, soloed_);
+        if (const auto song = player->song()) {
+            texts_ = seq::readTexts(*song);
+            lyricLines_ = seq::lyricLines(texts_.lyrics);
+            for (const seq::SongEvent& e : song->events) {
+                if (e.kind != seq::EventKind::Channel || e.size < 2)
+                    continue;
+                const auto data = song->data(e);
+                if ((data[0] & 0xF0) == 0xC0)
+                    programs_[data[0] & 0x0F].emplace_back(e.time / 1000, data[1]);
+            }
+        }
+    }
+    emit textsChanged();
+}
+
+void Jukebox::setTranspose(int semitones) {
+    const int t = std::clamp(semitones, -kMaxTranspose, kMaxTranspose);
+    if (t == transpose_)
+        return;
+    transpose_ = t;
+    if (seq::Player* player = loadedPlayer())
+        player->setTranspose(t);
+    emit shapingChanged();
+}
+
+void Jukebox::setChannelMuted(int ch, bool on) {
+    if (ch < 0 || ch > 15 || channelMuted(ch) == on)
+        return;
+    muted_ = static_cast<quint16>(on ? muted_ | (1u << ch) : muted_ & ~(1u << ch));
+    if (seq::Player* player = loadedPlayer())
+        player->setChannels(muted_, soloed_);
+    emit shapingChanged();
+}
+
+void Jukebox::setChannelSoloed(int ch, bool on) {
+    if (ch < 0 || ch > 15 || channelSoloed(ch) == on)
+        return;
+    soloed_ = static_cast<quint16>(on ? soloed_ | (1u << ch) : soloed_ & ~(1u << ch));
+    if (seq::Player* player = loadedPlayer())
+        player->setChannels(muted_, soloed_);
+    emit shapingChanged();
+}
+
+ChannelView Jukebox::channel(int ch) {
+    ChannelView v;
+    if (ch < 0 || ch > 15)
+        return v;
+    v.drums = ch == 9;
+    v.muted = channelMuted(ch);
+    v.soloed = channelSoloed(ch);
+    const auto& changes = programs_[static_cast<std::size_t>(ch)];
+    if (!changes.empty()) {
+        const qint64 at = transport_ == Transport::Nothing ? 0 : qint64(SongPosition);
+        auto it = std::upper_bound(changes.begin(), changes.end(), at,
+                                   [](qint64 t, const auto& c) { return t < c.first; });
+        v.program = it == changes.begin() ? changes.front().second : std::prev(it)->second;
+    }
+    if (seq::Player* player = front().player(kAlias)) {
+        v.struck = player->notesStruck(ch);
+        v.velocity = player->lastVelocity(ch);
+    }
+    return v;
+}
+
+} // namespace orbelo::app
