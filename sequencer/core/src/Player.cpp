@@ -40,6 +40,10 @@ struct Player::Notices {
 namespace {
 
 constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+// A fade's volume steps: 20 a second.
+constexpr Nanos kFadeStep = 50 * kNanosPerMs;
+// The shortest loop: a section shorter would leave the clock no time between jumps.
+constexpr SongMicros kShortestLoop = 10'000;
 
 void sendControl(MidiSink& sink, int ch, int cc, int value, Nanos due) {
     const std::uint8_t msg[3] = {static_cast<std::uint8_t>(0xB0 | ch),
@@ -122,6 +126,7 @@ struct ChannelState {
 Player::Player(const Clock& clock, PlayerOptions options) : clock_(clock), options_(options) {
     for (auto& keys : keyOut_)
         keys.fill(kKeyUnknown);
+    volume_.fill(100);
 }
 
 Player::~Player() {
@@ -212,6 +217,10 @@ void Player::threadMain() {
         Nanos deadline = clockAt(song_->length);
         if (next_ < song_->events.size())
             deadline = clockAt(song_->events[next_].time) - sink_->lookahead();
+        if (loopingLocked())
+            deadline = std::min(deadline, clockAt(loopEnd_));
+        if (fadeStart_ > 0)
+            deadline = std::min(deadline, lastFadeStep_ + kFadeStep);
         clock_.waitUntil(deadline, wake_, lock);
     }
 }
@@ -222,8 +231,27 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
     const Song& song = *song_;
     const Nanos lookahead = sink_->lookahead();
     const Nanos horizon = t > kNever - lookahead ? kNever : t + lookahead;
-    while (next_ < song.events.size()) {
+    if (fadeStart_ > 0) {
+        sendFadeLocked(t);
+        if (fadeLevelLocked(t) <= 0) {
+            // Faded out: the piece ends here as at its end.
+            holdLocked(t);
+            silenceLocked(t);
+            mode_ = PlayerMode::Stopped;
+            held_ = song.length;
+            out.add(std::move(playNotice_), kNoticeSuccessful);
+            playNotice_ = nullptr;
+            return;
+        }
+    }
+    while (true) {
+        if (loopLocked(t))
+            continue;
+        if (next_ >= song.events.size())
+            break;
         const SongEvent& e = song.events[next_];
+        if (loopingLocked() && e.time >= loopEnd_)
+            break; // the loop's end comes first
         const Nanos due = clockAt(e.time);
         if (due > horizon)
             break;
@@ -249,7 +277,7 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
         playNotice_ = nullptr;
         return;
     }
-    if (next_ == song.events.size() && clockAt(song.length) <= t) {
+    if (next_ == song.events.size() && clockAt(song.length) <= t && !loopingLocked()) {
         mode_ = PlayerMode::Stopped;
         held_ = song.length;
         out.add(std::move(playNotice_), kNoticeSuccessful);
@@ -287,7 +315,7 @@ void Player::silenceLocked(Nanos now) {
         sendControl(*sink_, ch, 120, 0, now); // all sound off
         sendControl(*sink_, ch, 121, 0, now); // reset all controllers
         sendControl(*sink_, ch, 123, 0, now); // all notes off
-        keyOut_[static_cast<std::size_t>(ch)].fill(kKeySilenced);
+        keyOut_[static_cast<std::size_t>(ch)].fill(kKeyUnknown);
     }
     sounded_ = 0;
 }
@@ -330,6 +358,16 @@ void Player::noteDrumsLocked(std::span<const std::uint8_t> bytes) {
 void Player::sendShapedLocked(std::span<const std::uint8_t> bytes, Nanos due) {
     noteDrumsLocked(bytes);
     const int kind = bytes[0] & 0xF0;
+    if (bytes.size() >= 3 && kind == 0xB0 && bytes[1] == 7) {
+        // The file's channel volume, kept for a fade, which scales it.
+        volume_[bytes[0] & 0x0F] = bytes[2];
+        if (fadeStart_ > 0) {
+            const auto v = static_cast<std::uint8_t>(bytes[2] * fadeLevelLocked(due) + 0.5);
+            const std::uint8_t faded[3] = {bytes[0], 7, v};
+            sink_->send(faded, due);
+            return;
+        }
+    }
     if (bytes.size() < 3 || (kind != 0x80 && kind != 0x90 && kind != 0xA0)) {
         sink_->send(bytes, due);
         return;
@@ -376,6 +414,10 @@ void Player::reshapeLocked(std::uint16_t channels) {
     sounded_ &= channels;
     silenceLocked(now);
     sounded_ = others;
+    // The silenced notes' ends would now go to other keys, or to a muted channel: dropped.
+    for (int ch = 0; ch < 16; ++ch)
+        if (channels & (1u << ch))
+            keyOut_[static_cast<std::size_t>(ch)].fill(kKeySilenced);
     if (mode_ == PlayerMode::Playing) {
         anchorSong_ = held_;
         anchorClock_ = now;
@@ -429,6 +471,75 @@ void Player::setChannels(std::uint16_t muted, std::uint16_t soloed) {
     }
     notices.deliver();
     startThread();
+}
+
+bool Player::loopLocked(Nanos t) {
+    if (!loopingLocked())
+        return false;
+    const Nanos due = clockAt(loopEnd_);
+    if (due > t || (fadeStart_ > 0 && due >= fadeStart_ + fade_))
+        return false;
+    // Only what the piece holds before the loop's end has been handed over: the jump is made
+    // when the end is due, and the section starts again from there on the clock.
+    for (int ch = 0; ch < 16; ++ch) {
+        if (sounded_ & (1u << ch)) {
+            sendControl(*sink_, ch, 123, 0, due); // all notes off: the loop cuts what sounds
+            keyOut_[static_cast<std::size_t>(ch)].fill(kKeyUnknown);
+        }
+    }
+    ++loopPasses_;
+    if (loopPasses_ >= loopTimes_) {
+        if (fade_ <= 0) {
+            loopTimes_ = 0; // played its times: straight on to the end
+            return false;
+        }
+        if (fadeStart_ == 0) {
+            fadeStart_ = due;
+            lastFadeStep_ = due - kFadeStep;
+        }
+    }
+    anchorSong_ = loopStart_;
+    anchorClock_ = due;
+    const auto& ev = song_->events;
+    next_ = static_cast<std::size_t>(
+        std::lower_bound(ev.begin(), ev.end(), loopStart_,
+                         [](const SongEvent& e, SongMicros p) { return e.time < p; }) -
+        ev.begin());
+    return true;
+}
+
+double Player::fadeLevelLocked(Nanos t) const {
+    if (fadeStart_ == 0 || fade_ <= 0)
+        return 1;
+    return std::clamp(1.0 - static_cast<double>(t - fadeStart_) / static_cast<double>(fade_), 0.0,
+                      1.0);
+}
+
+void Player::sendFadeLocked(Nanos t) {
+    if (t - lastFadeStep_ < kFadeStep)
+        return;
+    lastFadeStep_ = t;
+    const double level = fadeLevelLocked(t);
+    for (int ch = 0; ch < 16; ++ch) {
+        if (!(sounded_ & (1u << ch)))
+            continue;
+        const int v = static_cast<int>(volume_[static_cast<std::size_t>(ch)] * level + 0.5);
+        sendControl(*sink_, ch, 7, v, t);
+    }
+}
+
+int Player::setLoop(SongMicros start, SongMicros end, int times, Nanos fade) {
+    if (times < 0 || times > 1000 || start < 0 || (times > 0 && end - start < kShortestLoop) ||
+        fade < 0)
+        return kErrBadInteger;
+    std::lock_guard lock(m_);
+    loopStart_ = start;
+    loopEnd_ = song_ ? std::min(end, song_->length) : end;
+    loopTimes_ = times;
+    loopPasses_ = 0;
+    fade_ = fade;
+    fadeStart_ = 0;
+    return kOk;
 }
 
 std::shared_ptr<const Song> Player::song() const {
@@ -536,6 +647,10 @@ void Player::load(std::shared_ptr<const Song> song) {
         song_ = std::move(song);
         mode_ = song_ ? PlayerMode::Stopped : PlayerMode::NotReady;
         resetDrumsLocked();
+        loopTimes_ = 0;
+        loopPasses_ = 0;
+        fadeStart_ = 0;
+        volume_.fill(100);
         held_ = 0;
         next_ = 0;
         anchorSong_ = 0;
@@ -603,6 +718,11 @@ int Player::play(NoticeFn notice) {
                 mode_ = PlayerMode::Playing;
                 anchorSong_ = held_;
                 anchorClock_ = now;
+                if (fadeStart_ > 0 && pausedAt_ > 0) {
+                    fadeStart_ += now - pausedAt_;
+                    lastFadeStep_ += now - pausedAt_;
+                }
+                pausedAt_ = 0;
                 if (speed_ > 0) {
                     chaseLocked(now);
                     // What is due at once goes out now, not after the thread has started.
@@ -636,6 +756,13 @@ int Player::halt(Halt how) {
             holdLocked(now);
         silenceLocked(now);
         mode_ = how == Halt::Pause ? PlayerMode::Paused : PlayerMode::Stopped;
+        // A pause holds the loop and its fade where they are; a stop starts them again.
+        if (how == Halt::Pause) {
+            pausedAt_ = now;
+        } else {
+            loopPasses_ = 0;
+            fadeStart_ = 0;
+        }
         if (how == Halt::ToStart) {
             held_ = 0;
             next_ = 0;
@@ -668,6 +795,9 @@ int Player::seekTo(SongMicros time) {
             return kErrDeviceNotReady;
         const Nanos now = clock_.now();
         silenceLocked(now);
+        // A seek is the user's: the loop counts its passes again, without a fade.
+        loopPasses_ = 0;
+        fadeStart_ = 0; // the chase below gives the channels their own volume back
         held_ = std::clamp<SongMicros>(time, 0, song_->length);
         // Events at the new place itself are still to come: a note that starts there sounds.
         const auto& ev = song_->events;

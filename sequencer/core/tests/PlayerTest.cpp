@@ -181,7 +181,7 @@ TEST(Player, FactorZeroHoldsSilencedAndGoesOnWhenItRises) {
     EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
 }
 
-// Pause, play, stop, seeks, speeds, other outputs, transposing, muting and soloing in any
+// Pause, play, stop, seeks, speeds, other outputs, transposing, muting, soloing and loops in any
 // order: no note is left sounding, none is struck twice.
 TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
     std::mt19937 random(1234);
@@ -190,7 +190,7 @@ TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
         rig.player.play();
         for (int step = 0; step < 12; ++step) {
             rig.runTo(rig.clock.now() + (random() % 400) * kMs);
-            switch (random() % 8) {
+            switch (random() % 9) {
             case 0:
                 rig.player.pause();
                 break;
@@ -211,6 +211,10 @@ TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
                 break;
             case 5:
                 rig.player.setTranspose(static_cast<int>(random() % 25) - 12);
+                break;
+            case 7:
+                rig.player.setLoop(500'000, 2'000'000, 1 + static_cast<int>(random() % 3),
+                                   static_cast<Nanos>(random() % 2) * 700 * kMs);
                 break;
             case 6:
                 rig.player.setChannels(static_cast<std::uint16_t>(random() % 4),
@@ -312,6 +316,71 @@ TEST(Player, BankSelectsMakeDrumParts) {
     const auto sent = rig.sentSince(before);
     for (const char* m : {"922464", "922764", "992964"})
         EXPECT_NE(std::find(sent.begin(), sent.end(), m), sent.end()) << m;
+}
+
+// Four quarter notes (keys 60-63), the loop from the second (CC 111 there) to the end.
+std::shared_ptr<const Song> loopSong() {
+    TrackWriter t;
+    t.event(0, {0xB0, 0x07, 100});
+    for (int q = 0; q < 4; ++q) {
+        if (q == 1)
+            t.event(96, {0xB0, 111, 0});
+        t.event(q * 96, {0x90, static_cast<std::uint8_t>(60 + q), 100});
+        t.event(q * 96 + 90, {0x80, static_cast<std::uint8_t>(60 + q), 0});
+    }
+    auto song = std::make_shared<Song>();
+    EXPECT_EQ(readSong(smf::file(0, 96, {t.body(384)}), *song), kOk);
+    return song;
+}
+
+int count(const Rig& rig, const char* message) {
+    const auto sent = rig.sentSince(0);
+    return static_cast<int>(std::count(sent.begin(), sent.end(), message));
+}
+
+TEST(Player, ALoopPlaysItsTimesThenFadesOutAndEnds) {
+    Rig rig;
+    rig.player.load(loopSong());
+    ASSERT_EQ(rig.player.setLoop(500'000, 2'000'000, 2, 1000 * kMs), kOk);
+    const Nanos start = rig.clock.now();
+    rig.player.play(rig.recorder());
+    // 0-2 s, the loop again 2-3.5 s, then once more fading from 3.5 s to 4.5 s.
+    rig.runTo(start + 4400 * kMs);
+    EXPECT_TRUE(rig.notices.empty());
+    EXPECT_GE(rig.player.position(), 1'300'000); // inside the loop, truthfully
+    EXPECT_LE(rig.player.position(), 1'500'000);
+    rig.runTo(start + 4600 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+    EXPECT_EQ(count(rig, "903c64"), 1);
+    EXPECT_EQ(count(rig, "903d64"), 3);
+    EXPECT_EQ(count(rig, "903e64"), 3);
+    EXPECT_EQ(count(rig, "903f64"), 2);
+    // The fade lowers channel volume step by step from 100 to nothing.
+    std::vector<int> volumes;
+    for (const auto& m : rig.capture->messages())
+        if (m.bytes.size() == 3 && m.bytes[0] == 0xB0 && m.bytes[1] == 7 && m.due > start)
+            volumes.push_back(m.bytes[2]);
+    ASSERT_GE(volumes.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend()));
+    EXPECT_LE(volumes.back(), 10);
+}
+
+TEST(Player, WithoutAFadeTheLoopPlaysItsTimesAndThePieceEnds) {
+    Rig rig;
+    rig.player.load(loopSong());
+    ASSERT_EQ(rig.player.setLoop(500'000, 2'000'000, 2, 0), kOk);
+    EXPECT_EQ(rig.player.setLoop(500'000, 505'000, 2, 0), kErrBadInteger); // too short
+    const Nanos start = rig.clock.now();
+    rig.player.play(rig.recorder());
+    rig.runTo(start + 3600 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+    EXPECT_EQ(count(rig, "903d64"), 2);
+    // A new piece plays straight through.
+    rig.notices.clear();
+    rig.player.load(loopSong());
+    rig.player.play(rig.recorder());
+    rig.runTo(rig.clock.now() + 2100 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
 }
 
 TEST(Player, HandsMessagesOverWithinTheSinksLookahead) {

@@ -94,6 +94,11 @@ public:
     std::uint32_t notesStruck(int ch) const;
     std::uint8_t lastVelocity(int ch) const;
 
+    // A loop of the loaded piece: on reaching `end` (song time) it goes on from `start`, until
+    // the section has played `times` times; then it loops once more fading out over `fade`
+    // (clock time) and ends as at the piece's end. `times` 0 plays straight through. The
+    // loop goes with the piece: a new piece plays straight through until set again.
+    int setLoop(SongMicros start, SongMicros end, int times, Nanos fade);
     // The loaded piece, or null.
     std::shared_ptr<const Song> song() const;
     PlayerMode mode() const;
@@ -154,13 +159,31 @@ private:
                                // the next chase also repeats the system exclusives before it
     NoticeFn playNotice_;
 
+    // The loop and its fade: the passes made of the section, when the fade began (0: not).
+    SongMicros loopStart_ = 0;
+    SongMicros loopEnd_ = 0;
+    int loopTimes_ = 0;
+    int loopPasses_ = 0;
+    Nanos fade_ = 0;
+    Nanos fadeStart_ = 0;
+    Nanos lastFadeStep_ = 0;
+    Nanos pausedAt_ = 0;
+    std::array<std::uint8_t, 16> volume_{}; // the file's channel volume (CC 7) in force
+    bool loopingLocked() const { return loopTimes_ > 0 && loopEnd_ > loopStart_; }
+    // At the loop's end when it is due by `t`: back to its start; true when it jumped.
+    bool loopLocked(Nanos t);
+    // The fade's level (0..1) at clock time `t`, 1 before it began.
+    double fadeLevelLocked(Nanos t) const;
+    void sendFadeLocked(Nanos t);
+
     int transpose_ = 0;
     std::uint16_t muted_ = 0;
     std::uint16_t soloed_ = 0;
     std::uint16_t drums_ = 1u << 9;
     // The key each struck note went out on, by channel and written key, so that its end goes
-    // to the same key whatever changed since: kKeyUnknown (never struck here), kKeySilenced
-    // (silenced since, or not struck: its end is dropped), else the key.
+    // to the same key whatever changed since: kKeyUnknown (not struck since the channel was
+    // last silenced: its end goes out as written, transposed as now), kKeySilenced (a note
+    // not struck, muted or off the keyboard: its end is dropped), else the key.
     static constexpr std::int8_t kKeyUnknown = -1;
     static constexpr std::int8_t kKeySilenced = -2;
     std::array<std::array<std::int8_t, 128>, 16> keyOut_;
