@@ -32,6 +32,7 @@ class QTimer;
 namespace orbelo::seq {
 class DeviceList;
 class Clock;
+class Player;
 } // namespace orbelo::seq
 
 namespace orbelo::app {
@@ -68,6 +69,14 @@ struct EditorItem {
 
 // Windows the jukebox asks to be shown (each window shows itself when asked).
 enum class WindowRequest { Options, Editor, Version, Help, Lyrics, Channels };
+
+// Where a piece marks its loop (song time, us): controller 111 or the marker "loopStart",
+// to the marker "loopEnd" or the piece's end; start < 0: no loop.
+struct LoopMarks {
+    qint64 start = -1;
+    qint64 end = -1;
+};
+LoopMarks FindLoopMarks(const seq::Song& song);
 
 // One channel as the channel window shows it.
 struct ChannelView {
@@ -196,6 +205,11 @@ public:
     void setChannelMuted(int ch, bool on);
     void setChannelSoloed(int ch, bool on);
     ChannelView channel(int ch);
+    // A piece's marked loop is kept (played loop-count times, then faded out) when it is the
+    // only piece repeating, or always with this switch (ループを守る).
+    bool keepLoops() const { return env_.settings.keepLoops; }
+    void setKeepLoops(bool on);
+    static constexpr int kLoopFadeMs = 5000;
     // The loaded piece's texts (its own title, copyright, lyrics) and its lyrics in lines.
     const seq::SongTexts& songTexts() const { return texts_; }
     const std::vector<seq::LyricLine>& lyricLines() const { return lyricLines_; }
@@ -345,6 +359,7 @@ private:
     void forgetMoves();
     // The loaded piece gets the transpose, mutes and solos; its texts are read.
     void shapeLoadedPiece();
+    void loopLoadedPiece(seq::Player& player, const seq::Song& song);
     seq::Player* loadedPlayer();
     // The steps of LoadNextSong once the play table has given PlayIndex and its file.
     int loadFetched(int result);

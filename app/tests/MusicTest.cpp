@@ -133,5 +133,55 @@ TEST_F(Music, AMutedChannelStaysSilentIntoTheNextPiece) {
     EXPECT_TRUE(jukebox().channelSoloed(0));
 }
 
+// Two seconds of quarter notes, the loop marked from the second quarter (controller 111).
+QByteArray loopedSong() {
+    smf::TrackWriter t;
+    for (int q = 0; q < 4; ++q) {
+        if (q == 1)
+            t.event(96, {0xB0, 111, 0});
+        t.event(q * 96, {0x90, static_cast<std::uint8_t>(60 + q), 100});
+        t.event(q * 96 + 90, {0x80, static_cast<std::uint8_t>(60 + q), 0});
+    }
+    const smf::Bytes bytes = smf::file(0, 96, {t.body(4 * 96)});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+TEST_F(Music, ALoneRepeatingPieceKeepsItsLoopThenFadesAndMovesOn) {
+    const QString song = writeFile(QStringLiteral("loop.mid"), loopedSong());
+    start(writeList(QStringLiteral("list.obx"), {{song}}, 1 | 8)); // all entries, repeat
+    jukebox().play();
+    advance(3000); // 0-2 s, then back to 0.5 s: 1.5 s into the second pass
+    EXPECT_EQ(jukebox().transport(), Transport::Playing);
+    EXPECT_NEAR(double(jukebox().position()), 1500.0, 60.0);
+    // Two passes, then looping on while it fades over five seconds from 3.5 s; at 8.5 s it
+    // ends and the list goes on (here: the same piece again, from its start).
+    advance(5400);
+    EXPECT_NEAR(double(jukebox().position()), 900.0, 60.0);
+    advance(300);
+    EXPECT_EQ(jukebox().transport(), Transport::Playing);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    EXPECT_LT(jukebox().position(), 300); // begun again (the clock is stepped here, not run)
+}
+
+TEST_F(Music, LoopsAreKeptInAListOnlyWhenAsked) {
+    const QString song = writeFile(QStringLiteral("loop.mid"), loopedSong());
+    const QString other = writeMidi(QStringLiteral("other.mid"), 2000);
+    start(writeList(QStringLiteral("list.obx"), {{song}, {other}}));
+    jukebox().play();
+    advance(2600);
+    EXPECT_EQ(jukebox().PlayIndex, 1); // straight through, on to the next
+    EXPECT_FALSE(jukebox().keepLoops());
+
+    main().KeepLoops->trigger();
+    EXPECT_TRUE(jukebox().keepLoops());
+    jukebox().stop();
+    jukebox().back(); // the looped piece again
+    ASSERT_EQ(jukebox().PlayIndex, 0);
+    jukebox().play();
+    advance(2600);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    EXPECT_NEAR(double(jukebox().position()), 1100.0, 60.0);
+}
+
 } // namespace
 } // namespace orbelo::app::test

@@ -523,6 +523,10 @@ Fix the list with the places where the files were found?</translation>
         <source>移調: %1</source>
         <translation>Transpose: %1</translation>
     </message>
+    <message>
+        <source>ループを守る</source>
+        <translation>Keep Loops</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBOption</name>

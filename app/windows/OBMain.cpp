@@ -215,6 +215,8 @@ void OBMain::buildMenus() {
     Volume = item(Option, "Volume", QT_TR_NOOP("ﾎﾞﾘｭｰﾑ"), nullptr, &OBMain::Volume_Click);
     ResumeInside = item(Option, "ResumeInside", QT_TR_NOOP("曲の途中から再開"), nullptr,
                         &OBMain::ResumeInside_Click, true);
+    KeepLoops = item(Option, "KeepLoops", QT_TR_NOOP("ループを守る"), nullptr,
+                     &OBMain::KeepLoops_Click, true);
 
     Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
     Help->setObjectName(QStringLiteral("Help"));
@@ -285,6 +287,7 @@ void OBMain::refresh() {
     TimeForm->setChecked(jukebox_.remainingTime());
     DispTitle->setChecked(jukebox_.ShowTitles != 0);
     ResumeInside->setChecked(jukebox_.resumeInsidePiece());
+    KeepLoops->setChecked(jukebox_.keepLoops());
     for (int k = 0; k < midiDevice_->count(); ++k)
         midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
     Label2->setText(jukebox_.placeText());
@@ -439,6 +442,10 @@ void OBMain::TransposeDown_Click() {
 
 void OBMain::TransposeReset_Click() {
     jukebox_.setTranspose(0);
+}
+
+void OBMain::KeepLoops_Click() {
+    jukebox_.setKeepLoops(!jukebox_.keepLoops());
 }
 
 void OBMain::ResumeInside_Click() {

@@ -62,6 +62,7 @@ public:
     QAction* IDC_PARAM = nullptr;
     QAction* Volume = nullptr;
     QAction* ResumeInside = nullptr; // 曲の途中から再開
+    QAction* KeepLoops = nullptr;    // ループを守る
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
@@ -107,6 +108,7 @@ public:
     void IDC_PARAM_Click();
     void Volume_Click();
     void ResumeInside_Click();
+    void KeepLoops_Click();
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();

@@ -1,5 +1,5 @@
-// Fuzzes the reader; on success also the texts, the tempo map and a fast run of the engine on a manual
-// clock with pause, resume, speed changes and seeks.
+// Fuzzes the reader; on success also the texts, the tempo map and a fast run of the engine
+// on a manual clock with pause, resume, speed changes, seeks, transpose, mutes and a loop.
 
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
