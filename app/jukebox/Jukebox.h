@@ -360,6 +360,8 @@ private:
     // The loaded piece gets the transpose, mutes and solos; its texts are read.
     void shapeLoadedPiece();
     void loopLoadedPiece(seq::Player& player, const seq::Song& song);
+    // Channel `ch`'s bit of the mute or solo mask; the loaded piece follows.
+    void setChannelSwitch(quint16& mask, int ch, bool on);
     seq::Player* loadedPlayer();
     // The steps of LoadNextSong once the play table has given PlayIndex and its file.
     int loadFetched(int result);

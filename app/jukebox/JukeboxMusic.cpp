@@ -95,18 +95,17 @@ void Jukebox::setTranspose(int semitones) {
 }
 
 void Jukebox::setChannelMuted(int ch, bool on) {
-    if (ch < 0 || ch > 15 || channelMuted(ch) == on)
-        return;
-    muted_ = static_cast<quint16>(on ? muted_ | (1u << ch) : muted_ & ~(1u << ch));
-    if (seq::Player* player = loadedPlayer())
-        player->setChannels(muted_, soloed_);
-    emit shapingChanged();
+    setChannelSwitch(muted_, ch, on);
 }
 
 void Jukebox::setChannelSoloed(int ch, bool on) {
-    if (ch < 0 || ch > 15 || channelSoloed(ch) == on)
+    setChannelSwitch(soloed_, ch, on);
+}
+
+void Jukebox::setChannelSwitch(quint16& mask, int ch, bool on) {
+    if (ch < 0 || ch > 15 || ((mask >> ch) & 1) == (on ? 1 : 0))
         return;
-    soloed_ = static_cast<quint16>(on ? soloed_ | (1u << ch) : soloed_ & ~(1u << ch));
+    mask = static_cast<quint16>(on ? mask | (1u << ch) : mask & ~(1u << ch));
     if (seq::Player* player = loadedPlayer())
         player->setChannels(muted_, soloed_);
     emit shapingChanged();
