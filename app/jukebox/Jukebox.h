@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -165,6 +166,12 @@ public:
     void setShowTitles(bool on);
     // The Device menu's item k (0: Mapper).
     void chooseDevice(int k);
+    // Whether device `d` is there now; a port that went away keeps its number (and its item,
+    // hidden) so that the numbers of the others stay as they are.
+    bool devicePresent(int d) const;
+    // The device list changed (ports came or went): the menu follows, and when the port in
+    // use went away the piece stops and the built-in synthesizer takes over, with a message.
+    void followDevices();
     // The volume control program of the desktop.
     void startVolumeControl();
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
@@ -323,6 +330,9 @@ private:
     QString loadedPath_;
     bool ended_ = false;
     bool quiet_ = false;
+    // The device the loaded piece plays through (the sequencer's last port), -1: none open.
+    int portInUse_ = -1;
+    std::vector<bool> devicePresent_;
 };
 
 } // namespace orbelo::app
