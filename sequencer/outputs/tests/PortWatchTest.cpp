@@ -1,4 +1,5 @@
 #include "JackCapture.h"
+#include "JackClient.h"
 #include "LiveServices.h"
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Errors.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -95,4 +97,44 @@ TEST(PortWatch, AJackPortComesGoesAndComesBackUnderItsNumber) {
     EXPECT_TRUE(list->present(na)); // not looked at again
     EXPECT_TRUE(list->refresh());
     EXPECT_FALSE(list->present(na));
+}
+
+// A client that stays and unregisters one of its two ports: that port alone goes; one it
+// registers later comes, also while the client runs.
+TEST(PortWatch, PortsRegisteredAndUnregisteredByARunningClient) {
+    ORBELO_NEED_SERVICE(jackRuns(), "a JACK server");
+    DeviceOptions options;
+    options.alsaPorts = false;
+    auto list = SystemDevices::create(options);
+    std::atomic<int> changes{0};
+    list->watch([&] { changes.fetch_add(1); });
+    orbelo::out::test::JackClient client("orbelo-watch-c");
+    ASSERT_TRUE(client);
+    jack_port_t* one = client.addPort("one", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    jack_port_t* two = client.addPort("two", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    ASSERT_TRUE(one && two);
+    ASSERT_TRUE(client.activate([](jack_nframes_t, void*) { return 0; }, nullptr));
+    ASSERT_TRUE(waitFor([&] {
+        return deviceOf(*list, "orbelo-watch-c:one") > 0 &&
+               deviceOf(*list, "orbelo-watch-c:two") > 0;
+    }));
+    const int n1 = deviceOf(*list, "orbelo-watch-c:one");
+    const int n2 = deviceOf(*list, "orbelo-watch-c:two");
+
+    ASSERT_EQ(jack_port_unregister(client.get(), one), 0);
+    ASSERT_TRUE(waitFor([&] { return !list->present(n1); }));
+    EXPECT_TRUE(list->present(n2));
+
+    jack_port_t* three = client.addPort("three", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    ASSERT_NE(three, nullptr);
+    ASSERT_TRUE(waitFor([&] { return deviceOf(*list, "orbelo-watch-c:three") > 0; }));
+    EXPECT_EQ(deviceOf(*list, "orbelo-watch-c:three"), std::max(n1, n2) + 1);
+    // An output port is no destination: it never shows.
+    ASSERT_NE(client.addPort("out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput), nullptr);
+    const int count = list->count();
+    client.close();
+    ASSERT_TRUE(waitFor([&] { return !list->present(n2); }));
+    EXPECT_EQ(list->count(), count);
+    EXPECT_EQ(deviceOf(*list, "orbelo-watch-c:out"), -1);
+    list->watch({});
 }
