@@ -34,6 +34,8 @@ Jukebox::Jukebox(JukeboxEnvironment env, component::Control* stak, component::Co
 }
 
 Jukebox::~Jukebox() {
+    // The device list's watching thread first: it calls into this object.
+    env_.devices->watch({});
     // The sequencer first: closing its aliases stops the engine, which may still post notices.
     mci_.reset();
 }
@@ -67,6 +69,12 @@ void Jukebox::StartUp(const QString& commandLine) {
     remainingTime_ = true;
     emit modesChanged();
     ClearChanged();
+    // Ports that come and go are announced on the list's own thread; the jukebox follows on
+    // its own.
+    env_.devices->watch([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { followDevices(); }, Qt::QueuedConnection);
+    });
     ListMidiDevices();
     ShowTime();
     if (!commandLine.isEmpty()) {
@@ -516,6 +524,34 @@ void Jukebox::chooseDevice(int k) {
     }
 }
 
+bool Jukebox::devicePresent(int d) const {
+    return d >= 0 && d < static_cast<int>(devicePresent_.size()) &&
+           devicePresent_[static_cast<std::size_t>(d)];
+}
+
+void Jukebox::followDevices() {
+    if (ended_)
+        return;
+    ListMidiDevices();
+    auto gone = [this](int d) { return d > 0 && d < DeviceCount && !devicePresent(d); };
+    const int lost = gone(MidiPort) ? MidiPort : gone(portInUse_) ? portInUse_ : -1;
+    if (lost < 0)
+        return;
+    // The port in use went away: the piece stops (the sequencer silences what still listens)
+    // and the built-in synthesizer takes over. "Mapper" stays chosen: it now stands for the
+    // synthesizer, as the mapper's own port went.
+    const QString name = DeviceCaps[static_cast<std::size_t>(lost)].szPname;
+    if (transport_ == Transport::Playing || transport_ == Transport::Paused)
+        stop();
+    if (MidiPort != -1)
+        MidiPort = 0;
+    mci_->MciSetPort();
+    emit modesChanged();
+    ui().MsgBox(nullptr,
+                tr("MIDI ポート %1 がなくなったため、内蔵シンセサイザーに切り替えました").arg(name),
+                MsgButtons::OK, MsgIcon::Exclamation, QString());
+}
+
 void Jukebox::startVolumeControl() {
     QString program = env_.settings.mixer;
     if (program.isEmpty()) {
@@ -787,6 +823,9 @@ void Jukebox::ListMidiDevices() {
         LastResult = 0;
         DeviceCaps[static_cast<std::size_t>(d)] = caps;
     }
+    devicePresent_.assign(static_cast<std::size_t>(DeviceCount), false);
+    for (int d = 0; d < DeviceCount; ++d)
+        devicePresent_[static_cast<std::size_t>(d)] = env_.devices->present(d);
     emit devicesChanged();
     emit modesChanged();
 }

@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -187,6 +188,12 @@ public:
     void setShowTitles(bool on);
     // The Device menu's item k (0: Mapper).
     void chooseDevice(int k);
+    // Whether device `d` is there now; a port that went away keeps its number (and its item,
+    // hidden) so that the numbers of the others stay as they are.
+    bool devicePresent(int d) const;
+    // The device list changed (ports came or went): the menu follows, and when the port in
+    // use went away the piece stops and the built-in synthesizer takes over, with a message.
+    void followDevices();
     // The volume control program of the desktop.
     void startVolumeControl();
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
@@ -391,8 +398,7 @@ private:
     QString loadedPath_;
     bool ended_ = false;
     bool quiet_ = false;
-    // Moved files of this list: whether the user was asked, the answer, where the last one
-    // was found.
+    // Transpose, mutes and solos the pieces get; the loaded piece's texts and programs.
     int transpose_ = 0;
     quint16 muted_ = 0;
     quint16 soloed_ = 0;
@@ -400,9 +406,14 @@ private:
     std::vector<seq::LyricLine> lyricLines_;
     // Each channel's program changes in the loaded piece, by song time.
     std::array<std::vector<std::pair<qint64, int>>, 16> programs_;
+    // Moved files of this list: whether the user was asked, the answer, where the last one
+    // was found.
     bool movesAsked_ = false;
     bool fixMoves_ = false;
     QString movedFolder_;
+    // The device the loaded piece plays through (the sequencer's last port), -1: none open.
+    int portInUse_ = -1;
+    std::vector<bool> devicePresent_;
 };
 
 } // namespace orbelo::app

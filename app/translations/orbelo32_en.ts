@@ -234,6 +234,10 @@ Do you want to create it?</translation>
         <translation>Played to the end of the list.</translation>
     </message>
     <message>
+        <source>MIDI ポート %1 がなくなったため、内蔵シンセサイザーに切り替えました</source>
+        <translation>The MIDI port %1 has gone away; the built-in synthesizer plays instead</translation>
+    </message>
+    <message>
         <source>最初まで演奏しました。</source>
         <translation>Reached the start of the list.</translation>
     </message>

@@ -321,8 +321,12 @@ void OBMain::showRecentFiles() {
 void OBMain::showDevices() {
     MenuArray& items = *midiDevice_;
     items.unloadAll();
-    for (int d = 0; d < jukebox_.DeviceCount; ++d)
-        items.load(d + 1)->setText(jukebox_.DeviceCaps[static_cast<std::size_t>(d)].szPname);
+    for (int d = 0; d < jukebox_.DeviceCount; ++d) {
+        QAction* a = items.load(d + 1);
+        a->setText(jukebox_.DeviceCaps[static_cast<std::size_t>(d)].szPname);
+        // A port that went away keeps its item, hidden, so item k stays device k-1.
+        a->setVisible(jukebox_.devicePresent(d));
+    }
     items.item(0)->setText(QStringLiteral("Mapper"));
     for (int k = 0; k < items.count(); ++k)
         items.item(k)->setChecked(k == jukebox_.MidiPort + 1);
