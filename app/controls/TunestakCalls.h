@@ -16,6 +16,11 @@ public:
     explicit TunestakCalls(component::Control* control = nullptr);
 
     ORBELO_TUNESTAK_SURFACE(ORBELO_CALLS_MEMBER)
+
+private:
+    // A control reached only by DISPID cannot rename an entry: the caller keeps the old name.
+    qint16 SetPathLateBound(qint16, const QString&) { return kCallFailed; }
+    static constexpr qint16 kCallFailed = -20;
 };
 
 } // namespace orbelo::app

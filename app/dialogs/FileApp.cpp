@@ -31,6 +31,9 @@ namespace orbelo::app {
 namespace {
 
 constexpr const char* kRowluxProgId = "ROWLUX.RowluxCtrl.1";
+// The list's colour number of grey, and the italic bit of an item's font type.
+constexpr qint16 kMissingColour = 8;
+constexpr qint16 kItalic = 2;
 constexpr qint32 kSystemButtonText = qint32(0x80000012); // system colour 18
 constexpr qint32 kWhite = 0x00FFFFFF;
 constexpr int kMaxPathBytes = 255;
@@ -168,6 +171,14 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     });
     connect(&jukebox_, &Jukebox::entryTitled, this,
             [this](qint16 index) { selList_.SetItemFont(index, 1); });
+    // A missing file greyed and slanted; a moved one under its new name.
+    connect(&jukebox_, &Jukebox::entryMissing, this, [this](qint16 index) {
+        selList_.SetItemColor(index, kMissingColour);
+        selList_.SetItemFont(index, qint16(selList_.ItemFont(index) | kItalic));
+    });
+    connect(&jukebox_, &Jukebox::entryMoved, this, [this](qint16 index, const QString&) {
+        selList_.SetList(index, jukebox_.EntryDisplayName(jukebox_.ShowTitles, index));
+    });
     connect(&jukebox_, &Jukebox::entryGrouped, this,
             [this](qint16 index, qint16 group) { selList_.SetItemColor(index, group); });
     Form_Load();

@@ -51,6 +51,8 @@ Jukebox::Jukebox(JukeboxEnvironment env, component::Control* stak, component::Co
 }
 
 Jukebox::~Jukebox() {
+    // The device list's watching thread first: it calls into this object.
+    env_.devices->watch({});
     // The sequencer first: closing its aliases stops the engine, which may still post notices.
     mci_.reset();
 }
@@ -84,6 +86,12 @@ void Jukebox::StartUp(const QString& commandLine) {
     remainingTime_ = true;
     emit modesChanged();
     ClearChanged();
+    // Ports that come and go are announced on the list's own thread; the jukebox follows on
+    // its own.
+    env_.devices->watch([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { followDevices(); }, Qt::QueuedConnection);
+    });
     ListMidiDevices();
     applyGain();
     ShowTime();
@@ -259,16 +267,83 @@ int Jukebox::LoadNextSong(qint16 direction) {
     return loadFetched(result);
 }
 
+QString Jukebox::findMoved(const QString& path) const {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        return {};
+    // Where the last moved file turned up first: the rest of a moved folder is there too.
+    if (!movedFolder_.isEmpty()) {
+        const QFileInfo there(QDir(movedFolder_).filePath(name));
+        if (there.isFile())
+            return there.absoluteFilePath();
+    }
+    if (DataPath.isEmpty())
+        return {};
+    // The list's folder and below, breadth first so that the nearest file of that name is
+    // taken; a folder tree of a whole disk is not walked to its end.
+    constexpr int kMaxFolders = 2000;
+    QStringList folders{QFileInfo(DataPath).absolutePath()};
+    for (int seen = 0; seen < folders.size() && seen < kMaxFolders; ++seen) {
+        const QDir dir(folders[seen]);
+        const QFileInfo here(dir.filePath(name));
+        if (here.isFile())
+            return here.absoluteFilePath();
+        const QStringList subfolders =
+            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+        for (const QString& sub : subfolders)
+            folders.append(dir.filePath(sub));
+    }
+    return {};
+}
+
+QString Jukebox::followMovedFile(const QString& path) {
+    if (QFileInfo::exists(path))
+        return path;
+    const QString found = findMoved(path);
+    if (found.isEmpty()) {
+        emit entryMissing(PlayIndex);
+        return path;
+    }
+    movedFolder_ = QFileInfo(found).absolutePath();
+    qCInfo(lcApp).noquote() << "moved:" << path << "->" << found;
+    // One question for the list: its answer holds for every moved file found after it.
+    if (!movesAsked_ && !quiet_) {
+        movesAsked_ = true;
+        fixMoves_ = ui().Choose(nullptr,
+                                tr("%1 が見つからないため、%2 を演奏します。\n"
+                                   "見つかったファイルの場所でリストを直しますか？")
+                                    .arg(path, found),
+                                tr("ファイルテーブル"), {tr("リストを直す"), tr("直さない")}) == 0;
+    }
+    if (fixMoves_ && stak_.SetPath(PlayIndex, found) == 0) {
+        MarkChanged();
+        emit entryMoved(PlayIndex, QFileInfo(found).fileName());
+    }
+    return found;
+}
+
+void Jukebox::forgetMoves() {
+    movesAsked_ = false;
+    fixMoves_ = false;
+    movedFolder_.clear();
+}
+
 int Jukebox::loadFetched(int result) {
-    // After a fetch the current entry's file name is the full path of the chosen entry.
-    const QString path = stak_.FileBase();
+    // After a fetch the current entry's file name is the full path of the chosen entry; a
+    // file that moved is looked for near the list.
+    const QString path = followMovedFile(stak_.FileBase());
     emit entryLoaded(PlayIndex);
     const QString name = EntryDisplayName(ShowTitles, PlayIndex);
     setPlace();
     mci_->MciClose();
     openFailure_ = mci_->MciOpen(path) == 0 ? QString() : WhyNotPlayable(path);
     loadedPath_ = path;
-    showEntryName(name);
+    shapeLoadedPiece();
+    // An entry without a title of its own is shown by the file's own title.
+    if (ShowTitles && stak_.FileTitle().isEmpty() && !texts_.title.empty())
+        showEntryName(fileTitle());
+    else
+        showEntryName(name);
     mci_->MciSetPort();
     mci_->MciReadTempo();
     mci_->MciSetTempo();
@@ -474,6 +549,34 @@ void Jukebox::chooseDevice(int k) {
     }
 }
 
+bool Jukebox::devicePresent(int d) const {
+    return d >= 0 && d < static_cast<int>(devicePresent_.size()) &&
+           devicePresent_[static_cast<std::size_t>(d)];
+}
+
+void Jukebox::followDevices() {
+    if (ended_)
+        return;
+    ListMidiDevices();
+    auto gone = [this](int d) { return d > 0 && d < DeviceCount && !devicePresent(d); };
+    const int lost = gone(MidiPort) ? MidiPort : gone(portInUse_) ? portInUse_ : -1;
+    if (lost < 0)
+        return;
+    // The port in use went away: the piece stops (the sequencer silences what still listens)
+    // and the built-in synthesizer takes over. "Mapper" stays chosen: it now stands for the
+    // synthesizer, as the mapper's own port went.
+    const QString name = DeviceCaps[static_cast<std::size_t>(lost)].szPname;
+    if (transport_ == Transport::Playing || transport_ == Transport::Paused)
+        stop();
+    if (MidiPort != -1)
+        MidiPort = 0;
+    mci_->MciSetPort();
+    emit modesChanged();
+    ui().MsgBox(nullptr,
+                tr("MIDI ポート %1 がなくなったため、内蔵シンセサイザーに切り替えました").arg(name),
+                MsgButtons::OK, MsgIcon::Exclamation, QString());
+}
+
 void Jukebox::startVolumeControl() {
     QString program = env_.settings.mixer;
     if (program.isEmpty()) {
@@ -600,14 +703,19 @@ void Jukebox::resumePlace(const QString& path) {
     if (!point || transport_ == Transport::Nothing)
         return;
     if (PlayIndex != point->index) {
-        // The play order has moved past the piece that was loaded when the list was closed
-        // (it counts as played): one step back gives it; anything else puts the order back.
-        const qint16 back = stak_.GetPlayFname(0);
-        if (back != point->index) {
+        // The play order stands next to the piece that was loaded when the list was closed
+        // (it may count as played, or the order may have been saved before it): one step back
+        // or on gives it; anything else puts the order back where it was.
+        qint16 found = stak_.GetPlayFname(0);
+        if (found != point->index) {
             stak_.GetPlayFname(1);
-            return;
+            found = stak_.GetPlayFname(1);
+            if (found != point->index) {
+                stak_.GetPlayFname(0);
+                return;
+            }
         }
-        PlayIndex = back;
+        PlayIndex = found;
         loadFetched(1);
     }
     if (loadedPath_ == point->piece && openFailure_.isEmpty())
@@ -730,6 +838,16 @@ void Jukebox::ReadEnvFile() {
     for (QString& slot : RecentFiles)
         slot.clear();
     RecentCount = 0;
+    // A first start finds the demo list in the File menu at once.
+    if (!QFileInfo::exists(settings_.envFilePath())) {
+        const QString demo = firstStartDemo();
+        if (!demo.isEmpty()) {
+            RecentFiles[1] = demo;
+            RecentCount = 1;
+        }
+        emit recentFilesChanged();
+        return;
+    }
     const std::optional<QStringList> lines = settings_.readEnvLines();
     if (lines) {
         int next = 1;
@@ -742,6 +860,38 @@ void Jukebox::ReadEnvFile() {
         }
     }
     emit recentFilesChanged();
+}
+
+QString Jukebox::firstStartDemo() const {
+    QString installed = env_.demoList;
+    if (installed.isEmpty()) {
+        installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                           QStringLiteral("orbelo32/demo/demo.obx"));
+        // A program installed under a prefix the desktop does not search (a scratch prefix).
+        const QFileInfo beside(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/../share/orbelo32/demo/demo.obx"));
+        if (installed.isEmpty() && beside.isFile())
+            installed = beside.canonicalFilePath();
+    }
+    if (installed.isEmpty() || !QFileInfo(installed).isFile())
+        return {};
+    // The list is written back when the program ends (its play position): the user's own
+    // copy, never the installed file. It names the installed pieces.
+    const QString folder =
+        env_.dataFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/orbelo32")
+            : env_.dataFolder;
+    const QString copy = QDir(folder).filePath(QStringLiteral("demo.obx"));
+    if (QFileInfo::exists(copy))
+        return copy;
+    if (!QDir().mkpath(folder) || !QFile::copy(installed, copy)) {
+        qCWarning(lcApp).noquote() << "the demo list could not be copied to" << copy;
+        return {};
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    return copy;
 }
 
 void Jukebox::WriteEnvFile() {
@@ -779,6 +929,9 @@ void Jukebox::ListMidiDevices() {
         LastResult = 0;
         DeviceCaps[static_cast<std::size_t>(d)] = caps;
     }
+    devicePresent_.assign(static_cast<std::size_t>(DeviceCount), false);
+    for (int d = 0; d < DeviceCount; ++d)
+        devicePresent_[static_cast<std::size_t>(d)] = env_.devices->present(d);
     emit devicesChanged();
     emit modesChanged();
 }

@@ -16,6 +16,7 @@
 #include "jukebox/SharedState.h"
 
 #include "orbelo/sequencer/CommandFront.h"
+#include "orbelo/sequencer/SongTexts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,12 +27,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
 namespace orbelo::seq {
 class DeviceList;
 class Clock;
+class Player;
 } // namespace orbelo::seq
 
 namespace orbelo::app {
@@ -67,7 +70,25 @@ struct EditorItem {
 };
 
 // Windows the jukebox asks to be shown (each window shows itself when asked).
-enum class WindowRequest { Options, Editor, Version, Help, Volume };
+enum class WindowRequest { Options, Editor, Version, Help, Lyrics, Channels, Volume };
+
+// Where a piece marks its loop (song time, us): controller 111 or the marker "loopStart",
+// to the marker "loopEnd" or the piece's end; start < 0: no loop.
+struct LoopMarks {
+    qint64 start = -1;
+    qint64 end = -1;
+};
+LoopMarks FindLoopMarks(const seq::Song& song);
+
+// One channel as the channel window shows it.
+struct ChannelView {
+    int program = -1;    // the last program change of the piece up to where it stands; -1 none
+    bool drums = false;  // channel 10
+    quint32 struck = 0;  // notes struck so far
+    quint8 velocity = 0; // of the last one
+    bool muted = false;
+    bool soloed = false;
+};
 
 // What write-back does with a file another program changed.
 enum class WriteBackAnswer {
@@ -85,6 +106,8 @@ struct JukeboxEnvironment {
     seq::FrontOptions frontOptions;
     QString configFolder;     // empty: the user's configuration folder
     QString stateFolder;      // empty: the user's state folder (where lists resume)
+    QString dataFolder;       // empty: the user's data folder (where the demo list is copied)
+    QString demoList;         // empty: the installed demo list, looked for where data is
     ProgramSettings settings; // orbelo32.conf with the command line applied
     QString cacheFolder;      // empty: the user's cache folder (the pieces' loudness)
     // Where the volume goes: the built-in synthesizer's gain, and the factor (0 to 1) the
@@ -171,6 +194,12 @@ public:
     void setShowTitles(bool on);
     // The Device menu's item k (0: Mapper).
     void chooseDevice(int k);
+    // Whether device `d` is there now; a port that went away keeps its number (and its item,
+    // hidden) so that the numbers of the others stay as they are.
+    bool devicePresent(int d) const;
+    // The device list changed (ports came or went): the menu follows, and when the port in
+    // use went away the piece stops and the built-in synthesizer takes over, with a message.
+    void followDevices();
     // The volume control program of the desktop.
     void startVolumeControl();
     // The volume, 0 to 1, kept in orbelo32.conf: the built-in synthesizer's gain on a cubic
@@ -190,6 +219,29 @@ public:
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
     bool resumeInsidePiece() const { return env_.settings.resumeInsidePiece; }
     void setResumeInsidePiece(bool on);
+
+    // --- shaping and showing the music -------------------------------------------------------
+    // Transpose in semitones (-12..12), kept across pieces until changed; drums never move.
+    int transpose() const { return transpose_; }
+    void setTranspose(int semitones);
+    void transposeBy(int delta) { setTranspose(transpose_ + delta); }
+    static constexpr int kMaxTranspose = 12;
+    // Channels 0..15 muted or soloed, kept across seeks, tempo changes and pieces.
+    bool channelMuted(int ch) const { return (muted_ >> ch) & 1; }
+    bool channelSoloed(int ch) const { return (soloed_ >> ch) & 1; }
+    void setChannelMuted(int ch, bool on);
+    void setChannelSoloed(int ch, bool on);
+    ChannelView channel(int ch);
+    // A piece's marked loop is kept (played loop-count times, then faded out) when it is the
+    // only piece repeating, or always with this switch (ループを守る).
+    bool keepLoops() const { return env_.settings.keepLoops; }
+    void setKeepLoops(bool on);
+    static constexpr int kLoopFadeMs = 5000;
+    // The loaded piece's texts (its own title, copyright, lyrics) and its lyrics in lines.
+    const seq::SongTexts& songTexts() const { return texts_; }
+    const std::vector<seq::LyricLine>& lyricLines() const { return lyricLines_; }
+    // The loaded entry's file's own title; empty when the file names none.
+    QString fileTitle() const { return QString::fromStdString(texts_.title); }
 
     // Seeking within the loaded piece (the seek keys, the desktop's player controls). The
     // seek goes without a completion notice.
@@ -249,6 +301,9 @@ public:
     static QString CutAtNul(const QString& text);
     QString EntryDisplayName(int showTitles, qint16 index);
     void ReadEnvFile();
+    // On the very first start: the user's own copy of the installed demo list (made now),
+    // or empty when no demo is installed.
+    QString firstStartDemo() const;
     void WriteEnvFile();
     void AddRecentFile();
     void ListMidiDevices();
@@ -292,6 +347,10 @@ signals:
     void entriesCleared();
     void entryTitled(qint16 index);
     void entryGrouped(qint16 index, qint16 group);
+    // The entry's file is not where the list says nor anywhere near: the editor greys it.
+    void entryMissing(qint16 index);
+    // The entry now names the file `name` found elsewhere.
+    void entryMoved(qint16 index, const QString& name);
     // Editing ended; the entry dialog goes too.
     void editingFinished();
     // The position jumped by a seek (ms).
@@ -300,6 +359,10 @@ signals:
     void volumeChanged(double volume);
     // The shutdown ran; the windows go.
     void ended();
+    // Transpose, mutes or solos changed.
+    void shapingChanged();
+    // A new piece's texts (its lyrics) are there.
+    void textsChanged();
     void raiseRequested();
 
 private:
@@ -317,6 +380,18 @@ private:
     void setTimeText(const QString& text);
     void setTransport(Transport t);
     void deliverNotice(int code);
+    // The file to play for the loaded entry's `path`: itself, or where it moved to (the
+    // list's folder and below, or where the last moved file was found); the list is fixed
+    // when the user agrees (asked once per list).
+    QString followMovedFile(const QString& path);
+    QString findMoved(const QString& path) const;
+    void forgetMoves();
+    // The loaded piece gets the transpose, mutes and solos; its texts are read.
+    void shapeLoadedPiece();
+    void loopLoadedPiece(seq::Player& player, const seq::Song& song);
+    // Channel `ch`'s bit of the mute or solo mask; the loaded piece follows.
+    void setChannelSwitch(quint16& mask, int ch, bool on);
+    seq::Player* loadedPlayer();
     // The steps of LoadNextSong once the play table has given PlayIndex and its file.
     int loadFetched(int result);
     // The list is about to be closed: where it stands is kept when resuming is on.
@@ -353,6 +428,22 @@ private:
     double synthGain_ = 0;
     QTimer* volumeSave_ = nullptr; // the volume goes to orbelo32.conf once a move rests
     QString levelsListed_;         // the list whose entries went to be measured
+    // Transpose, mutes and solos the pieces get; the loaded piece's texts and programs.
+    int transpose_ = 0;
+    quint16 muted_ = 0;
+    quint16 soloed_ = 0;
+    seq::SongTexts texts_;
+    std::vector<seq::LyricLine> lyricLines_;
+    // Each channel's program changes in the loaded piece, by song time.
+    std::array<std::vector<std::pair<qint64, int>>, 16> programs_;
+    // Moved files of this list: whether the user was asked, the answer, where the last one
+    // was found.
+    bool movesAsked_ = false;
+    bool fixMoves_ = false;
+    QString movedFolder_;
+    // The device the loaded piece plays through (the sequencer's last port), -1: none open.
+    int portInUse_ = -1;
+    std::vector<bool> devicePresent_;
 };
 
 } // namespace orbelo::app

@@ -60,6 +60,7 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
             // memory): the list is gone, and so is its name, so that nothing is written over
             // the file it came from.
             LastResult = stak_.DeleteAll();
+            forgetMoves();
             emit editorListReplaced({});
             DataTitle.clear();
             DataPath.clear();
@@ -95,6 +96,7 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
         else
             items.append({stak_.FileBase(), qint16(hasTitle ? 1 : 0), group});
     }
+    forgetMoves();
     emit editorListReplaced(items);
     LoadNextSong(0);
     resumePlace(fname);
@@ -178,6 +180,7 @@ void Jukebox::newList() {
     DataTitle.clear();
     DataPath.clear();
     DataStamp = {};
+    forgetMoves();
     emit editorListReplaced({});
     LastResult = stak_.DeleteAll();
     EntryCount = 0;
@@ -286,6 +289,7 @@ bool Jukebox::playNewList(const QStringList& midiFiles) {
         items.append({QFileInfo(path).fileName(), 0, 0});
         EntryCount += 1;
     }
+    forgetMoves();
     emit editorListReplaced(items);
     // A new list with entries and no name: saved (with a question for its name) at exit.
     TableEdited = -1;

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "orbelo/sequencer/CommandFront.h"
+#include "orbelo/sequencer/Devices.h"
 
 #include <cmath>
 #include <limits>
@@ -77,6 +78,8 @@ int Mci::MciOpen(const QString& path) {
     jukebox_.SongLength = 0;
     const int r =
         Send(QStringLiteral("Open ") + path + QStringLiteral(" type Sequencer alias Orbelo"));
+    // A piece opens on the device "Mapper" stands for.
+    jukebox_.portInUse_ = r == 0 ? jukebox_.devices().mapperDevice() : -1;
     MciReadLength();
     return r;
 }
@@ -105,16 +108,21 @@ void Mci::MciSetTempo() {
 }
 
 void Mci::MciSetPort() {
+    int r = 0;
     if (jukebox_.MidiPort == -1)
-        Send(QStringLiteral("set Orbelo port Mapper notify"), true);
+        r = Send(QStringLiteral("set Orbelo port Mapper notify"), true);
     else
-        Send(QStringLiteral("set Orbelo port ") + JoinNumber(jukebox_.MidiPort) +
-                 QStringLiteral(" notify"),
-             true);
+        r = Send(QStringLiteral("set Orbelo port ") + JoinNumber(jukebox_.MidiPort) +
+                     QStringLiteral(" notify"),
+                 true);
+    if (r == 0)
+        jukebox_.portInUse_ =
+            jukebox_.MidiPort == -1 ? jukebox_.devices().mapperDevice() : jukebox_.MidiPort;
 }
 
 void Mci::MciClose() {
     Send(QStringLiteral("close Orbelo"));
+    jukebox_.portInUse_ = -1;
 }
 
 } // namespace orbelo::app

@@ -7,6 +7,7 @@
 #include "toolkit/DialogPlace.h"
 #include "toolkit/Logging.h"
 #include "windows/HelpViewer.h"
+#include "windows/MusicWindows.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
 #include "windows/VolumeWindow.h"
@@ -62,6 +63,8 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
     je.frontOptions = env_.frontOptions;
     je.configFolder = env_.configFolder;
     je.stateFolder = env_.stateFolder;
+    je.dataFolder = env_.dataFolder;
+    je.demoList = env_.demoList;
     je.settings = env_.settings;
     je.cacheFolder = env_.cacheFolder;
     je.setSynthGain = env_.setSynthGain;
@@ -91,6 +94,8 @@ Program::~Program() {
     delete helpViewer_;
     delete volumeWindow_;
     delete orbVersion_;
+    delete lyricsWindow_;
+    delete channelWindow_;
     delete propaty_;
     delete fileApp_;
     delete obOption_;
@@ -122,6 +127,18 @@ ORBVersion& Program::orbVersion() {
         QObject::connect(jukebox_.get(), &Jukebox::ended, orbVersion_, &QWidget::hide);
     }
     return *orbVersion_;
+}
+
+LyricsWindow& Program::lyricsWindow() {
+    if (!lyricsWindow_)
+        lyricsWindow_ = new LyricsWindow(*jukebox_);
+    return *lyricsWindow_;
+}
+
+ChannelWindow& Program::channelWindow() {
+    if (!channelWindow_)
+        channelWindow_ = new ChannelWindow(*jukebox_);
+    return *channelWindow_;
 }
 
 HelpViewer& Program::helpViewer() {
@@ -160,6 +177,12 @@ void Program::showRequested(WindowRequest which) {
         break;
     case WindowRequest::Editor:
         break; // the list editor shows itself
+    case WindowRequest::Lyrics:
+        ShowBeside(&lyricsWindow(), obMain_, Beside::Below);
+        break;
+    case WindowRequest::Channels:
+        ShowBeside(&channelWindow(), obMain_, Beside::Right);
+        break;
     }
 }
 

@@ -23,6 +23,8 @@ class HelpViewer;
 class OBMain;
 class OBOption;
 class ORBVersion;
+class LyricsWindow;
+class ChannelWindow;
 class Propaty;
 class VolumeWindow;
 
@@ -35,6 +37,8 @@ struct ProgramEnvironment {
     seq::FrontOptions frontOptions;
     QString configFolder;      // empty: the user's configuration folder
     QString stateFolder;       // empty: the user's state folder
+    QString dataFolder;        // empty: the user's data folder (the demo list's copy)
+    QString demoList;          // empty: the installed demo list, looked for
     QStringList pluginFolders; // empty: the factory's default folders
     QString helpFolder;        // empty: the installed or built help pages
     ProgramSettings settings;  // the second settings file with the command line applied
@@ -73,6 +77,8 @@ public:
     FileApp& fileApp() { return *fileApp_; }
     Propaty& propaty();
     ORBVersion& orbVersion();
+    LyricsWindow& lyricsWindow();
+    ChannelWindow& channelWindow();
     HelpViewer& helpViewer();
     VolumeWindow& volumeWindow();
 
@@ -88,6 +94,8 @@ private:
     FileApp* fileApp_ = nullptr;
     Propaty* propaty_ = nullptr;
     ORBVersion* orbVersion_ = nullptr;
+    LyricsWindow* lyricsWindow_ = nullptr;
+    ChannelWindow* channelWindow_ = nullptr;
     HelpViewer* helpViewer_ = nullptr;
     VolumeWindow* volumeWindow_ = nullptr;
     orbelo::component::Control* scratch_ = nullptr;

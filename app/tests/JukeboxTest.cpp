@@ -288,6 +288,98 @@ TEST_F(JukeboxAlone, AnotherPortWhilePlayingPausesAndPlaysOnAndWhileStoppedOnlyC
     EXPECT_EQ(m().transport(), Transport::Paused);
 }
 
+// Ports that come and go, announced by the device list on its own thread: the jukebox follows
+// on its own. Devices: 0 the synthesizer, 1 and 2 ports.
+struct PortChange {
+    const char* name;
+    Transport from;
+    int item;   // the Device menu's item chosen (0: Mapper)
+    int mapper; // the device "Mapper" stands for before the change
+    int device; // the device that goes (or comes, when `comes`)
+    bool comes;
+    Transport to;
+    qint16 midiPort; // after the change
+    std::function<QStringList()> sent;
+    bool message; // the program says it changed to the synthesizer
+};
+
+void PrintTo(const PortChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QStringList kToSynth{QStringLiteral("set Orbelo port  0 notify")};
+const QStringList kToMapper{QStringLiteral("set Orbelo port Mapper notify")};
+
+class PortChanges : public JukeboxAlone, public ::testing::WithParamInterface<PortChange> {};
+
+TEST_P(PortChanges, TheMenuFollowsAndTheGoneInUsePortGivesWayToTheSynthesizer) {
+    const PortChange& c = GetParam();
+    devices_ = std::make_unique<CaptureDevices>(clock_, 3);
+    if (c.comes)
+        devices_->setPresent(c.device, false);
+    devices_->setMapper(c.mapper);
+    startOnList();
+    ASSERT_TRUE(devices_->watched());
+    m().chooseDevice(c.item);
+    if (c.from == Transport::Playing || c.from == Transport::Paused)
+        m().play();
+    if (c.from == Transport::Paused)
+        m().pause();
+    run(500);
+    ASSERT_EQ(m().transport(), c.from);
+    commands_.clear();
+    ui_.clear();
+    QSignalSpy devicesChanged(&m(), &Jukebox::devicesChanged);
+
+    devices_->setPresent(c.device, c.comes);
+    if (!c.comes && c.device == c.mapper)
+        devices_->setMapper(0);
+    devices_->announce();
+    EXPECT_TRUE(devicesChanged.isEmpty()) << "followed on the list's thread";
+    settle();
+
+    EXPECT_EQ(devicesChanged.size(), 1);
+    EXPECT_EQ(m().DeviceCount, 3);
+    EXPECT_EQ(m().devicePresent(c.device), c.comes);
+    EXPECT_EQ(m().transport(), c.to);
+    EXPECT_EQ(m().MidiPort, c.midiPort);
+    // (The stop's own notice asks for the mode when it arrives.)
+    commands_.removeAll(QStringLiteral("status Orbelo mode"));
+    EXPECT_EQ(commands_, c.sent());
+    const QStringList said =
+        c.message
+            ? QStringList{QStringLiteral("MIDI ポート Capture %1 "
+                                         "がなくなったため、内蔵シンセサイザーに切り替えました")
+                              .arg(c.device)}
+            : QStringList{};
+    EXPECT_EQ(ui_.texts(), said);
+    // Played on, the piece goes to the device now chosen.
+    const int before = devices_->noteOns(c.midiPort == -1 ? 0 : c.midiPort);
+    if (m().transport() != Transport::Playing)
+        m().play();
+    run(1000);
+    EXPECT_GT(devices_->noteOns(c.midiPort == -1 ? 0 : c.midiPort), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortChanges,
+    ::testing::Values(PortChange{"InUseWhilePlaying", Transport::Playing, 2, 0, 1, false,
+                                 Transport::Loaded, 0, [] { return kStop + kToSynth; }, true},
+                      PortChange{"InUseWhilePaused", Transport::Paused, 2, 0, 1, false,
+                                 Transport::Loaded, 0, [] { return kStop + kToSynth; }, true},
+                      PortChange{"InUseWhileStopped", Transport::Loaded, 2, 0, 1, false,
+                                 Transport::Loaded, 0, [] { return kToSynth; }, true},
+                      // "Mapper" stays chosen: without its port it stands for the synthesizer.
+                      PortChange{"MappersPortWhilePlaying", Transport::Playing, 0, 1, 1, false,
+                                 Transport::Loaded, -1, [] { return kStop + kToMapper; }, true},
+                      PortChange{"AnotherPortWhilePlaying", Transport::Playing, 2, 0, 2, false,
+                                 Transport::Playing, 1, [] { return QStringList{}; }, false},
+                      PortChange{"ThePortOfMapperWhenOnTheSynthesizer", Transport::Playing, 1, 1, 1,
+                                 false, Transport::Playing, 0, [] { return QStringList{}; }, false},
+                      PortChange{"APortComesWhilePlaying", Transport::Playing, 2, 0, 2, true,
+                                 Transport::Playing, 1, [] { return QStringList{}; }, false}),
+    [](const ::testing::TestParamInfo<PortChange>& info) { return info.param.name; });
+
 TEST_F(JukeboxAlone, SeekingMovesThePositionAndTheTimeAtOnce) {
     startOnList();
     m().step(); // the 2 s piece

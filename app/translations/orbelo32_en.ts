@@ -93,6 +93,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>ドラム</source>
+        <translation>Drums</translation>
+    </message>
+</context>
+<context>
     <name>QProgressDialog</name>
     <message>
         <source>Cancel</source>
@@ -113,6 +120,29 @@ Do you want to replace it?</translation>
 作成しますか?</source>
         <translation>%1 does not exist.
 Do you want to create it?</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::ChannelWindow</name>
+    <message>
+        <source>チャンネル</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>チャンネル %1 の音量</source>
+        <translation>Channel %1 level</translation>
+    </message>
+    <message>
+        <source>チャンネル %1 をミュート</source>
+        <translation>Mute channel %1</translation>
+    </message>
+    <message>
+        <source>チャンネル %1 をソロ</source>
+        <translation>Solo channel %1</translation>
+    </message>
+    <message>
+        <source>移調: %1</source>
+        <translation>Transpose: %1</translation>
     </message>
 </context>
 <context>
@@ -202,6 +232,10 @@ Do you want to create it?</translation>
     <message>
         <source>最後まで演奏しました。</source>
         <translation>Played to the end of the list.</translation>
+    </message>
+    <message>
+        <source>MIDI ポート %1 がなくなったため、内蔵シンセサイザーに切り替えました</source>
+        <translation>The MIDI port %1 has gone away; the built-in synthesizer plays instead</translation>
     </message>
     <message>
         <source>最初まで演奏しました。</source>
@@ -321,6 +355,39 @@ Overwriting it loses that change.</translation>
         <source>データの編集</source>
         <translation>Edit the list</translation>
     </message>
+    <message>
+        <source>%1 が見つからないため、%2 を演奏します。
+見つかったファイルの場所でリストを直しますか？</source>
+        <translation>%1 cannot be found, so %2 is played instead.
+Fix the list with the places where the files were found?</translation>
+    </message>
+    <message>
+        <source>リストを直す</source>
+        <translation>Fix the List</translation>
+    </message>
+    <message>
+        <source>直さない</source>
+        <translation>Leave It</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::LyricsWindow</name>
+    <message>
+        <source>歌詞</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>歌っている行</source>
+        <translation>Line being sung</translation>
+    </message>
+    <message>
+        <source>次の行</source>
+        <translation>Next line</translation>
+    </message>
+    <message>
+        <source>歌詞はありません</source>
+        <translation>No lyrics</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBMain</name>
@@ -427,6 +494,42 @@ Overwriting it loses that change.</translation>
     <message>
         <source>曲の途中から再開</source>
         <translation>Resume Inside the Piece</translation>
+    </message>
+    <message>
+        <source>表示(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>歌詞(&amp;L)</source>
+        <translation>&amp;Lyrics</translation>
+    </message>
+    <message>
+        <source>チャンネル(&amp;C)</source>
+        <translation>&amp;Channels</translation>
+    </message>
+    <message>
+        <source>移調(&amp;T)</source>
+        <translation>&amp;Transpose</translation>
+    </message>
+    <message>
+        <source>半音上げる</source>
+        <translation>Up a Semitone</translation>
+    </message>
+    <message>
+        <source>半音下げる</source>
+        <translation>Down a Semitone</translation>
+    </message>
+    <message>
+        <source>元の高さ</source>
+        <translation>Original Pitch</translation>
+    </message>
+    <message>
+        <source>移調: %1</source>
+        <translation>Transpose: %1</translation>
+    </message>
+    <message>
+        <source>ループを守る</source>
+        <translation>Keep Loops</translation>
     </message>
     <message>
         <source>音量をそろえる</source>

@@ -66,6 +66,7 @@ OBMain::OBMain(Jukebox& jukebox) : jukebox_(jukebox) {
     connect(&jukebox_, &Jukebox::titleChanged, this, &OBMain::showTitle);
     connect(&jukebox_, &Jukebox::recentFilesChanged, this, &OBMain::showRecentFiles);
     connect(&jukebox_, &Jukebox::devicesChanged, this, &OBMain::showDevices);
+    connect(&jukebox_, &Jukebox::shapingChanged, this, &OBMain::refresh);
     connect(&jukebox_, &Jukebox::tempoSliderChanged, this, [this](int value) {
         // Set by the jukebox, which has already done what a move does.
         const QSignalBlocker quiet(Temp);
@@ -214,6 +215,8 @@ void OBMain::buildMenus() {
     Volume = item(Option, "Volume", QT_TR_NOOP("ﾎﾞﾘｭｰﾑ"), nullptr, &OBMain::Volume_Click);
     ResumeInside = item(Option, "ResumeInside", QT_TR_NOOP("曲の途中から再開"), nullptr,
                         &OBMain::ResumeInside_Click, true);
+    KeepLoops = item(Option, "KeepLoops", QT_TR_NOOP("ループを守る"), nullptr,
+                     &OBMain::KeepLoops_Click, true);
     MatchLoudness = item(Option, "MatchLoudness", QT_TR_NOOP("音量をそろえる"), nullptr,
                          &OBMain::MatchLoudness_Click, true);
 
@@ -222,6 +225,21 @@ void OBMain::buildMenus() {
     HelpMokuji = item(Help, "HelpMokuji", QT_TR_NOOP("目次"), nullptr, &OBMain::HelpMokuji_Click);
     Help->addSeparator()->setObjectName(QStringLiteral("sep11"));
     Version = item(Help, "Version", QT_TR_NOOP("バージョン"), nullptr, &OBMain::Version_Click);
+
+    View = bar->addMenu(tr("表示(&V)"));
+    View->setObjectName(QStringLiteral("View"));
+    ShowLyrics =
+        item(View, "ShowLyrics", QT_TR_NOOP("歌詞(&L)"), nullptr, &OBMain::ShowLyrics_Click);
+    ShowChannels = item(View, "ShowChannels", QT_TR_NOOP("チャンネル(&C)"), nullptr,
+                        &OBMain::ShowChannels_Click);
+    Transpose = View->addMenu(tr("移調(&T)"));
+    Transpose->setObjectName(QStringLiteral("Transpose"));
+    TransposeUp = item(Transpose, "TransposeUp", QT_TR_NOOP("半音上げる"), "Ctrl+Up",
+                       &OBMain::TransposeUp_Click);
+    TransposeDown = item(Transpose, "TransposeDown", QT_TR_NOOP("半音下げる"), "Ctrl+Down",
+                         &OBMain::TransposeDown_Click);
+    TransposeReset = item(Transpose, "TransposeReset", QT_TR_NOOP("元の高さ"), nullptr,
+                          &OBMain::TransposeReset_Click);
 
     // The Device and Help menus have no access key in their captions: Alt+D and Alt+H open
     // them all the same, and F1 the help's contents (in no menu: the menus stay as designed).
@@ -271,10 +289,15 @@ void OBMain::refresh() {
     TimeForm->setChecked(jukebox_.remainingTime());
     DispTitle->setChecked(jukebox_.ShowTitles != 0);
     ResumeInside->setChecked(jukebox_.resumeInsidePiece());
+    KeepLoops->setChecked(jukebox_.keepLoops());
     MatchLoudness->setChecked(jukebox_.matchLoudness());
     for (int k = 0; k < midiDevice_->count(); ++k)
         midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
     Label2->setText(jukebox_.placeText());
+    const int t = jukebox_.transpose();
+    Label2->setToolTip(
+        t == 0 ? QString()
+               : tr("移調: %1").arg(t > 0 ? QStringLiteral("+%1").arg(t) : QString::number(t)));
 }
 
 void OBMain::showTitle() {
@@ -301,8 +324,12 @@ void OBMain::showRecentFiles() {
 void OBMain::showDevices() {
     MenuArray& items = *midiDevice_;
     items.unloadAll();
-    for (int d = 0; d < jukebox_.DeviceCount; ++d)
-        items.load(d + 1)->setText(jukebox_.DeviceCaps[static_cast<std::size_t>(d)].szPname);
+    for (int d = 0; d < jukebox_.DeviceCount; ++d) {
+        QAction* a = items.load(d + 1);
+        a->setText(jukebox_.DeviceCaps[static_cast<std::size_t>(d)].szPname);
+        // A port that went away keeps its item, hidden, so item k stays device k-1.
+        a->setVisible(jukebox_.devicePresent(d));
+    }
     items.item(0)->setText(QStringLiteral("Mapper"));
     for (int k = 0; k < items.count(); ++k)
         items.item(k)->setChecked(k == jukebox_.MidiPort + 1);
@@ -402,6 +429,30 @@ void OBMain::IDC_PARAM_Click() {
 
 void OBMain::Volume_Click() {
     jukebox_.startVolumeControl();
+}
+
+void OBMain::ShowLyrics_Click() {
+    jukebox_.requestWindow(WindowRequest::Lyrics);
+}
+
+void OBMain::ShowChannels_Click() {
+    jukebox_.requestWindow(WindowRequest::Channels);
+}
+
+void OBMain::TransposeUp_Click() {
+    jukebox_.transposeBy(1);
+}
+
+void OBMain::TransposeDown_Click() {
+    jukebox_.transposeBy(-1);
+}
+
+void OBMain::TransposeReset_Click() {
+    jukebox_.setTranspose(0);
+}
+
+void OBMain::KeepLoops_Click() {
+    jukebox_.setKeepLoops(!jukebox_.keepLoops());
 }
 
 void OBMain::MatchLoudness_Click() {

@@ -62,10 +62,19 @@ public:
     QAction* IDC_PARAM = nullptr;
     QAction* Volume = nullptr;
     QAction* ResumeInside = nullptr;  // 曲の途中から再開
+    QAction* KeepLoops = nullptr;     // ループを守る
     QAction* MatchLoudness = nullptr; // 音量をそろえる
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
+    // 表示(V): what the program shows of the music and how it shapes it.
+    QMenu* View = nullptr;
+    QAction* ShowLyrics = nullptr;
+    QAction* ShowChannels = nullptr;
+    QMenu* Transpose = nullptr;
+    QAction* TransposeUp = nullptr;
+    QAction* TransposeDown = nullptr;
+    QAction* TransposeReset = nullptr;
     // The seek keys (Ctrl+Left back, Ctrl+Right forward), window-wide, in no menu.
     QAction* SeekBack = nullptr;
     QAction* SeekForward = nullptr;
@@ -100,10 +109,16 @@ public:
     void IDC_PARAM_Click();
     void Volume_Click();
     void ResumeInside_Click();
+    void KeepLoops_Click();
     void MatchLoudness_Click();
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();
+    void ShowLyrics_Click();
+    void ShowChannels_Click();
+    void TransposeUp_Click();
+    void TransposeDown_Click();
+    void TransposeReset_Click();
 
     void FileSave_Click();
     void FileCreate_Click();

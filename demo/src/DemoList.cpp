@@ -10,7 +10,8 @@ namespace orbelo::demo {
 
 namespace fs = std::filesystem;
 
-WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& pieces) {
+WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& pieces,
+                      const std::string& listedFolder) {
     WriteResult out;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -21,6 +22,12 @@ WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& piece
     const fs::path dir = fs::absolute(folder, ec).lexically_normal();
     if (ec) {
         out.error = folder + ": " + ec.message();
+        return out;
+    }
+
+    const fs::path listed = listedFolder.empty() ? dir : fs::path(listedFolder).lexically_normal();
+    if (!listed.is_absolute()) {
+        out.error = listedFolder + ": the pieces must be listed by an absolute folder";
         return out;
     }
 
@@ -38,7 +45,8 @@ WriteResult writeDemo(const std::string& folder, const std::vector<Piece>& piece
             return out;
         }
         out.midiPaths.push_back(path);
-        if (table.AddFile(path, 0, piece.priority, piece.group) != playtable::kOk ||
+        const std::string entry = (listed / piece.file).string();
+        if (table.AddFile(entry, 0, piece.priority, piece.group) != playtable::kOk ||
             table.SetTitle(static_cast<std::int16_t>(table.GetSize() - 1), piece.title) !=
                 playtable::kOk) {
             out.error = path + ": the play list cannot hold this entry";

@@ -124,6 +124,21 @@ TEST(DemoList, WritingAgainReplacesTheFilesAndLeavesNoTemporaries) {
     fs::remove_all(dir);
 }
 
+// A package writes the demo into its staging folder; the list names where the pieces will be.
+TEST(DemoList, ListedInAnotherFolderNamesThePiecesThere) {
+    const fs::path dir = scratch("staged");
+    const WriteResult r = writeDemo(dir.string(), demoPieces(), "/usr/share/orbelo32/demo");
+    ASSERT_TRUE(r.ok) << r.error;
+    orbelo::playtable::PlayTable t;
+    ASSERT_EQ(t.Read(r.listPath), orbelo::playtable::kOk);
+    ASSERT_EQ(t.GetSize(), static_cast<std::int16_t>(demoPieces().size()));
+    EXPECT_EQ(std::string(t.entries().at(0).fileText()),
+              "/usr/share/orbelo32/demo/" + demoPieces().at(0).file);
+    EXPECT_TRUE(fs::is_regular_file(dir / demoPieces().at(0).file));
+    EXPECT_FALSE(writeDemo(dir.string(), demoPieces(), "relative/folder").ok);
+    fs::remove_all(dir);
+}
+
 TEST(DemoList, AFolderThatCannotBeMadeIsReportedNotWritten) {
     const fs::path dir = scratch("blocked");
     fs::create_directories(dir);

@@ -1,6 +1,9 @@
 // orbelo-demo: writes the demo pieces as Standard MIDI Files and the demo play list.
 //
 //   orbelo-demo FOLDER            the MIDI files and FOLDER/demo.obx; prints the list's path
+//   orbelo-demo --listed-in DIR FOLDER
+//                                 the same, the list naming the pieces in DIR (a package's
+//                                 staging folder holds what DIR will)
 //   orbelo-demo --list            the pieces: number, file, group, priority, title
 //   orbelo-demo --notes N [BARS]  the notes of piece N's first BARS bars (default 4)
 
@@ -20,6 +23,8 @@ int usage(const char* problem) {
         std::cerr << "orbelo-demo: " << problem << "\n";
     (problem ? std::cerr : std::cout)
         << "usage: orbelo-demo FOLDER           write the demo pieces and FOLDER/demo.obx\n"
+           "       orbelo-demo --listed-in DIR FOLDER\n"
+           "                                    the same, the list naming the pieces in DIR\n"
            "       orbelo-demo --list           list the pieces\n"
            "       orbelo-demo --notes N [BARS] print the notes of piece N's first bars\n";
     return problem ? 2 : 0;
@@ -61,10 +66,18 @@ int main(int argc, char** argv) {
         std::cout << noteList(pieces[static_cast<std::size_t>(n - 1)], bars);
         return 0;
     }
-    if (args.size() != 1 || args[0].starts_with("-"))
+    std::string listed;
+    std::size_t at = 0;
+    if (args[0] == "--listed-in") {
+        if (args.size() != 3 || args[1].empty() || args[1][0] != '/')
+            return usage("--listed-in needs an absolute folder, then the folder to write");
+        listed = args[1];
+        at = 2;
+    }
+    if (args.size() != at + 1 || args[at].starts_with("-"))
         return usage("unknown arguments");
 
-    const WriteResult r = writeDemo(args[0], pieces);
+    const WriteResult r = writeDemo(args[at], pieces, listed);
     if (!r.ok) {
         std::cerr << "orbelo-demo: " << r.error << "\n";
         return 1;

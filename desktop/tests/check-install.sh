@@ -54,6 +54,7 @@ expected=(
     share/orbelo32/help/index.html
     share/orbelo32/help/en/index.html
     share/orbelo32/translations/orbelo32_en.qm
+    share/orbelo32/demo/demo.obx
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/orbelo32.png")
@@ -176,6 +177,13 @@ check_type tune.mid audio/midi
 check_type riff-tune audio/midi
 check_type tune.rmi audio/midi
 check_type lookalike text/plain
+# The demo list names the installed pieces, and they are there.
+demo_dir=$prefix/share/orbelo32/demo
+"$prefix"/bin/orbelo-obx dump "$demo_dir/demo.obx" >"$scratch/demo.txt" || fail "demo list dump"
+grep -q "$demo_dir/" "$scratch/demo.txt" || fail "the demo list does not name $demo_dir"
+ls "$demo_dir"/*.mid >/dev/null 2>&1 || fail "no demo pieces in $demo_dir"
+echo "the demo list names the pieces in $demo_dir"
+
 # "Open with": the desktop entry is the handler of play lists and MIDI files (its TryExec
 # needs the installed program on the path).
 if [[ -x $prefix/bin/orbelo32 ]]; then

@@ -58,6 +58,11 @@ done
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 grep -q '^License: Expat' "$root/usr/share/doc/orbelo32/copyright" || fail "copyright: test data licence"
+# The demo list names its pieces where the package puts them.
+"$root"/usr/bin/orbelo-obx dump "$root"/usr/share/orbelo32/demo/demo.obx >"$scratch/demo.txt" ||
+    fail "the packaged demo list"
+grep -q '"file":"/usr/share/orbelo32/demo/' "$scratch/demo.txt" ||
+    fail "the packaged demo list does not name /usr/share/orbelo32/demo"
 "$root"/usr/bin/orbelo-play "$testdata"/test-c-major-scale.mid --info | grep -q '"format": 0' ||
     fail "the unpacked orbelo-play"
 "$root"/usr/bin/orbelo-controls --create >"$scratch/controls.txt" 2>&1 ||

@@ -155,6 +155,16 @@ std::int16_t PlayTable::SetTitle(std::int16_t idx, std::string_view title) {
     return kOk;
 }
 
+std::int16_t PlayTable::SetPath(std::int16_t idx, std::string_view file) {
+    if (!validIndex(idx))
+        return kBadIndex;
+    // A path the field cannot hold whole would name another file: refused, not cut.
+    if (file.empty() || file.size() > kMaxPath || file.find('\0') != std::string_view::npos)
+        return kCannotOpen;
+    storeText(entries_.at(static_cast<std::size_t>(idx)).file, file, kMaxPath);
+    return kOk;
+}
+
 std::int16_t PlayTable::DeleteAll() {
     entries_.clear();
     return kOk;

@@ -74,10 +74,34 @@ TEST(Editing, BadIndexesChangeNothing) {
         EXPECT_EQ(t.GetInfo(idx), kBadIndex);
         EXPECT_EQ(t.SetInfo(idx, 1, 1, 1), kBadIndex);
         EXPECT_EQ(t.SetTitle(idx, "x"), kBadIndex);
+        EXPECT_EQ(t.SetPath(idx, "x"), kBadIndex);
     }
     EXPECT_EQ(t.properties(), before);
     EXPECT_EQ(t.GetSize(), 3);
     EXPECT_TRUE(t.cutBuffer().empty());
+}
+
+// A moved file: only the entry's path changes; a path the field cannot hold whole is refused
+// rather than cut into the name of another file.
+TEST(Editing, SetPathNamesTheMovedFileAndKeepsTheRest) {
+    PlayTable t = tableOf(3);
+    ASSERT_EQ(t.SetTitle(1, "title"), 0);
+    ASSERT_EQ(t.SetPlayMode(PM_ALL, 0, 0), 0);
+    ASSERT_EQ(t.GetPlayIndex(1), 0);
+    const Properties current = t.properties();
+    const auto order = t.playOrder();
+
+    ASSERT_EQ(t.SetPath(1, "/music/moved/SONG1.MID"), 0);
+    EXPECT_EQ(files(t), (std::vector<std::string>{"C:\\MIDI\\SONG0.MID", "/music/moved/SONG1.MID",
+                                                  "C:\\MIDI\\SONG2.MID"}));
+    EXPECT_EQ(t.entries().at(1).titleText(), "title");
+    EXPECT_EQ(t.entries().at(1).grp, 11);
+    EXPECT_EQ(t.properties(), current);
+    EXPECT_EQ(t.playOrder(), order);
+
+    for (const std::string& bad : {std::string(), std::string(256, 'p'), std::string("a\0b", 3)})
+        EXPECT_EQ(t.SetPath(1, bad), kCannotOpen);
+    EXPECT_EQ(t.entries().at(1).fileText(), "/music/moved/SONG1.MID");
 }
 
 TEST(Editing, CutAndInsertComeBackLastCutFirst) {

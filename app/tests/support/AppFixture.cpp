@@ -47,6 +47,8 @@ void AppFixture::start(const QString& commandLine) {
     env.frontOptions.player = seq::PlayerOptions{false, 0};
     env.configFolder = path(QStringLiteral("config"));
     env.stateFolder = path(QStringLiteral("state"));
+    env.dataFolder = path(QStringLiteral("data"));
+    env.demoList = path(QStringLiteral("installed/demo.obx"));
     // orbelo32.conf as the program reads it at start.
     env.settings = Settings(env.configFolder).readConf();
     env.cacheFolder = path(QStringLiteral("cache"));

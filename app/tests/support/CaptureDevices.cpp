@@ -2,6 +2,8 @@
 
 #include "orbelo/sequencer/Errors.h"
 
+#include <thread>
+
 namespace orbelo::app::test {
 
 struct CaptureDevices::Record {
@@ -29,7 +31,21 @@ private:
 } // namespace
 
 CaptureDevices::CaptureDevices(const seq::Clock& clock, int count)
-    : clock_(clock), count_(count), records_(std::make_shared<std::vector<Record>>(count)) {}
+    : clock_(clock), count_(count), records_(std::make_shared<std::vector<Record>>(count)),
+      present_(static_cast<std::size_t>(count), true) {}
+
+bool CaptureDevices::present(int id) const {
+    return id >= 0 && id < count_ && present_[static_cast<std::size_t>(id)];
+}
+
+void CaptureDevices::setPresent(int id, bool present) {
+    present_.at(static_cast<std::size_t>(id)) = present;
+}
+
+void CaptureDevices::announce() {
+    if (changed_)
+        std::thread(changed_).join();
+}
 
 std::string CaptureDevices::name(int id) const {
     return id >= 0 && id < count_ ? "Capture " + std::to_string(id) : std::string();
@@ -38,6 +54,10 @@ std::string CaptureDevices::name(int id) const {
 std::unique_ptr<seq::MidiSink> CaptureDevices::open(int id, int& error) {
     if (id < 0 || id >= count_) {
         error = seq::kErrOutputDeviceId;
+        return nullptr;
+    }
+    if (!present(id)) {
+        error = seq::kErrCannotOpenDevice;
         return nullptr;
     }
     error = seq::kOk;

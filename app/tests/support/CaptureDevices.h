@@ -1,12 +1,14 @@
 #pragma once
 // A device list of capture outputs for tests: `count` devices named "Capture 0" ...; every
 // open hands out a new capture sink and counts it. The messages each device received are
-// kept across opens.
+// kept across opens. Devices can be made absent and present again, as ports that go away
+// and come back, and the change announced as a watched list announces it.
 
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Devices.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,15 @@ public:
     int count() const override { return count_; }
     std::string name(int id) const override;
     std::unique_ptr<seq::MidiSink> open(int id, int& error) override;
+    int mapperDevice() const override { return mapper_; }
+    bool present(int id) const override;
+    void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+
+    void setPresent(int id, bool present);
+    void setMapper(int id) { mapper_ = id; }
+    // Calls the watcher, on a thread of its own as a real list does.
+    void announce();
+    bool watched() const { return static_cast<bool>(changed_); }
 
     // Note-on messages (velocity > 0) device `id` received so far.
     int noteOns(int id) const;
@@ -31,6 +42,9 @@ private:
     const seq::Clock& clock_;
     int count_;
     std::shared_ptr<std::vector<Record>> records_;
+    std::vector<bool> present_;
+    int mapper_ = 0;
+    std::function<void()> changed_;
 };
 
 } // namespace orbelo::app::test

@@ -147,6 +147,10 @@ qint16 CTunestakCtrl::AddFile(const QString& file, qint32 flag, qint16 pri, qint
     return table_.AddFile(toBytes(file), flag, pri, grp);
 }
 
+qint16 CTunestakCtrl::SetPath(qint16 idx, const QString& file) {
+    return table_.SetPath(idx, toBytes(file));
+}
+
 qint16 CTunestakCtrl::Insert(qint16 index) {
     return table_.Insert(index);
 }

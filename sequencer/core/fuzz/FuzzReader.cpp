@@ -1,10 +1,11 @@
-// Fuzzes the reader; on success also the tempo map and a fast run of the engine on a manual
-// clock with pause, resume, speed changes and seeks.
+// Fuzzes the reader; on success also the texts, the tempo map and a fast run of the engine
+// on a manual clock with pause, resume, speed changes, seeks, transpose, mutes and a loop.
 
 #include "orbelo/sequencer/Errors.h"
 #include "orbelo/sequencer/Player.h"
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
+#include "orbelo/sequencer/SongTexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)song->tempo.timeAt(back);
         (void)song->tempo.tempoAt(e.time);
     }
+    (void)lyricLines(readTexts(*song).lyrics);
     ManualClock clock(0);
     Player player(clock, PlayerOptions{false, 0});
     player.setOutput(std::make_unique<CaptureSink>(clock, 1 << 12, 1 << 16, 1'000'000));
     player.load(song);
+    player.setTranspose(3);
+    player.setLoop(song->length / 4, song->length / 2, 2, 50 * kNanosPerMs);
     player.play();
     // Jump through the song in a few large steps: the work is bounded by the events.
     const Nanos end = song->length * 1000 + 1;
@@ -43,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             player.setSpeed(0);
         if (step == 6)
             player.setSpeed(2.5);
+        if (step == 7)
+            player.setChannels(1, 0);
     }
     clock.set(end * 2 + 1);
     player.advanceTo(clock.now());

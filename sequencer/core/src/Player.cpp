@@ -40,6 +40,10 @@ struct Player::Notices {
 namespace {
 
 constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+// A fade's volume steps: 20 a second.
+constexpr Nanos kFadeStep = 50 * kNanosPerMs;
+// The shortest loop: a section shorter would leave the clock no time between jumps.
+constexpr SongMicros kShortestLoop = 10'000;
 
 void sendControl(MidiSink& sink, int ch, int cc, int value, Nanos due) {
     const std::uint8_t msg[3] = {static_cast<std::uint8_t>(0xB0 | ch),
@@ -119,7 +123,11 @@ struct ChannelState {
 
 } // namespace
 
-Player::Player(const Clock& clock, PlayerOptions options) : clock_(clock), options_(options) {}
+Player::Player(const Clock& clock, PlayerOptions options) : clock_(clock), options_(options) {
+    for (auto& keys : keyOut_)
+        keys.fill(kKeyUnknown);
+    volume_.fill(100);
+}
 
 Player::~Player() {
     close();
@@ -209,6 +217,10 @@ void Player::threadMain() {
         Nanos deadline = clockAt(song_->length);
         if (next_ < song_->events.size())
             deadline = clockAt(song_->events[next_].time) - sink_->lookahead();
+        if (loopingLocked())
+            deadline = std::min(deadline, clockAt(loopEnd_));
+        if (fadeStart_ > 0)
+            deadline = std::min(deadline, lastFadeStep_ + kFadeStep);
         clock_.waitUntil(deadline, wake_, lock);
     }
 }
@@ -219,17 +231,40 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
     const Song& song = *song_;
     const Nanos lookahead = sink_->lookahead();
     const Nanos horizon = t > kNever - lookahead ? kNever : t + lookahead;
-    while (next_ < song.events.size()) {
+    if (fadeStart_ > 0) {
+        sendFadeLocked(t);
+        if (fadeLevelLocked(t) <= 0) {
+            // Faded out: the piece ends here as at its end.
+            holdLocked(t);
+            silenceLocked(t);
+            mode_ = PlayerMode::Stopped;
+            held_ = song.length;
+            out.add(std::move(playNotice_), kNoticeSuccessful);
+            playNotice_ = nullptr;
+            return;
+        }
+    }
+    while (true) {
+        if (loopLocked(t))
+            continue;
+        if (next_ >= song.events.size())
+            break;
         const SongEvent& e = song.events[next_];
+        if (loopingLocked() && e.time >= loopEnd_)
+            break; // the loop's end comes first
         const Nanos due = clockAt(e.time);
         if (due > horizon)
             break;
         if (e.isMessage()) {
             const auto bytes = song.data(e);
-            sink_->send(bytes, due);
-            handedAhead_ = true;
-            if (e.kind == EventKind::Channel)
+            if (e.kind == EventKind::Channel) {
+                sendShapedLocked(bytes, due);
                 sounded_ |= static_cast<std::uint16_t>(1u << (bytes[0] & 0x0F));
+            } else {
+                noteDrumsLocked(bytes);
+                sink_->send(bytes, due);
+            }
+            handedAhead_ = true;
         }
         ++next_;
     }
@@ -242,7 +277,7 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
         playNotice_ = nullptr;
         return;
     }
-    if (next_ == song.events.size() && clockAt(song.length) <= t) {
+    if (next_ == song.events.size() && clockAt(song.length) <= t && !loopingLocked()) {
         mode_ = PlayerMode::Stopped;
         held_ = song.length;
         out.add(std::move(playNotice_), kNoticeSuccessful);
@@ -280,8 +315,248 @@ void Player::silenceLocked(Nanos now) {
         sendControl(*sink_, ch, 120, 0, now); // all sound off
         sendControl(*sink_, ch, 121, 0, now); // reset all controllers
         sendControl(*sink_, ch, 123, 0, now); // all notes off
+        keyOut_[static_cast<std::size_t>(ch)].fill(kKeyUnknown);
     }
     sounded_ = 0;
+}
+
+bool Player::heardLocked(int ch) const {
+    const auto bit = static_cast<std::uint16_t>(1u << ch);
+    return soloed_ ? (soloed_ & bit) != 0 : (muted_ & bit) == 0;
+}
+
+void Player::resetDrumsLocked() {
+    drums_ = 1u << 9;
+}
+
+void Player::noteDrumsLocked(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 3 && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 0) {
+        // Bank select MSB: 120 (GM2) and 127 (XG) are drum banks; 121 and the others melodic,
+        // channel 10 staying a drum part unless told otherwise by 121.
+        const int ch = bytes[0] & 0x0F;
+        const auto bit = static_cast<std::uint16_t>(1u << ch);
+        if (bytes[2] == 120 || bytes[2] == 127)
+            drums_ |= bit;
+        else if (bytes[2] == 121 || ch != 9)
+            drums_ &= static_cast<std::uint16_t>(~bit);
+        return;
+    }
+    // GS "use for rhythm part": F0 41 dev 42 12 40 1p 15 mode sum F7; block p is part 10 for
+    // 0, parts 1-9 for 1-9, parts 11-16 for A-F.
+    if (bytes.size() >= 10 && bytes[0] == 0xF0 && bytes[1] == 0x41 && bytes[3] == 0x42 &&
+        bytes[4] == 0x12 && bytes[5] == 0x40 && (bytes[6] & 0xF0) == 0x10 && bytes[7] == 0x15) {
+        const int block = bytes[6] & 0x0F;
+        const int ch = block == 0 ? 9 : (block <= 9 ? block - 1 : block);
+        const auto bit = static_cast<std::uint16_t>(1u << ch);
+        if (bytes[8] != 0)
+            drums_ |= bit;
+        else
+            drums_ &= static_cast<std::uint16_t>(~bit);
+    }
+}
+
+void Player::sendShapedLocked(std::span<const std::uint8_t> bytes, Nanos due) {
+    noteDrumsLocked(bytes);
+    const int kind = bytes[0] & 0xF0;
+    if (bytes.size() >= 3 && kind == 0xB0 && bytes[1] == 7) {
+        // The file's channel volume, kept for a fade, which scales it.
+        volume_[bytes[0] & 0x0F] = bytes[2];
+        if (fadeStart_ > 0) {
+            const auto v = static_cast<std::uint8_t>(bytes[2] * fadeLevelLocked(due) + 0.5);
+            const std::uint8_t faded[3] = {bytes[0], 7, v};
+            sink_->send(faded, due);
+            return;
+        }
+    }
+    if (bytes.size() < 3 || (kind != 0x80 && kind != 0x90 && kind != 0xA0)) {
+        sink_->send(bytes, due);
+        return;
+    }
+    const int ch = bytes[0] & 0x0F;
+    const int key = bytes[1] & 0x7F;
+    std::int8_t& out = keyOut_[static_cast<std::size_t>(ch)][static_cast<std::size_t>(key)];
+    const int shift = (drums_ & (1u << ch)) ? 0 : transpose_;
+    int to;
+    if (kind == 0x90 && bytes[2] > 0) {
+        // A note struck: on a channel that is heard and a key that exists, else not at all.
+        to = key + shift;
+        if (!heardLocked(ch) || to < 0 || to > 127) {
+            out = kKeySilenced;
+            return;
+        }
+        out = static_cast<std::int8_t>(to);
+        struck_[static_cast<std::size_t>(ch)].fetch_add(1, std::memory_order_relaxed);
+        velocity_[static_cast<std::size_t>(ch)].store(bytes[2], std::memory_order_relaxed);
+    } else {
+        // Its end, or its pressure: on the key it was struck on.
+        if (out == kKeySilenced)
+            return;
+        to = out >= 0 ? out : key + shift;
+        if (to < 0 || to > 127)
+            return;
+    }
+    if (to == key) {
+        sink_->send(bytes, due);
+        return;
+    }
+    const std::uint8_t moved[3] = {bytes[0], static_cast<std::uint8_t>(to), bytes[2]};
+    sink_->send(moved, due);
+}
+
+void Player::reshapeLocked(std::uint16_t channels) {
+    if (!sink_)
+        return;
+    const Nanos now = clock_.now();
+    if (mode_ == PlayerMode::Playing)
+        holdLocked(now);
+    // Only the channels concerned fall silent; the others' notes sound on.
+    const std::uint16_t others = sounded_ & static_cast<std::uint16_t>(~channels);
+    sounded_ &= channels;
+    silenceLocked(now);
+    sounded_ = others;
+    // The silenced notes' ends would now go to other keys, or to a muted channel: dropped.
+    for (int ch = 0; ch < 16; ++ch)
+        if (channels & (1u << ch))
+            keyOut_[static_cast<std::size_t>(ch)].fill(kKeySilenced);
+    if (mode_ == PlayerMode::Playing) {
+        anchorSong_ = held_;
+        anchorClock_ = now;
+    }
+}
+
+int Player::setTranspose(int semitones) {
+    if (semitones < -12 || semitones > 12)
+        return kErrBadInteger;
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        if (semitones != transpose_) {
+            // Every melodic channel's notes move: what sounds ends, the rest comes transposed.
+            reshapeLocked(static_cast<std::uint16_t>(~drums_));
+            transpose_ = semitones;
+            if (mode_ == PlayerMode::Playing)
+                dispatchLocked(clock_.now(), notices);
+        }
+    }
+    notices.deliver();
+    startThread();
+    return kOk;
+}
+
+int Player::transpose() const {
+    std::lock_guard lock(m_);
+    return transpose_;
+}
+
+void Player::setChannels(std::uint16_t muted, std::uint16_t soloed) {
+    stopThread();
+    Notices notices;
+    {
+        std::lock_guard lock(m_);
+        std::uint16_t heardBefore = 0;
+        for (int ch = 0; ch < 16; ++ch)
+            heardBefore |= static_cast<std::uint16_t>(heardLocked(ch) ? 1u << ch : 0);
+        muted_ = muted;
+        soloed_ = soloed;
+        std::uint16_t heardNow = 0;
+        for (int ch = 0; ch < 16; ++ch)
+            heardNow |= static_cast<std::uint16_t>(heardLocked(ch) ? 1u << ch : 0);
+        const auto silenced = static_cast<std::uint16_t>(heardBefore & ~heardNow);
+        if (heardBefore != heardNow) {
+            reshapeLocked(silenced);
+            if (mode_ == PlayerMode::Playing)
+                dispatchLocked(clock_.now(), notices);
+        }
+    }
+    notices.deliver();
+    startThread();
+}
+
+bool Player::loopLocked(Nanos t) {
+    if (!loopingLocked())
+        return false;
+    const Nanos due = clockAt(loopEnd_);
+    if (due > t || (fadeStart_ > 0 && due >= fadeStart_ + fade_))
+        return false;
+    // Only what the piece holds before the loop's end has been handed over: the jump is made
+    // when the end is due, and the section starts again from there on the clock.
+    for (int ch = 0; ch < 16; ++ch) {
+        if (sounded_ & (1u << ch)) {
+            sendControl(*sink_, ch, 123, 0, due); // all notes off: the loop cuts what sounds
+            keyOut_[static_cast<std::size_t>(ch)].fill(kKeyUnknown);
+        }
+    }
+    ++loopPasses_;
+    if (loopPasses_ >= loopTimes_) {
+        if (fade_ <= 0) {
+            loopTimes_ = 0; // played its times: straight on to the end
+            return false;
+        }
+        if (fadeStart_ == 0) {
+            fadeStart_ = due;
+            lastFadeStep_ = due - kFadeStep;
+        }
+    }
+    anchorSong_ = loopStart_;
+    anchorClock_ = due;
+    const auto& ev = song_->events;
+    next_ = static_cast<std::size_t>(
+        std::lower_bound(ev.begin(), ev.end(), loopStart_,
+                         [](const SongEvent& e, SongMicros p) { return e.time < p; }) -
+        ev.begin());
+    return true;
+}
+
+double Player::fadeLevelLocked(Nanos t) const {
+    if (fadeStart_ == 0 || fade_ <= 0)
+        return 1;
+    return std::clamp(1.0 - static_cast<double>(t - fadeStart_) / static_cast<double>(fade_), 0.0,
+                      1.0);
+}
+
+void Player::sendFadeLocked(Nanos t) {
+    if (t - lastFadeStep_ < kFadeStep)
+        return;
+    lastFadeStep_ = t;
+    const double level = fadeLevelLocked(t);
+    for (int ch = 0; ch < 16; ++ch) {
+        if (!(sounded_ & (1u << ch)))
+            continue;
+        const int v = static_cast<int>(volume_[static_cast<std::size_t>(ch)] * level + 0.5);
+        sendControl(*sink_, ch, 7, v, t);
+    }
+}
+
+int Player::setLoop(SongMicros start, SongMicros end, int times, Nanos fade) {
+    if (times < 0 || times > 1000 || start < 0 || (times > 0 && end - start < kShortestLoop) ||
+        fade < 0)
+        return kErrBadInteger;
+    std::lock_guard lock(m_);
+    loopStart_ = start;
+    loopEnd_ = song_ ? std::min(end, song_->length) : end;
+    loopTimes_ = times;
+    loopPasses_ = 0;
+    fade_ = fade;
+    fadeStart_ = 0;
+    return kOk;
+}
+
+std::shared_ptr<const Song> Player::song() const {
+    std::lock_guard lock(m_);
+    return song_;
+}
+
+std::uint32_t Player::notesStruck(int ch) const {
+    return ch >= 0 && ch < 16
+               ? struck_[static_cast<std::size_t>(ch)].load(std::memory_order_relaxed)
+               : 0;
+}
+
+std::uint8_t Player::lastVelocity(int ch) const {
+    return ch >= 0 && ch < 16
+               ? velocity_[static_cast<std::size_t>(ch)].load(std::memory_order_relaxed)
+               : 0;
 }
 
 void Player::chaseLocked(Nanos now) {
@@ -294,8 +569,12 @@ void Player::chaseLocked(Nanos now) {
     // go first, as the file had them, and the channel state follows.
     const bool sysex = chaseSysex_;
     chaseSysex_ = false;
+    // The drum parts as the file has made them up to here.
+    resetDrumsLocked();
     for (std::size_t i = 0; i < next_ && i < song.events.size(); ++i) {
         const SongEvent& e = song.events[i];
+        if (e.isMessage())
+            noteDrumsLocked(song.data(e));
         if (e.kind == EventKind::Channel && e.size >= 2)
             state[song.bytes[e.offset] & 0x0F].apply(song.bytes.data() + e.offset);
         else if (sysex && e.kind == EventKind::Sysex)
@@ -367,6 +646,11 @@ void Player::load(std::shared_ptr<const Song> song) {
         abortNoticeLocked(notices);
         song_ = std::move(song);
         mode_ = song_ ? PlayerMode::Stopped : PlayerMode::NotReady;
+        resetDrumsLocked();
+        loopTimes_ = 0;
+        loopPasses_ = 0;
+        fadeStart_ = 0;
+        volume_.fill(100);
         held_ = 0;
         next_ = 0;
         anchorSong_ = 0;
@@ -434,6 +718,11 @@ int Player::play(NoticeFn notice) {
                 mode_ = PlayerMode::Playing;
                 anchorSong_ = held_;
                 anchorClock_ = now;
+                if (fadeStart_ > 0 && pausedAt_ > 0) {
+                    fadeStart_ += now - pausedAt_;
+                    lastFadeStep_ += now - pausedAt_;
+                }
+                pausedAt_ = 0;
                 if (speed_ > 0) {
                     chaseLocked(now);
                     // What is due at once goes out now, not after the thread has started.
@@ -467,6 +756,13 @@ int Player::halt(Halt how) {
             holdLocked(now);
         silenceLocked(now);
         mode_ = how == Halt::Pause ? PlayerMode::Paused : PlayerMode::Stopped;
+        // A pause holds the loop and its fade where they are; a stop starts them again.
+        if (how == Halt::Pause) {
+            pausedAt_ = now;
+        } else {
+            loopPasses_ = 0;
+            fadeStart_ = 0;
+        }
         if (how == Halt::ToStart) {
             held_ = 0;
             next_ = 0;
@@ -499,6 +795,9 @@ int Player::seekTo(SongMicros time) {
             return kErrDeviceNotReady;
         const Nanos now = clock_.now();
         silenceLocked(now);
+        // A seek is the user's: the loop counts its passes again, without a fade.
+        loopPasses_ = 0;
+        fadeStart_ = 0; // the chase below gives the channels their own volume back
         held_ = std::clamp<SongMicros>(time, 0, song_->length);
         // Events at the new place itself are still to come: a note that starts there sounds.
         const auto& ev = song_->events;

@@ -15,6 +15,8 @@
 namespace orbelo::seq::test {
 namespace {
 
+using smf::TrackWriter;
+
 constexpr Nanos kMs = kNanosPerMs;
 
 // Channel 0: volume, program, bend and pitch-bend range (RPN 0) at the start, then three
@@ -179,6 +181,8 @@ TEST(Player, FactorZeroHoldsSilencedAndGoesOnWhenItRises) {
     EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
 }
 
+// Pause, play, stop, seeks, speeds, other outputs, transposing, muting, soloing and loops in any
+// order: no note is left sounding, none is struck twice.
 TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
     std::mt19937 random(1234);
     for (int round = 0; round < 20; ++round) {
@@ -186,7 +190,7 @@ TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
         rig.player.play();
         for (int step = 0; step < 12; ++step) {
             rig.runTo(rig.clock.now() + (random() % 400) * kMs);
-            switch (random() % 6) {
+            switch (random() % 9) {
             case 0:
                 rig.player.pause();
                 break;
@@ -204,6 +208,17 @@ TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
                 break;
             case 4:
                 rig.player.setSpeed((random() % 3) * 0.75);
+                break;
+            case 5:
+                rig.player.setTranspose(static_cast<int>(random() % 25) - 12);
+                break;
+            case 7:
+                rig.player.setLoop(500'000, 2'000'000, 1 + static_cast<int>(random() % 3),
+                                   static_cast<Nanos>(random() % 2) * 700 * kMs);
+                break;
+            case 6:
+                rig.player.setChannels(static_cast<std::uint16_t>(random() % 4),
+                                       static_cast<std::uint16_t>(random() % 4 == 0 ? 1 : 0));
                 break;
             default: { // moved to another output and back
                 CaptureSink other(rig.clock);
@@ -229,6 +244,143 @@ TEST(Player, EveryNoteOnIsEndedWhateverTheUserDoes) {
             for (int n = 0; n < 128; ++n)
                 EXPECT_EQ(on[ch][n], 0) << "round " << round << " channel " << ch << " note " << n;
     }
+}
+
+TEST(Player, TransposeMovesMelodicNotesOnlyAndEndsEachOnItsOwnKey) {
+    Rig rig;
+    const Nanos start = rig.clock.now();
+    ASSERT_EQ(rig.player.setTranspose(2), kOk);
+    EXPECT_EQ(rig.player.setTranspose(13), kErrBadInteger);
+    EXPECT_EQ(rig.player.transpose(), 2);
+    rig.player.play();
+    rig.runTo(start + 100 * kMs);
+    // C4 goes out as D4, the drum note of channel 10 as written.
+    auto sent = rig.sentSince(0);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "903e40"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "992440"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "903c40"), sent.end());
+    // Down a semitone while D4 sounds: it is silenced, the next note comes a semitone down
+    // (D4 written, C#4 sent), and the silenced note's end is not sent to another key.
+    const std::size_t before = rig.capture->size();
+    ASSERT_EQ(rig.player.setTranspose(-1), kOk);
+    rig.runTo(start + 1100 * kMs);
+    sent = rig.sentSince(before);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "b07b00"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "803b40"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "903d40"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "803d40"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "b97b00"), sent.end()) << "drums sound on";
+}
+
+TEST(Player, AMutedChannelIsSilencedAtOnceAndASoloLeavesOnlyItsChannel) {
+    Rig rig;
+    const Nanos start = rig.clock.now();
+    rig.player.play();
+    rig.runTo(start + 100 * kMs);
+    std::size_t before = rig.capture->size();
+    rig.player.setChannels(1u << 0, 0); // channel 1 muted
+    auto sent = rig.sentSince(before);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "b07b00"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "b97b00"), sent.end());
+    rig.runTo(start + 600 * kMs);
+    sent = rig.sentSince(before);
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "903e40"), sent.end()) << "no note on a mute";
+    // Solo channel 1: channel 10 falls silent, channel 1 plays again.
+    before = rig.capture->size();
+    rig.player.setChannels(1u << 0, 1u << 0);
+    rig.runTo(start + 1600 * kMs);
+    sent = rig.sentSince(before);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "b97b00"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "904040"), sent.end());
+    EXPECT_EQ(rig.player.notesStruck(0), 2u);
+    EXPECT_EQ(rig.player.lastVelocity(0), 0x40);
+}
+
+// A channel a bank select makes a drum part is not transposed; 121 makes it melodic again.
+TEST(Player, BankSelectsMakeDrumParts) {
+    TrackWriter t;
+    t.event(0, {0xB2, 0x00, 127});
+    t.event(0, {0x92, 36, 100});
+    t.event(96, {0xB2, 0x00, 0});
+    t.event(96, {0x92, 38, 100});
+    t.event(192, {0xB9, 0x00, 121});
+    t.event(192, {0x99, 40, 100});
+    auto song = std::make_shared<Song>();
+    ASSERT_EQ(readSong(smf::file(0, 96, {t.body(300)}), *song), kOk);
+    Rig rig;
+    rig.player.load(song);
+    rig.player.setTranspose(1);
+    const std::size_t before = rig.capture->size();
+    rig.player.play();
+    rig.runTo(rig.clock.now() + 1500 * kMs);
+    const auto sent = rig.sentSince(before);
+    for (const char* m : {"922464", "922764", "992964"})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), m), sent.end()) << m;
+}
+
+// Four quarter notes (keys 60-63), the loop from the second (CC 111 there) to the end.
+std::shared_ptr<const Song> loopSong() {
+    TrackWriter t;
+    t.event(0, {0xB0, 0x07, 100});
+    for (int q = 0; q < 4; ++q) {
+        if (q == 1)
+            t.event(96, {0xB0, 111, 0});
+        t.event(q * 96, {0x90, static_cast<std::uint8_t>(60 + q), 100});
+        t.event(q * 96 + 90, {0x80, static_cast<std::uint8_t>(60 + q), 0});
+    }
+    auto song = std::make_shared<Song>();
+    EXPECT_EQ(readSong(smf::file(0, 96, {t.body(384)}), *song), kOk);
+    return song;
+}
+
+int count(const Rig& rig, const char* message) {
+    const auto sent = rig.sentSince(0);
+    return static_cast<int>(std::count(sent.begin(), sent.end(), message));
+}
+
+TEST(Player, ALoopPlaysItsTimesThenFadesOutAndEnds) {
+    Rig rig;
+    rig.player.load(loopSong());
+    ASSERT_EQ(rig.player.setLoop(500'000, 2'000'000, 2, 1000 * kMs), kOk);
+    const Nanos start = rig.clock.now();
+    rig.player.play(rig.recorder());
+    // 0-2 s, the loop again 2-3.5 s, then once more fading from 3.5 s to 4.5 s.
+    rig.runTo(start + 4400 * kMs);
+    EXPECT_TRUE(rig.notices.empty());
+    EXPECT_GE(rig.player.position(), 1'300'000); // inside the loop, truthfully
+    EXPECT_LE(rig.player.position(), 1'500'000);
+    rig.runTo(start + 4600 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+    EXPECT_EQ(count(rig, "903c64"), 1);
+    EXPECT_EQ(count(rig, "903d64"), 3);
+    EXPECT_EQ(count(rig, "903e64"), 3);
+    EXPECT_EQ(count(rig, "903f64"), 2);
+    // The fade lowers channel volume step by step from 100 to nothing.
+    std::vector<int> volumes;
+    for (const auto& m : rig.capture->messages())
+        if (m.bytes.size() == 3 && m.bytes[0] == 0xB0 && m.bytes[1] == 7 && m.due > start)
+            volumes.push_back(m.bytes[2]);
+    ASSERT_GE(volumes.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend()));
+    EXPECT_LE(volumes.back(), 10);
+}
+
+TEST(Player, WithoutAFadeTheLoopPlaysItsTimesAndThePieceEnds) {
+    Rig rig;
+    rig.player.load(loopSong());
+    ASSERT_EQ(rig.player.setLoop(500'000, 2'000'000, 2, 0), kOk);
+    EXPECT_EQ(rig.player.setLoop(500'000, 505'000, 2, 0), kErrBadInteger); // too short
+    const Nanos start = rig.clock.now();
+    rig.player.play(rig.recorder());
+    rig.runTo(start + 3600 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
+    EXPECT_EQ(count(rig, "903d64"), 2);
+    // A new piece plays straight through.
+    rig.notices.clear();
+    rig.player.load(loopSong());
+    rig.player.play(rig.recorder());
+    rig.runTo(rig.clock.now() + 2100 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeSuccessful});
 }
 
 TEST(Player, HandsMessagesOverWithinTheSinksLookahead) {

@@ -9,21 +9,26 @@
 #include "orbelo/outputs/RtMidiSink.h"
 #include "orbelo/sequencer/Errors.h"
 
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace orbelo::out {
 
-std::vector<std::string> listJackMidiPorts() {
-    prepareAudioLibraries();
+namespace {
+
+std::vector<std::string> jackInputs(jack_client_t* client) {
     std::vector<std::string> names;
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("orbelo-list", JackNoStartServer, &status);
-    if (!client) {
-        return names;
-    }
     if (const char** ports =
             jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
         for (const char** p = ports; *p; ++p) {
@@ -31,8 +36,21 @@ std::vector<std::string> listJackMidiPorts() {
         }
         jack_free(ports);
     }
-    jack_client_close(client);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> listJackMidiPorts() {
+    prepareAudioLibraries();
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("orbelo-list", JackNoStartServer, &status);
+    if (!client) {
+        return {};
+    }
+    std::vector<std::string> names = jackInputs(client);
+    jack_client_close(client);
     return names;
 }
 
@@ -79,45 +97,329 @@ private:
 
 } // namespace
 
-std::unique_ptr<SystemDevices> SystemDevices::create(const DeviceOptions& options) {
-    std::unique_ptr<SystemDevices> list(new SystemDevices);
-    list->synthOptions_ = options.synth;
-    list->devices_.push_back({Kind::Synth, "", synthName(options.synth)});
-    if (options.alsaPorts) {
-        for (const std::string& port : listRtMidiPorts(PortApi::Alsa)) {
-            list->devices_.push_back(
-                {Kind::AlsaPort, port, std::string(base::cutUtf8(port, kMaxProductName))});
+// Listens for ports that come and go: an ALSA sequencer client subscribed to the system's
+// announcements, and a JACK client with a port registration callback. Both only mark the list
+// as stale; the thread looks at the ports itself once the announcements have been quiet for a
+// moment (a client often makes several ports at once). The ports this process makes itself
+// (the outputs it opens to play) are no reason to look.
+class SystemDevices::Watcher {
+public:
+    Watcher(SystemDevices& list, std::function<void()> changed)
+        : list_(list), changed_(std::move(changed)) {
+        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_ >= 0) {
+            thread_ = std::thread([this] { run(); });
         }
     }
-    if (options.jackPorts) {
-        for (const std::string& port : listJackMidiPorts()) {
-            list->devices_.push_back(
-                {Kind::JackPort, port, std::string(base::cutUtf8(port, kMaxProductName))});
+    ~Watcher() {
+        quit_.store(true);
+        poke();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        closeJack();
+        if (seq_) {
+            snd_seq_close(seq_);
+        }
+        if (wake_ >= 0) {
+            ::close(wake_);
         }
     }
-    if (!options.mapperPort.empty()) {
-        for (std::size_t i = 1; i < list->devices_.size(); ++i) {
-            const Device& d = list->devices_[i];
-            if (d.port == options.mapperPort || d.name == options.mapperPort) {
-                list->mapper_ = static_cast<int>(i);
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+private:
+    static constexpr int kQuietMs = 50;        // after the last announcement of a burst
+    static constexpr int kLongestWaitMs = 500; // announcements that never stop
+    static constexpr int kJackRetryMs = 5000;  // a JACK server that is not there (yet)
+
+    void poke() {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+        }
+    }
+    static void portRegistered(jack_port_id_t, int, void* self) {
+        static_cast<Watcher*>(self)->poke();
+    }
+    static void jackShutdown(void* self) {
+        auto* w = static_cast<Watcher*>(self);
+        w->jackGone_.store(true);
+        w->poke();
+    }
+
+    void openAlsa() {
+        if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) {
+            seq_ = nullptr;
+            return;
+        }
+        snd_seq_set_client_name(seq_, "orbelo-watch");
+        const int port = snd_seq_create_simple_port(
+            seq_, "announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+            SND_SEQ_PORT_TYPE_APPLICATION);
+        if (port < 0 || snd_seq_connect_from(seq_, port, SND_SEQ_CLIENT_SYSTEM,
+                                             SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0) {
+            snd_seq_close(seq_);
+            seq_ = nullptr;
+        }
+    }
+
+    void openJack() {
+        jack_status_t status{};
+        jack_ = jack_client_open("orbelo-watch", JackNoStartServer, &status);
+        if (!jack_) {
+            return;
+        }
+        jackGone_.store(false);
+        jack_set_port_registration_callback(jack_, &Watcher::portRegistered, this);
+        jack_on_shutdown(jack_, &Watcher::jackShutdown, this);
+        if (jack_activate(jack_) != 0) {
+            closeJack();
+        }
+    }
+
+    void closeJack() {
+        if (jack_) {
+            jack_client_close(jack_);
+            jack_ = nullptr;
+        }
+    }
+
+    // A port of this process: ours, or of a client this process made.
+    bool ours(int client, bool starts) {
+        if (client == snd_seq_client_id(seq_) || ownClients_.count(client)) {
+            return true;
+        }
+        if (!starts) {
+            return false;
+        }
+        snd_seq_client_info_t* info = nullptr;
+        snd_seq_client_info_alloca(&info);
+        if (snd_seq_get_any_client_info(seq_, client, info) < 0 ||
+            snd_seq_client_info_get_pid(info) != ::getpid()) {
+            return false;
+        }
+        ownClients_.insert(client);
+        return true;
+    }
+
+    // True when a port came, went or changed.
+    bool readAlsa() {
+        bool any = false;
+        for (;;) {
+            snd_seq_event_t* ev = nullptr;
+            const int r = snd_seq_event_input(seq_, &ev);
+            if (r == -ENOSPC) {
+                any = true; // announcements were lost
+                continue;
+            }
+            if (r < 0 || !ev) {
+                return any;
+            }
+            switch (ev->type) {
+            case SND_SEQ_EVENT_PORT_START:
+            case SND_SEQ_EVENT_PORT_EXIT:
+            case SND_SEQ_EVENT_PORT_CHANGE:
+                if (!ours(ev->data.addr.client, ev->type == SND_SEQ_EVENT_PORT_START)) {
+                    any = true;
+                }
+                break;
+            case SND_SEQ_EVENT_CLIENT_EXIT:
+                ownClients_.erase(ev->data.addr.client);
+                break;
+            default:
                 break;
             }
         }
     }
+
+    void run() {
+        prepareAudioLibraries();
+        if (list_.options_.alsaPorts) {
+            openAlsa();
+        }
+        const bool wantJack = list_.options_.jackPorts;
+        if (wantJack) {
+            openJack();
+        }
+        using Clock = std::chrono::steady_clock;
+        auto jackTried = Clock::now();
+        // Ports may have come or gone since the list was made.
+        bool stale = true;
+        auto staleSince = Clock::now();
+        while (!quit_.load()) {
+            pollfd fds[16];
+            nfds_t n = 0;
+            fds[n++] = {wake_, POLLIN, 0};
+            if (seq_) {
+                const int c = snd_seq_poll_descriptors(seq_, fds + 1, 15, POLLIN);
+                n += static_cast<nfds_t>(std::max(c, 0));
+            }
+            int timeout = -1;
+            if (stale) {
+                timeout = kQuietMs;
+            } else if (wantJack && !jack_) {
+                timeout = kJackRetryMs;
+            }
+            const int r = ::poll(fds, n, timeout);
+            if (quit_.load()) {
+                break;
+            }
+            bool announced = false;
+            if (r > 0) {
+                if (fds[0].revents & POLLIN) {
+                    std::uint64_t count = 0;
+                    [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
+                    announced = true;
+                }
+                if (seq_ && readAlsa()) {
+                    announced = true;
+                }
+            }
+            const auto now = Clock::now();
+            if (announced && !stale) {
+                stale = true;
+                staleSince = now;
+            }
+            const bool waitedLong = now - staleSince > std::chrono::milliseconds(kLongestWaitMs);
+            if (r > 0 && !waitedLong) {
+                continue; // the rest of a burst
+            }
+            if (jackGone_.load()) {
+                closeJack();
+                jackGone_.store(false);
+                stale = true;
+            }
+            if (wantJack && !jack_ && now - jackTried > std::chrono::milliseconds(kJackRetryMs)) {
+                jackTried = now;
+                openJack();
+                stale = stale || jack_ != nullptr;
+            }
+            if (stale) {
+                stale = false;
+                if (list_.refreshWith(jack_)) {
+                    changed_();
+                }
+            }
+        }
+    }
+
+    SystemDevices& list_;
+    std::function<void()> changed_;
+    int wake_ = -1;
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> jackGone_{false};
+    snd_seq_t* seq_ = nullptr;
+    jack_client_t* jack_ = nullptr;
+    std::set<int> ownClients_;
+    std::thread thread_;
+};
+
+std::unique_ptr<SystemDevices> SystemDevices::create(const DeviceOptions& options) {
+    std::unique_ptr<SystemDevices> list(new SystemDevices);
+    list->options_ = options;
+    list->synthOptions_ = options.synth;
+    list->devices_.push_back({Kind::Synth, "", synthName(options.synth)});
+    list->refreshWith(nullptr);
     return list;
 }
 
-SystemDevices::~SystemDevices() = default;
+SystemDevices::~SystemDevices() {
+    // The watching thread first: it reads and changes the list.
+    watcher_.reset();
+}
+
+void SystemDevices::watch(std::function<void()> changed) {
+    watcher_.reset();
+    if (changed) {
+        watcher_ = std::make_unique<Watcher>(*this, std::move(changed));
+    }
+}
+
+bool SystemDevices::refresh() {
+    return refreshWith(nullptr);
+}
+
+bool SystemDevices::refreshWith(void* jack) {
+    std::vector<std::string> alsa;
+    std::vector<std::string> jackPorts;
+    if (options_.alsaPorts) {
+        alsa = listRtMidiPorts(PortApi::Alsa);
+    }
+    if (options_.jackPorts) {
+        jackPorts = jack ? jackInputs(static_cast<jack_client_t*>(jack)) : listJackMidiPorts();
+    }
+    std::lock_guard lock(mutex_);
+    bool changed = false;
+    auto follow = [&](Kind kind, const std::vector<std::string>& now) {
+        for (Device& d : devices_) {
+            if (d.kind != kind) {
+                continue;
+            }
+            const bool there = std::find(now.begin(), now.end(), d.port) != now.end();
+            if (there != d.present) {
+                d.present = there;
+                changed = true;
+            }
+        }
+        for (const std::string& port : now) {
+            const bool known = std::any_of(devices_.begin(), devices_.end(), [&](const Device& d) {
+                return d.kind == kind && d.port == port;
+            });
+            if (!known && devices_.size() < kMaxDevices) {
+                devices_.push_back({kind, port, std::string(base::cutUtf8(port, kMaxProductName))});
+                changed = true;
+            }
+        }
+    };
+    follow(Kind::AlsaPort, alsa);
+    follow(Kind::JackPort, jackPorts);
+    const int mapper = findMapperLocked();
+    changed = changed || mapper != mapper_;
+    mapper_ = mapper;
+    return changed;
+}
+
+int SystemDevices::findMapperLocked() const {
+    if (options_.mapperPort.empty()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < devices_.size(); ++i) {
+        const Device& d = devices_[i];
+        if (d.present && (d.port == options_.mapperPort || d.name == options_.mapperPort)) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
 
 int SystemDevices::count() const {
+    std::lock_guard lock(mutex_);
     return static_cast<int>(devices_.size());
 }
 
 std::string SystemDevices::name(int id) const {
-    if (id < 0 || id >= count()) {
+    std::lock_guard lock(mutex_);
+    if (id < 0 || id >= static_cast<int>(devices_.size())) {
         return "";
     }
     return devices_[static_cast<std::size_t>(id)].name;
+}
+
+int SystemDevices::mapperDevice() const {
+    std::lock_guard lock(mutex_);
+    return mapper_;
+}
+
+bool SystemDevices::present(int id) const {
+    std::lock_guard lock(mutex_);
+    return id >= 0 && id < static_cast<int>(devices_.size()) &&
+           devices_[static_cast<std::size_t>(id)].present;
+}
+
+std::vector<SystemDevices::Device> SystemDevices::devices() const {
+    std::lock_guard lock(mutex_);
+    return devices_;
 }
 
 std::string SystemDevices::lastMessage() const {
@@ -146,12 +448,17 @@ void SystemDevices::setPortVolume(double factor) {
 std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
     std::lock_guard lock(mutex_);
     lastMessage_.clear();
-    if (id < 0 || id >= count()) {
+    if (id < 0 || id >= static_cast<int>(devices_.size())) {
         error = seq::kErrOutputDeviceId;
         lastMessage_ = "no device " + std::to_string(id);
         return nullptr;
     }
     const Device& d = devices_[static_cast<std::size_t>(id)];
+    if (!d.present) {
+        error = seq::kErrCannotOpenDevice;
+        lastMessage_ = "MIDI port " + d.port + " has gone away";
+        return nullptr;
+    }
     switch (d.kind) {
     case Kind::Synth: {
         // A synthesizer whose server went away is opened afresh.

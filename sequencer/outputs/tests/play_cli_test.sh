@@ -81,6 +81,19 @@ done
 "$play" "$midi/test-c-major-scale.mid" --max-length 1m 2>/dev/null
 check "--max-length without --render exits 1" 1 $?
 
+# --lyrics: each lyric with its time in ms (a quarter is 500 ms), "/" where a line starts;
+# --info names the file's own title. The texts are Shift-JIS.
+python3 - <<'EOF'
+def meta(delta, kind, text):
+    return bytes([delta, 0xFF, kind, len(text)]) + text
+track = (meta(0, 0x03, "さくら".encode("cp932")) + meta(0, 0x05, "さ".encode("cp932"))
+         + meta(96, 0x05, "く".encode("cp932")) + meta(96, 0x05, "/ら".encode("cp932"))
+         + b"\x00\xff\x2f\x00")
+open("lyrics.mid", "wb").write(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk" + len(track).to_bytes(4, "big") + track)
+EOF
+check "--lyrics prints time and text" "$(printf '0\tさ\n500\tく\n1000\t/ら')" "$("$play" lyrics.mid --lyrics)"
+check "--info names the file's title" 1 "$("$play" lyrics.mid --info | grep -c '"title": "さくら"')"
+
 # SIGTERM or SIGINT during a render: the temporary file goes and the program ends by the
 # signal (143, 130). Job control gives the render its own process group, where SIGINT is
 # not ignored as in a script's background jobs.

@@ -11,6 +11,7 @@
 //   --gain G                                  its gain, 0 to 10 (default $ORBELO_GAIN or 0.5)
 //   orbelo-play FILE.mid --info               one JSON object about the file
 //   orbelo-play FILE.mid --events             due time (us) and bytes of every message
+//   orbelo-play FILE.mid --lyrics             time (ms) and text of every lyric
 //   orbelo-play FILE.mid --capture OUT.tsv    plays through the capture output and writes
 //                                             due us, sent us and bytes of every message
 //   --verbose                                 also the audio libraries' own messages
@@ -26,6 +27,7 @@
 #include "orbelo/sequencer/Player.h"
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
+#include "orbelo/sequencer/SongTexts.h"
 
 #include <atomic>
 #include <cerrno>
@@ -42,17 +44,21 @@ using orbelo::base::jsonString;
 
 namespace {
 
-const char* const kUsage = "usage: orbelo-play FILE.mid [--info | --events | --capture OUT.tsv |\n"
-                           "           --render OUT.wav [--max-length T] | --port N]\n"
-                           "           [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
-                           "       orbelo-play --devices\n"
-                           "       --verbose with either: also the audio libraries' own messages\n";
+const char* const kUsage =
+    "usage: orbelo-play FILE.mid [--info | --events | --lyrics | --capture OUT.tsv |\n"
+    "           --render OUT.wav [--max-length T] | --port N]\n"
+    "           [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
+    "       orbelo-play --devices\n"
+    "       --verbose with either: also the audio libraries' own messages\n";
 
 const char* const kHelp =
     "Plays a Standard MIDI File through the built-in synthesizer (or the output --port N of\n"
     "--devices), renders it to a WAV file, or prints what it holds.\n"
-    "  --info             one JSON object: format, tracks, division, length, tempo, events\n"
+    "  --info             one JSON object: format, tracks, division, length, tempo, events,\n"
+    "                     the file's own title\n"
     "  --events           due time (us) and bytes of every message\n"
+    "  --lyrics           every lyric, one a line: its time (ms) from the start, a tab, its\n"
+    "                     text (a line of the song starts with /, a paragraph with \\)\n"
     "  --capture OUT.tsv  play through the capture output; due us, sent us and bytes\n"
     "  --render OUT.wav   44.1 kHz 16-bit stereo WAV, faster than real time; SIGINT,\n"
     "                     SIGTERM or SIGHUP stops it and leaves no file\n"
@@ -147,7 +153,7 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
 
 int main(int argc, char** argv) {
     std::string file, capturePath, renderPath;
-    bool info = false, events = false, listDevices = false;
+    bool info = false, events = false, lyrics = false, listDevices = false;
     double speed = 1.0;
     long long seekMs = -1;
     int port = -1;
@@ -160,6 +166,8 @@ int main(int argc, char** argv) {
             info = true;
         } else if (a == "--events") {
             events = true;
+        } else if (a == "--lyrics") {
+            lyrics = true;
         } else if (a == "--capture") {
             if (++i >= argc)
                 return usage("--capture needs a file name");
@@ -239,11 +247,12 @@ int main(int argc, char** argv) {
     }
     if (file.empty())
         return usage("no file given");
-    if (int(info) + int(events) + int(!capturePath.empty()) + int(!renderPath.empty()) +
-            int(port >= 0) >
+    if (int(info) + int(events) + int(lyrics) + int(!capturePath.empty()) +
+            int(!renderPath.empty()) + int(port >= 0) >
         1)
-        return usage("--info, --events, --capture, --render and --port exclude each other");
-    if (seekMs >= 0 && (info || events || !renderPath.empty()))
+        return usage(
+            "--info, --events, --lyrics, --capture, --render and --port exclude each other");
+    if (seekMs >= 0 && (info || events || lyrics || !renderPath.empty()))
         return usage("--seek goes with playing or --capture only");
     if (maxLengthGiven && renderPath.empty())
         return usage("--max-length goes with --render only");
@@ -273,8 +282,21 @@ int main(int argc, char** argv) {
         std::cout << "{\"format\": " << song->format << ", \"tracks\": " << song->tracks
                   << ", \"division\": " << song->division << ", \"lengthMs\": " << length
                   << ", \"tempoBpm\": " << bpm << ", \"events\": " << song->messageCount()
-                  << ", \"damaged\": " << (song->damaged ? "true" : "false") << "}\n";
+                  << ", \"damaged\": " << (song->damaged ? "true" : "false")
+                  << ", \"title\": " << jsonString(readTexts(*song).title) << "}\n";
         return 0;
+    }
+    if (lyrics) {
+        std::string out;
+        for (const Lyric& l : readTexts(*song).lyrics) {
+            out += std::to_string(l.time / 1000);
+            out += '\t';
+            out += l.newParagraph ? "\\" : (l.newLine ? "/" : "");
+            out += l.text;
+            out += '\n';
+        }
+        std::cout << out;
+        return std::cout.good() ? 0 : 1;
     }
     if (events) {
         std::string out;

@@ -79,6 +79,9 @@ public:
     std::int16_t GetSize() const;
     std::int16_t SetTitle(std::int16_t idx, std::string_view title);
     std::int16_t DeleteAll();
+    // Names another file for entry `idx` (a file that moved); the rest of the entry, the
+    // current entry and the play order stay. kCannotOpen for a path the field cannot hold.
+    std::int16_t SetPath(std::int16_t idx, std::string_view file);
     static std::string Path2Base(std::string_view fullPath);
 
     // --- play order ----------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #pragma once
 // The list of output devices: device 0 is the built-in synthesizer, then every MIDI output
-// port found when the list was made. "Mapper" is the default device.
+// port found. "Mapper" is the default device. A list that follows the system's ports keeps
+// each port's number for as long as it lives: a port that goes away stays in the list as
+// absent (and comes back under its number), a new one is added at the end.
 
 #include "orbelo/sequencer/MidiSink.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,12 @@ public:
     virtual int mapperDevice() const { return 0; }
     // Opens device `id`; on failure returns null and sets `error` (Errors.h).
     virtual std::unique_ptr<MidiSink> open(int id, int& error) = 0;
+    // Whether device `id` is there now (a port that went away is not).
+    virtual bool present(int id) const { return id >= 0 && id < count(); }
+    // `changed` runs, on a thread of the list's own, each time ports came or went; an empty
+    // function ends that, and once this returns it runs no more. A list that does not follow
+    // the system never calls it.
+    virtual void watch(std::function<void()> changed) { (void)changed; }
 };
 
 } // namespace orbelo::seq

@@ -55,7 +55,8 @@
     X(METHOD, -552, AboutBox, void)                                                        \
     /* Members for callers in the same process only (no DISPID): X(DIRECT, Name, Result,   \
        arguments...). The program's typed calls take them through the interface, or       \
-       through a fallback of late-bound calls they define (NameLateBound). */
+       through a fallback of late-bound calls they define (NameLateBound). */             \
+    X(DIRECT, SetPath, qint16, (qint16, idx), (QString, file))
 // clang-format on
 
 namespace orbelo::component {

@@ -6,6 +6,8 @@
 #include "orbelo/sequencer/MidiSink.h"
 #include "orbelo/sequencer/Song.h"
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -77,6 +79,28 @@ public:
     // Delivers 2 to a pending play notice (a later notify command superseded it).
     void supersedeNotice();
 
+    // Every note transposed by `semitones` (-12 to 12), drum parts never (channel 10 and any
+    // channel a bank select or a GS message makes a drum part). A note ends on the key it was
+    // struck on; a change while playing silences what sounded and goes on transposed.
+    // kErrParameterOutOfRange outside -12..12.
+    int setTranspose(int semitones);
+    int transpose() const;
+    // Channels (bit 0: channel 1) that are muted, and soloed: with any soloed only those are
+    // heard, else all but the muted ones. A channel that stops being heard is silenced at
+    // once; its controllers and programs still go out, so it comes back as it should.
+    void setChannels(std::uint16_t muted, std::uint16_t soloed);
+    // Notes struck on channel `ch` so far and the velocity of the last one; for meters, read
+    // from any thread without a lock.
+    std::uint32_t notesStruck(int ch) const;
+    std::uint8_t lastVelocity(int ch) const;
+
+    // A loop of the loaded piece: on reaching `end` (song time) it goes on from `start`, until
+    // the section has played `times` times; then it loops once more fading out over `fade`
+    // (clock time) and ends as at the piece's end. `times` 0 plays straight through. The
+    // loop goes with the piece: a new piece plays straight through until set again.
+    int setLoop(SongMicros start, SongMicros end, int times, Nanos fade);
+    // The loaded piece, or null.
+    std::shared_ptr<const Song> song() const;
     PlayerMode mode() const;
     double speed() const;
     SongMicros position() const;
@@ -101,6 +125,14 @@ private:
     void silenceLocked(Nanos now);
     void chaseLocked(Nanos now);
     void holdLocked(Nanos now); // position frozen at now, queue rewound to it
+    // A channel message of the piece as the output gets it: transposed, muted.
+    void sendShapedLocked(std::span<const std::uint8_t> bytes, Nanos due);
+    // Drum parts as bank selects and GS messages make them.
+    void noteDrumsLocked(std::span<const std::uint8_t> bytes);
+    void resetDrumsLocked();
+    // Changes of what is heard while playing: the queue rewound, `channels` silenced.
+    void reshapeLocked(std::uint16_t channels);
+    bool heardLocked(int ch) const;
     void abortNoticeLocked(Notices& out);
     Nanos clockAt(SongMicros time) const;
     SongMicros positionAt(Nanos t) const;
@@ -126,6 +158,37 @@ private:
     bool handedAhead_ = false; // the piece's messages reached the sink since its last discard   //
                                // the next chase also repeats the system exclusives before it
     NoticeFn playNotice_;
+
+    // The loop and its fade: the passes made of the section, when the fade began (0: not).
+    SongMicros loopStart_ = 0;
+    SongMicros loopEnd_ = 0;
+    int loopTimes_ = 0;
+    int loopPasses_ = 0;
+    Nanos fade_ = 0;
+    Nanos fadeStart_ = 0;
+    Nanos lastFadeStep_ = 0;
+    Nanos pausedAt_ = 0;
+    std::array<std::uint8_t, 16> volume_{}; // the file's channel volume (CC 7) in force
+    bool loopingLocked() const { return loopTimes_ > 0 && loopEnd_ > loopStart_; }
+    // At the loop's end when it is due by `t`: back to its start; true when it jumped.
+    bool loopLocked(Nanos t);
+    // The fade's level (0..1) at clock time `t`, 1 before it began.
+    double fadeLevelLocked(Nanos t) const;
+    void sendFadeLocked(Nanos t);
+
+    int transpose_ = 0;
+    std::uint16_t muted_ = 0;
+    std::uint16_t soloed_ = 0;
+    std::uint16_t drums_ = 1u << 9;
+    // The key each struck note went out on, by channel and written key, so that its end goes
+    // to the same key whatever changed since: kKeyUnknown (not struck since the channel was
+    // last silenced: its end goes out as written, transposed as now), kKeySilenced (a note
+    // not struck, muted or off the keyboard: its end is dropped), else the key.
+    static constexpr std::int8_t kKeyUnknown = -1;
+    static constexpr std::int8_t kKeySilenced = -2;
+    std::array<std::array<std::int8_t, 128>, 16> keyOut_;
+    std::array<std::atomic<std::uint32_t>, 16> struck_{};
+    std::array<std::atomic<std::uint8_t>, 16> velocity_{};
 };
 
 } // namespace orbelo::seq

@@ -1,12 +1,15 @@
 #pragma once
 // The program's output devices: device 0 is the built-in synthesizer, then every MIDI output
 // port found when the list is made (ALSA sequencer ports, then JACK MIDI ports), each in a
-// stable order and named by its port.
+// stable order and named by its port. While someone watches the list, it follows the ports
+// as they come and go (ALSA sequencer announcements, JACK port registrations): a new port is
+// added at the end, one that goes away stays as absent under its number.
 
 #include "orbelo/outputs/Synth.h"
 #include "orbelo/sequencer/Devices.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,7 +42,10 @@ public:
         Kind kind;
         std::string port; // full port name (empty for the synthesizer)
         std::string name; // product name, at most kMaxProductName bytes
+        bool present = true;
     };
+    // The most devices a list holds; ports that come after that are not added.
+    static constexpr std::size_t kMaxDevices = 256;
 
     // Looks for ports now; without any, the list holds the synthesizer alone.
     static std::unique_ptr<SystemDevices> create(const DeviceOptions& options);
@@ -47,12 +53,19 @@ public:
 
     int count() const override;
     std::string name(int id) const override;
-    int mapperDevice() const override { return mapper_; }
+    int mapperDevice() const override;
+    bool present(int id) const override;
+    // Starts a thread that listens to the system's announcements of ports and refreshes the
+    // list on each; `changed` runs on it after every change. An empty function stops it.
+    void watch(std::function<void()> changed) override;
+    // Looks for ports again now (what the watching thread does); true when the list changed.
+    bool refresh();
     // Device 0 shares one synthesizer among the sinks it hands out, so its audio stream and
     // SoundFont stay loaded across songs (the player opens the device anew for each piece).
     std::unique_ptr<seq::MidiSink> open(int id, int& error) override;
 
-    const std::vector<Device>& devices() const { return devices_; }
+    // The devices as they are now.
+    std::vector<Device> devices() const;
     // Why the last open() failed, for the user ("SoundFont /x.sf2 cannot be loaded").
     std::string lastMessage() const;
     // Takes effect on the next open of device 0: the loaded synthesizer is let go (its
@@ -66,8 +79,14 @@ public:
     void setPortVolume(double factor);
 
 private:
+    class Watcher;
     SystemDevices() = default;
+    // `jack`: a client of the JACK server to ask; null: a client made for the question.
+    bool refreshWith(void* jack);
+    int findMapperLocked() const;
 
+    DeviceOptions options_;
+    std::unique_ptr<Watcher> watcher_;
     std::vector<Device> devices_;
     int mapper_ = 0;
     mutable std::mutex mutex_;

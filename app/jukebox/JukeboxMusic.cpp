@@ -1,0 +1,135 @@
+// The jukebox's shaping of what plays (transpose, mutes, solos) and what it shows of the
+// piece (its texts, its channels). The state is the jukebox's: each piece loaded gets it.
+
+#include "jukebox/Jukebox.h"
+
+#include "orbelo/sequencer/Player.h"
+
+#include <algorithm>
+
+namespace orbelo::app {
+
+namespace {
+
+constexpr char kAlias[] = "Orbelo";
+
+} // namespace
+
+seq::Player* Jukebox::loadedPlayer() {
+    return front().player(kAlias);
+}
+
+void Jukebox::shapeLoadedPiece() {
+    texts_ = {};
+    lyricLines_.clear();
+    for (auto& changes : programs_)
+        changes.clear();
+    seq::Player* player = front().player(kAlias);
+    if (player) {
+        player->setTranspose(transpose_);
+        player->setChannels(muted_, soloed_);
+        if (const auto song = player->song()) {
+            texts_ = seq::readTexts(*song);
+            lyricLines_ = seq::lyricLines(texts_.lyrics);
+            for (const seq::SongEvent& e : song->events) {
+                if (e.kind != seq::EventKind::Channel || e.size < 2)
+                    continue;
+                const auto data = song->data(e);
+                if ((data[0] & 0xF0) == 0xC0)
+                    programs_[data[0] & 0x0F].emplace_back(e.time / 1000, data[1]);
+            }
+            loopLoadedPiece(*player, *song);
+        }
+    }
+    emit textsChanged();
+}
+
+LoopMarks FindLoopMarks(const seq::Song& song) {
+    LoopMarks marks;
+    for (const seq::SongEvent& e : song.events) {
+        const auto data = song.data(e);
+        if (e.kind == seq::EventKind::Channel && data.size() >= 3 && (data[0] & 0xF0) == 0xB0 &&
+            data[1] == 111 && marks.start < 0) {
+            marks.start = e.time; // controller 111, as many game pieces mark it
+        } else if (e.kind == seq::EventKind::Meta && e.metaType == 0x06) {
+            const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+            if (text == "loopStart" && marks.start < 0)
+                marks.start = e.time;
+            else if (text == "loopEnd" && marks.end < 0)
+                marks.end = e.time;
+        }
+    }
+    if (marks.start >= 0 && marks.end < 0)
+        marks.end = song.length;
+    return marks;
+}
+
+void Jukebox::loopLoadedPiece(seq::Player& player, const seq::Song& song) {
+    // A marked loop is kept when the piece is the only one repeating, or when asked to.
+    const bool alone = EntryCount == 1 && RepeatMode != 0;
+    if (!alone && !env_.settings.keepLoops)
+        return;
+    const LoopMarks marks = FindLoopMarks(song);
+    if (marks.start < 0 || marks.end <= marks.start)
+        return;
+    player.setLoop(marks.start, marks.end, std::clamp(env_.settings.loopCount, 1, 99),
+                   kLoopFadeMs * seq::kNanosPerMs);
+}
+
+void Jukebox::setKeepLoops(bool on) {
+    if (env_.settings.keepLoops == on)
+        return;
+    env_.settings.keepLoops = on;
+    changeConf([on](ProgramSettings& s) { s.keepLoops = on; });
+    emit modesChanged();
+}
+
+void Jukebox::setTranspose(int semitones) {
+    const int t = std::clamp(semitones, -kMaxTranspose, kMaxTranspose);
+    if (t == transpose_)
+        return;
+    transpose_ = t;
+    if (seq::Player* player = loadedPlayer())
+        player->setTranspose(t);
+    emit shapingChanged();
+}
+
+void Jukebox::setChannelMuted(int ch, bool on) {
+    setChannelSwitch(muted_, ch, on);
+}
+
+void Jukebox::setChannelSoloed(int ch, bool on) {
+    setChannelSwitch(soloed_, ch, on);
+}
+
+void Jukebox::setChannelSwitch(quint16& mask, int ch, bool on) {
+    if (ch < 0 || ch > 15 || ((mask >> ch) & 1) == (on ? 1 : 0))
+        return;
+    mask = static_cast<quint16>(on ? mask | (1u << ch) : mask & ~(1u << ch));
+    if (seq::Player* player = loadedPlayer())
+        player->setChannels(muted_, soloed_);
+    emit shapingChanged();
+}
+
+ChannelView Jukebox::channel(int ch) {
+    ChannelView v;
+    if (ch < 0 || ch > 15)
+        return v;
+    v.drums = ch == 9;
+    v.muted = channelMuted(ch);
+    v.soloed = channelSoloed(ch);
+    const auto& changes = programs_[static_cast<std::size_t>(ch)];
+    if (!changes.empty()) {
+        const qint64 at = transport_ == Transport::Nothing ? 0 : qint64(SongPosition);
+        auto it = std::upper_bound(changes.begin(), changes.end(), at,
+                                   [](qint64 t, const auto& c) { return t < c.first; });
+        v.program = it == changes.begin() ? changes.front().second : std::prev(it)->second;
+    }
+    if (seq::Player* player = front().player(kAlias)) {
+        v.struck = player->notesStruck(ch);
+        v.velocity = player->lastVelocity(ch);
+    }
+    return v;
+}
+
+} // namespace orbelo::app

@@ -1,0 +1,187 @@
+// What the program shows of the piece and how it shapes it: the file's own title, lyrics,
+// transpose and the channels' mutes, through the real windows.
+
+#include "AppFixture.h"
+
+#include "jukebox/Jukebox.h"
+#include "windows/MusicWindows.h"
+#include "windows/OBMain.h"
+
+#include "orbelo/sequencer/Player.h"
+#include "orbelo/smf/Writer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orbelo::app::test {
+namespace {
+
+// Saved for a person to look at; nothing is checked in the picture.
+void save(QWidget& w, const QString& name) {
+    QDir().mkpath(QStringLiteral(ORBELO_SCREENSHOTS));
+    w.grab().save(QStringLiteral(ORBELO_SCREENSHOTS "/") + name);
+}
+
+class Music : public AppFixture {
+protected:
+    // Two seconds of quarter notes on channel 1 with a track name and three sung syllables,
+    // the second line starting at 1 s. Shift-JIS texts, as many Japanese files have them.
+    QString writeSong(const QString& name) {
+        smf::TrackWriter t;
+        t.meta(0, 0x03, std::string("\x82\xb3\x82\xad\x82\xe7")); // さくら
+        t.meta(0, 0x05, std::string("\x82\xb3"));                 // さ
+        t.meta(96, 0x05, std::string("\x82\xad\r"));              // く
+        t.meta(192, 0x05, std::string("\x82\xe7"));               // ら
+        for (int q = 0; q < 4; ++q) {
+            t.event(q * 96, {0x90, 60, 100});
+            t.event(q * 96 + 90, {0x80, 60, 0});
+        }
+        const smf::Bytes bytes = smf::file(0, 96, {t.body(4 * 96)});
+        return writeFile(
+            name, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    }
+    OBMain& main() { return program().obMain(); }
+};
+
+TEST_F(Music, AnEntryWithoutATitleShowsTheFilesOwn) {
+    const QString list =
+        writeList(QStringLiteral("list.obx"),
+                  {{writeSong(QStringLiteral("song.mid"))},
+                   {writeSong(QStringLiteral("titled.mid")), QStringLiteral("私の題")}});
+    start(list);
+    main().DispTitle->trigger(); // titles shown
+    jukebox().LoadNextSong(0);
+    EXPECT_EQ(jukebox().titleText(), QStringLiteral("さくら"));
+    jukebox().step();
+    EXPECT_EQ(jukebox().titleText(), QStringLiteral("私の題")); // a stored title wins
+    EXPECT_EQ(jukebox().fileTitle(), QStringLiteral("さくら"));
+}
+
+TEST_F(Music, TheLyricsWindowFollowsThePlayPosition) {
+    start(writeList(QStringLiteral("list.obx"), {{writeSong(QStringLiteral("song.mid"))},
+                                                 {writeMidi(QStringLiteral("plain.mid"), 2000)}}));
+    main().ShowLyrics->trigger();
+    LyricsWindow& lyrics = program().lyricsWindow();
+    ASSERT_TRUE(lyrics.isVisible());
+    ASSERT_EQ(jukebox().lyricLines().size(), 2u);
+    lyrics.showAt(600); // "さ" and "く" sung, "ら" next
+    EXPECT_TRUE(lyrics.Current->text().contains(QStringLiteral("さ")));
+    EXPECT_TRUE(lyrics.Current->text().contains(QStringLiteral("く")));
+    EXPECT_EQ(lyrics.Next->text(), QStringLiteral("ら"));
+    save(lyrics, QStringLiteral("LyricsWindow.png"));
+    jukebox().play();
+    advance(1200);
+    lyrics.showAt(jukebox().position());
+    EXPECT_EQ(lyrics.Current->text().count(QStringLiteral("<span")), 1); // "ら" being sung
+    EXPECT_EQ(lyrics.Next->text(), QString());
+    jukebox().stop();
+    jukebox().step(); // a piece without lyrics
+    lyrics.showAt(0);
+    EXPECT_EQ(lyrics.Current->text(), QStringLiteral("歌詞はありません"));
+}
+
+TEST_F(Music, TransposeKeysHoldAcrossPiecesAndShowInTheWindow) {
+    start(writeList(QStringLiteral("list.obx"),
+                    {{writeSong(QStringLiteral("a.mid"))}, {writeSong(QStringLiteral("b.mid"))}}));
+    EXPECT_EQ(main().TransposeUp->shortcut(), QKeySequence(QStringLiteral("Ctrl+Up")));
+    EXPECT_EQ(main().TransposeDown->shortcut(), QKeySequence(QStringLiteral("Ctrl+Down")));
+    for (QAction* a : main().findChildren<QAction*>()) {
+        if (a != main().TransposeUp && a != main().TransposeDown && !a->shortcut().isEmpty()) {
+            EXPECT_NE(a->shortcut(), main().TransposeUp->shortcut());
+            EXPECT_NE(a->shortcut(), main().TransposeDown->shortcut());
+        }
+    }
+    main().TransposeUp->trigger();
+    main().TransposeUp->trigger();
+    main().TransposeDown->trigger();
+    main().TransposeUp->trigger();
+    EXPECT_EQ(jukebox().transpose(), 2);
+    EXPECT_EQ(main().Label2->toolTip(), QStringLiteral("移調: +2"));
+    for (int i = 0; i < 20; ++i)
+        jukebox().transposeBy(1);
+    EXPECT_EQ(jukebox().transpose(), 12);
+    jukebox().setTranspose(-3);
+    jukebox().step();
+    ASSERT_NE(jukebox().front().player("Orbelo"), nullptr);
+    EXPECT_EQ(jukebox().front().player("Orbelo")->transpose(), -3);
+    main().ShowChannels->trigger();
+    EXPECT_EQ(program().channelWindow().TransposeLabel->text(), QStringLiteral("移調: -3"));
+    program().channelWindow().rows[0].mute->setChecked(true);
+    save(program().channelWindow(), QStringLiteral("ChannelWindow.png"));
+}
+
+TEST_F(Music, AMutedChannelStaysSilentIntoTheNextPiece) {
+    start(writeList(QStringLiteral("list.obx"), {{writeMidi(QStringLiteral("a.mid"), 2000)},
+                                                 {writeMidi(QStringLiteral("b.mid"), 2000)}}));
+    main().ShowChannels->trigger();
+    ChannelWindow& channels = program().channelWindow();
+    EXPECT_TRUE(channels.rows[0].name->text().startsWith(QStringLiteral(" 1 ")));
+    channels.rows[0].mute->click();
+    EXPECT_TRUE(jukebox().channelMuted(0));
+    const int device = jukebox().MidiPort < 0 ? 0 : jukebox().MidiPort;
+    const int before = devices_->noteOns(device);
+    jukebox().play();
+    advance(5000); // both pieces
+    EXPECT_EQ(devices_->noteOns(device), before);
+    channels.rows[0].mute->click();
+    channels.rows[0].solo->click();
+    EXPECT_FALSE(jukebox().channelMuted(0));
+    EXPECT_TRUE(jukebox().channelSoloed(0));
+}
+
+// Two seconds of quarter notes, the loop marked from the second quarter (controller 111).
+QByteArray loopedSong() {
+    smf::TrackWriter t;
+    for (int q = 0; q < 4; ++q) {
+        if (q == 1)
+            t.event(96, {0xB0, 111, 0});
+        t.event(q * 96, {0x90, static_cast<std::uint8_t>(60 + q), 100});
+        t.event(q * 96 + 90, {0x80, static_cast<std::uint8_t>(60 + q), 0});
+    }
+    const smf::Bytes bytes = smf::file(0, 96, {t.body(4 * 96)});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+TEST_F(Music, ALoneRepeatingPieceKeepsItsLoopThenFadesAndMovesOn) {
+    const QString song = writeFile(QStringLiteral("loop.mid"), loopedSong());
+    start(writeList(QStringLiteral("list.obx"), {{song}}, 1 | 8)); // all entries, repeat
+    jukebox().play();
+    advance(3000); // 0-2 s, then back to 0.5 s: 1.5 s into the second pass
+    EXPECT_EQ(jukebox().transport(), Transport::Playing);
+    EXPECT_NEAR(double(jukebox().position()), 1500.0, 60.0);
+    // Two passes, then looping on while it fades over five seconds from 3.5 s; at 8.5 s it
+    // ends and the list goes on (here: the same piece again, from its start).
+    advance(5400);
+    EXPECT_NEAR(double(jukebox().position()), 900.0, 60.0);
+    advance(300);
+    EXPECT_EQ(jukebox().transport(), Transport::Playing);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    EXPECT_LT(jukebox().position(), 300); // begun again (the clock is stepped here, not run)
+}
+
+TEST_F(Music, LoopsAreKeptInAListOnlyWhenAsked) {
+    const QString song = writeFile(QStringLiteral("loop.mid"), loopedSong());
+    const QString other = writeMidi(QStringLiteral("other.mid"), 2000);
+    start(writeList(QStringLiteral("list.obx"), {{song}, {other}}));
+    jukebox().play();
+    advance(2600);
+    EXPECT_EQ(jukebox().PlayIndex, 1); // straight through, on to the next
+    EXPECT_FALSE(jukebox().keepLoops());
+
+    main().KeepLoops->trigger();
+    EXPECT_TRUE(jukebox().keepLoops());
+    jukebox().stop();
+    jukebox().back(); // the looped piece again
+    ASSERT_EQ(jukebox().PlayIndex, 0);
+    jukebox().play();
+    advance(2600);
+    EXPECT_EQ(jukebox().PlayIndex, 0);
+    EXPECT_NEAR(double(jukebox().position()), 1100.0, 60.0);
+}
+
+} // namespace
+} // namespace orbelo::app::test
