@@ -25,10 +25,11 @@
     </message>
     <message>
         <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
-                 [PLAYLIST.obx | MIDIFILE...]
+                 [PLAYLIST.obx | LIST.m3u | MIDIFILE...]
 
 Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
 演奏リストの代わりに Standard MIDI ファイルを渡すと、新しいリストを作ってすぐに演奏します。
+ほかのプレーヤーの M3U リスト (.m3u、.m3u8) は新しい演奏リストになります。
 Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。
 
 オプション:
@@ -54,10 +55,11 @@ Orbelo32 がすでに動いているときは、ファイルはそちらに渡�
 ポートが並びます。
 </source>
         <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
-                [PLAYLIST.obx | MIDIFILE...]
+                [PLAYLIST.obx | LIST.m3u | MIDIFILE...]
 
 Orbelo32 plays the MIDI files of a play list one after another.
 Standard MIDI files given instead of a play list make a new list that plays at once.
+An M3U list of another player (.m3u, .m3u8) becomes a new play list.
 When Orbelo32 runs already, the files go to it.
 
 Options:

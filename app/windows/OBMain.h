@@ -62,6 +62,8 @@ public:
     QAction* IDC_PARAM = nullptr;
     QAction* Volume = nullptr;
     QAction* ResumeInside = nullptr; // 曲の途中から再開
+    QAction* TrayIconItem = nullptr; // the icon in the tray
+    QAction* NotifyItem = nullptr;   // a desktop notification for each new piece
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
@@ -99,6 +101,8 @@ public:
     void IDC_PARAM_Click();
     void Volume_Click();
     void ResumeInside_Click();
+    void TrayIconItem_Click();
+    void NotifyItem_Click();
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();
@@ -113,6 +117,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Files from a file manager: handed to the jukebox (openDropped).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
