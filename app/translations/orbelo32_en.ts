@@ -323,6 +323,18 @@ Overwriting it loses that change.</translation>
         <source>データの編集</source>
         <translation>Edit the list</translation>
     </message>
+    <message>
+        <source>%1 個のファイルは MIDI ではないため追加しませんでした</source>
+        <translation>%1 files were not added because they are not MIDI files</translation>
+    </message>
+    <message>
+        <source>プレイリスト %1 を読み込めませんでした。</source>
+        <translation>The play list %1 could not be read.</translation>
+    </message>
+    <message>
+        <source>%1 には演奏できる MIDI ファイルがありません。</source>
+        <translation>%1 holds no MIDI file that can be played.</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBMain</name>
@@ -425,6 +437,14 @@ Overwriting it loses that change.</translation>
     <message>
         <source>演奏操作</source>
         <translation>Transport</translation>
+    </message>
+    <message>
+        <source>タスクトレイに表示</source>
+        <translation>Icon in the tray</translation>
+    </message>
+    <message>
+        <source>曲ごとにデスクトップ通知</source>
+        <translation>Notify each piece</translation>
     </message>
 </context>
 <context>
@@ -541,6 +561,41 @@ Overwriting it loses that change.</translation>
     <message>
         <source>停止</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::TrayIcon</name>
+    <message>
+        <source>Orbelo32 の操作</source>
+        <translation>Orbelo32 controls</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>次の曲</source>
+        <translation>Next piece</translation>
+    </message>
+    <message>
+        <source>前の曲</source>
+        <translation>Previous piece</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>ウィンドウを隠す</source>
+        <translation>Hide the window</translation>
+    </message>
+    <message>
+        <source>ウィンドウを表示</source>
+        <translation>Show the window</translation>
     </message>
 </context>
 </TS>
