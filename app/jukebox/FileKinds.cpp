@@ -71,7 +71,11 @@ bool nameLess(const QString& a, const QString& b) {
     return a < b; // the same but for case or zeros: one order all the same
 }
 
-void collectMidi(const QString& folder, qsizetype limit, QStringList& out) {
+// A folder dropped by mistake (the home folder, the root) is looked through this far and no
+// further: the work runs on the user-interface thread.
+constexpr qsizetype kMaxLookedAt = 100000;
+
+void collectMidi(const QString& folder, qsizetype limit, qsizetype& lookedAt, QStringList& out) {
     QDir dir(folder);
     QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -79,11 +83,11 @@ void collectMidi(const QString& folder, qsizetype limit, QStringList& out) {
         return nameLess(a.fileName(), b.fileName());
     });
     for (const QFileInfo& e : entries) {
-        if (out.size() >= limit)
+        if (out.size() >= limit || ++lookedAt > kMaxLookedAt)
             return;
         if (e.isDir()) {
             if (!e.isSymLink())
-                collectMidi(e.absoluteFilePath(), limit, out);
+                collectMidi(e.absoluteFilePath(), limit, lookedAt, out);
         } else if (KindOfFile(e.absoluteFilePath()) == FileKind::MidiFile) {
             out.append(e.absoluteFilePath());
         }
@@ -123,7 +127,8 @@ DropKind KindOfDrop(const QString& path) {
 
 QStringList MidiFilesInFolder(const QString& folder, qsizetype limit) {
     QStringList out;
-    collectMidi(folder, limit, out);
+    qsizetype lookedAt = 0;
+    collectMidi(folder, limit, lookedAt, out);
     return out;
 }
 

@@ -31,7 +31,8 @@ DropKind KindOfDrop(const QString& path);
 bool IsM3uName(const QString& path);
 
 // The MIDI files in `folder` and its subfolders, depth first, each folder's entries sorted by
-// name as file managers sort (case aside, numbers by value); at most `limit` files. Linked folders
+// name as file managers sort (case aside, numbers by value); at most `limit` files, and no
+// more than 100,000 files and folders looked at. Linked folders
 // are not followed (a link can lead back up).
 QStringList MidiFilesInFolder(const QString& folder, qsizetype limit);
 

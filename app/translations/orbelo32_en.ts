@@ -439,6 +439,10 @@ Overwriting it loses that change.</translation>
         <translation>Transport</translation>
     </message>
     <message>
+        <source>曲の途中から再開</source>
+        <translation>Resume Inside the Piece</translation>
+    </message>
+    <message>
         <source>タスクトレイに表示</source>
         <translation>Icon in the tray</translation>
     </message>
