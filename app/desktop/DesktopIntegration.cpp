@@ -3,6 +3,7 @@
 #include "desktop/HandOver.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
+#include "desktop/PieceNotifications.h"
 #include "desktop/RequestQueue.h"
 #include "jukebox/Jukebox.h"
 #include "toolkit/Logging.h"
@@ -24,6 +25,7 @@ DesktopIntegration::DesktopIntegration(Jukebox& jukebox, bool sessionBus, bool n
     if (!sessionBus || !SessionBusExpected())
         return;
     const QDBusConnection bus = QDBusConnection::sessionBus();
+    notifications_ = std::make_unique<PieceNotifications>(jukebox, bus);
     // A second start's files: the window comes up at once (once start-up has shown it), the
     // files are opened in their turn.
     handOver_ = HandOverService::start(bus, [this, &jukebox](const QStringList& files) {

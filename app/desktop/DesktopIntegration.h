@@ -11,6 +11,7 @@ namespace orbelo::app {
 class HandOverService;
 class Mpris;
 class MprisPlayer;
+class PieceNotifications;
 class Jukebox;
 class RequestQueue;
 
@@ -32,6 +33,8 @@ public:
     MprisPlayer& player() { return *player_; }
     // Null without a session bus.
     Mpris* mpris() { return mpris_.get(); }
+    // Null without a session bus.
+    PieceNotifications* notifications() { return notifications_.get(); }
     // Another program owns the player's name (it started at the same moment): this one has no
     // player on the bus and hands its files over instead.
     bool anotherInstanceRuns() const { return anotherInstanceRuns_; }
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<MprisPlayer> player_;
     std::unique_ptr<HandOverService> handOver_;
     std::unique_ptr<Mpris> mpris_;
+    std::unique_ptr<PieceNotifications> notifications_;
     bool anotherInstanceRuns_ = false;
 };
 

@@ -22,24 +22,6 @@ QString absoluteName(const QString& given) {
 
 } // namespace
 
-FileKind KindOfFile(const QString& path) {
-    // A regular file only: a FIFO or a device named like a MIDI file is never waited on.
-    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
-    if (fd < 0)
-        return FileKind::Unreadable;
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return FileKind::Unreadable;
-    }
-    const QByteArray head = f.read(12);
-    if (head.startsWith("MThd"))
-        return FileKind::MidiFile;
-    if (head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "RMID")
-        return FileKind::MidiFile;
-    return FileKind::Other;
-}
-
 QStringList MidiFilesAmong(const QStringList& paths) {
     QStringList midiFiles;
     for (const QString& path : paths) {
@@ -70,6 +52,10 @@ void OpenFiles(Jukebox& jukebox, const QStringList& paths) {
     if (jukebox.enabledControls().buttons[6])
         jukebox.stop();
     QString name = paths.constFirst();
+    if (KindOfDrop(name) == DropKind::M3uList) {
+        jukebox.openM3u(name); // another player's list: a new list
+        return;
+    }
     jukebox.FileLoadFunc(name);
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/WorkProgress.h"
 #include "jukebox/Jukebox.h"
 #include "toolkit/DialogPlace.h"
+#include "toolkit/DroppedFiles.h"
 #include "toolkit/Logging.h"
 #include "toolkit/Twips.h"
 
@@ -16,10 +17,12 @@
 #include "orbelo/component/Factory.h"
 #include "orbelo/component/PropertyBag.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -150,6 +153,15 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
 
     progress_ = std::make_unique<ProgressDialogWork>(this, tr("ファイルを追加しています..."));
 
+    // Files from a file manager are taken by the entry list's view, where the drop place is.
+    if (list) {
+        const auto views = list->findChildren<QAbstractItemView*>();
+        dropView_ = views.isEmpty() ? nullptr : views.constFirst();
+        dropTarget_ = dropView_ ? dropView_->viewport() : list;
+        dropTarget_->setAcceptDrops(true);
+        dropTarget_->installEventFilter(this);
+    }
+
     // The jukebox's list, shown; the editor opens when asked.
     connect(&jukebox_, &Jukebox::editorListReplaced, this, [this](const QList<EditorItem>& items) {
         SelListClear();
@@ -194,6 +206,61 @@ bool FileApp::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(e);
+}
+
+bool FileApp::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != dropTarget_)
+        return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (DroppedFiles(d->mimeData()).isEmpty())
+            d->ignore();
+        else
+            d->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        const QStringList files = DroppedFiles(d->mimeData());
+        if (files.isEmpty())
+            return true;
+        d->acceptProposedAction();
+        const qint16 at = dropPlace(d->position().toPoint());
+        // The drop ends before the work starts: the progress dialog and the messages must
+        // not hold the file manager's drag.
+        QMetaObject::invokeMethod(
+            this, [this, files, at] { addDropped(files, at); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, e);
+    }
+}
+
+qint16 FileApp::dropPlace(const QPoint& pos) const {
+    if (!dropView_)
+        return -1;
+    const QModelIndex index = dropView_->indexAt(pos);
+    if (!index.isValid())
+        return -1; // below the items: at the end
+    // The lower half of an item puts the files after it.
+    const QRect r = dropView_->visualRect(index);
+    return qint16(pos.y() > r.center().y() ? index.row() + 1 : index.row());
+}
+
+void FileApp::addDropped(const QStringList& files, qint16 at) {
+    AddSteps steps;
+    steps.shown = [this](qint16 index, const EditorItem& item) {
+        return selList_.InsertItem(index, item.text, item.fontType, item.colour) >= 0;
+    };
+    steps.begin = [this](int total) { progress_->begin(total); };
+    steps.step = [this](int done) { return progress_->step(done); };
+    steps.end = [this] { progress_->end(); };
+    jukebox_.addFilesAt(files, at, steps);
+    if (jukebox_.EntryCount > 0)
+        setDeleteButtons(true);
 }
 
 void FileApp::placeSelList() {

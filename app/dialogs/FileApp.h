@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -55,6 +56,12 @@ public:
     RowluxCalls& SelList() { return selList_; }
     component::Control* selListControl() const { return selList_.control(); }
 
+    // Files dropped on the entry list at `pos` (the list view's viewport coordinates) are
+    // added there, as Add adds them. The widget that takes the drops: null without a list.
+    QWidget* dropTarget() const { return dropTarget_; }
+    // The entry a drop at `pos` (in dropTarget's coordinates) goes before; -1: the end.
+    qint16 dropPlace(const QPoint& pos) const;
+
     // Long work (adding many files) reports here; the default shows a progress dialog.
     void setWorkProgress(std::unique_ptr<WorkProgress> progress);
 
@@ -72,6 +79,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -91,6 +99,7 @@ private:
     void SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y);
 
     void addFiles(bool all);
+    void addDropped(const QStringList& files, qint16 at);
     std::vector<qint16> selectedItems();
     void removeSelected(bool cut);
     void removeItems(const std::vector<qint16>& items, bool cut);
@@ -105,6 +114,8 @@ private:
     QWidget* anchor_ = nullptr; // the window it appears beside
     RowluxCalls selList_;
     std::unique_ptr<WorkProgress> progress_;
+    QWidget* dropTarget_ = nullptr;
+    QAbstractItemView* dropView_ = nullptr;
 
     DriveList* drive1_;
     DirList* dir1_;

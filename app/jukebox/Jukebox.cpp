@@ -350,6 +350,7 @@ int Jukebox::loadFetched(int result) {
     setTransport(Transport::Loaded);
     measureLevels();
     applyGain();
+    emit pieceLoaded();
     return result;
 }
 
@@ -680,6 +681,22 @@ void Jukebox::setResumeInsidePiece(bool on) {
         return;
     env_.settings.resumeInsidePiece = on;
     changeConf([on](ProgramSettings& s) { s.resumeInsidePiece = on; });
+    emit modesChanged();
+}
+
+void Jukebox::setTrayIcon(bool on) {
+    if (env_.settings.tray == on)
+        return;
+    env_.settings.tray = on;
+    changeConf([on](ProgramSettings& s) { s.tray = on; });
+    emit modesChanged();
+}
+
+void Jukebox::setNotifications(bool on) {
+    if (env_.settings.notify == on)
+        return;
+    env_.settings.notify = on;
+    changeConf([on](ProgramSettings& s) { s.notify = on; });
     emit modesChanged();
 }
 

@@ -69,6 +69,26 @@ struct EditorItem {
     qint16 colour = 0;   // the entry's group
 };
 
+// A new entry of the table: a file and what the list it came from said of it.
+struct NewEntry {
+    QString path;
+    QString title;
+    qint32 flag = 0;
+    qint16 priority = 0;
+    qint16 group = 0;
+};
+
+// How the list editor takes part in adding files: it shows each new entry and the progress.
+struct AddSteps {
+    // Entry `index` is new in the table; false: the editor could not show it (the entry is
+    // taken back out and the adding stops).
+    std::function<bool(qint16 index, const EditorItem& item)> shown;
+    // The work's length in entries, each step, the end; a step's false stops the work there.
+    std::function<void(int total)> begin;
+    std::function<bool(int done)> step;
+    std::function<void()> end;
+};
+
 // Windows the jukebox asks to be shown (each window shows itself when asked).
 enum class WindowRequest { Options, Editor, Version, Help, Lyrics, Channels, Volume };
 
@@ -216,6 +236,17 @@ public:
     bool matchLoudness() const { return env_.settings.matchLoudness; }
     void setMatchLoudness(bool on);
     LevelMatch& levels() { return *levels_; }
+    // The tray icon and the desktop notification of each new piece (settings of
+    // orbelo32.conf). Closing the main window hides it while the tray icon is on and the
+    // desktop shows it (trayShown: reported by the icon).
+    bool trayIcon() const { return env_.settings.tray; }
+    void setTrayIcon(bool on);
+    bool notifications() const { return env_.settings.notify; }
+    void setNotifications(bool on);
+    void setTrayShown(bool shown) { trayShown_ = shown; }
+    bool closeHidesWindow() const { return trayIcon() && trayShown_; }
+    // The main window shown again, or hidden (the tray icon asks).
+    void requestWindowShown(bool shown) { emit windowShownRequested(shown); }
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
     bool resumeInsidePiece() const { return env_.settings.resumeInsidePiece; }
     void setResumeInsidePiece(bool on);
@@ -271,6 +302,24 @@ public:
     // changed table is saved first; when that save is cancelled nothing changes and the
     // result is false.
     bool playNewList(const QStringList& midiFiles);
+    // The title of the loaded entry (its file name when it has none), whatever the menu shows.
+    QString loadedPieceTitle();
+    // Files dropped on the main window (absolute paths). The first play list among them opens:
+    // a data file as File -> Open opens it (the changed list's question first), an M3U list
+    // as openM3u. Without one, the MIDI files and the MIDI files of the folders make a new
+    // list that plays, as on the command line. Files that are none of these are counted in
+    // one message.
+    void openDropped(const QStringList& paths);
+    // The M3U list of another player as a new, unnamed list (its #EXTINF titles as the
+    // entries' titles), loaded at its first entry and not playing. The changed table is saved
+    // first (unless `saveFirst` is false: the user chose to drop the edits), as for a new list
+    // of MIDI files. False when the list stayed as it was.
+    bool openM3u(const QString& path, bool saveFirst = true);
+    // Adds files to the table before entry `at` (negative or past the end: at the end) as the
+    // list editor's Add does: MIDI files, the MIDI files of folders (sorted by name, through
+    // the subfolders), the entries of data files and M3U lists. Marks the table changed.
+    // Returns the number of entries added.
+    int addFilesAt(const QStringList& paths, qint16 at, const AddSteps& steps);
     // The list editor was closed: the play order starts again when the list changed, and the
     // next entry is loaded.
     void finishEditing();
@@ -353,6 +402,12 @@ signals:
     void entryMoved(qint16 index, const QString& name);
     // Editing ended; the entry dialog goes too.
     void editingFinished();
+    // A new entry was loaded and its title and place are shown (loadedPieceTitle,
+    // placeText).
+    void pieceLoaded();
+    // Files added to the table did not go in because they are no MIDI files.
+    void filesSkipped(int count);
+    void windowShownRequested(bool shown);
     // The position jumped by a seek (ms).
     void seeked(qint64 ms);
     // The volume changed (0 to 1).
@@ -402,6 +457,21 @@ private:
     void applyGain();
     // With level matching on: the loaded piece measured first, then the list's other entries.
     void measureLevels();
+    // A new unnamed list of `entries`; the first entry of its play order is loaded, and
+    // played when `play`. A changed table is saved first when `saveFirst`; false when that
+    // save was cancelled.
+    bool makeNewList(const QList<NewEntry>& entries, bool play, bool saveFirst);
+    // The entries `paths` give (folders, data files and M3U lists opened up); the files that
+    // are no MIDI files are counted in `skipped`.
+    QList<NewEntry> entriesOf(const QStringList& paths, int& skipped);
+    // The entries of an M3U list; false (with a message) when it cannot be read.
+    bool readM3u(const QString& path, QList<NewEntry>& entries, int& skipped);
+    // The entries of a data file, read into the scratch table.
+    bool readDataList(const QString& path, QList<NewEntry>& entries);
+    void showSkipped(int count);
+    // Before the table is replaced by a file the user chose: the edited table's question.
+    // False: cancelled (nothing happens); `saveFirst` false: the edits are thrown away.
+    bool askAboutEdits(bool& saveFirst);
     // Changes orbelo32.conf as `change` says (the file's own values, not the command line's).
     void changeConf(const std::function<void(ProgramSettings&)>& change);
 
@@ -444,6 +514,7 @@ private:
     // The device the loaded piece plays through (the sequencer's last port), -1: none open.
     int portInUse_ = -1;
     std::vector<bool> devicePresent_;
+    bool trayShown_ = false;
 };
 
 } // namespace orbelo::app

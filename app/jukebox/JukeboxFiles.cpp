@@ -3,6 +3,7 @@
 
 #include "jukebox/Jukebox.h"
 
+#include "jukebox/FileKinds.h"
 #include "jukebox/ListFile.h"
 #include "toolkit/Logging.h"
 #include "toolkit/Toolkit.h"
@@ -15,6 +16,9 @@ namespace orbelo::app {
 namespace {
 
 const QString kFilter = QStringLiteral("Orbelo (*.obx)|*.obx|Text (*.txt)|*.txt|All(*.*)|*.*");
+// File -> Open also takes the lists of other players.
+const QString kOpenFilter = QStringLiteral(
+    "Orbelo (*.obx)|*.obx|Text (*.txt)|*.txt|M3U (*.m3u *.m3u8)|*.m3u;*.m3u8|All(*.*)|*.*");
 const QString kDefaultExt = QStringLiteral(".OBX");
 
 // The play table's code for a file it cannot open.
@@ -192,25 +196,30 @@ void Jukebox::newList() {
     emit transportChanged();
 }
 
+bool Jukebox::askAboutEdits(bool& saveFirst) {
+    saveFirst = true;
+    if (TableEdited == 0)
+        return true;
+    const MsgAnswer a =
+        ui().MsgBox(nullptr, tr("%1内容が変更されています。保存しますか？").arg(DataTitle),
+                    MsgButtons::YesNoCancel, MsgIcon::None, tr("ファイルセーブ"));
+    if (a == MsgAnswer::Cancel)
+        return false;
+    if (a == MsgAnswer::Yes) {
+        // A save that was cancelled or failed ends the command: the edits stay.
+        return savedOrKept(saveTable(false));
+    }
+    saveFirst = false; // No: the chosen file replaces the edited table unsaved
+    return true;
+}
+
 void Jukebox::open() {
     bool saveFirst = true;
-    if (TableEdited != 0) {
-        const MsgAnswer a =
-            ui().MsgBox(nullptr, tr("%1内容が変更されています。保存しますか？").arg(DataTitle),
-                        MsgButtons::YesNoCancel, MsgIcon::None, tr("ファイルセーブ"));
-        if (a == MsgAnswer::Cancel)
-            return;
-        if (a == MsgAnswer::Yes) {
-            // A save that was cancelled or failed ends the command: the edits stay.
-            if (!savedOrKept(saveTable(false)))
-                return;
-        } else {
-            saveFirst = false; // No: the chosen file replaces the edited table unsaved
-        }
-    }
+    if (!askAboutEdits(saveFirst))
+        return;
     FileDialogRequest request;
     request.save = false;
-    request.filter = kFilter;
+    request.filter = kOpenFilter;
     request.defaultExt = kDefaultExt;
     request.folder = DataPath.isEmpty() ? QDir::currentPath() : QFileInfo(DataPath).absolutePath();
     const FileDialogResult chosen = ui().ShowFileDialog(nullptr, request);
@@ -222,6 +231,11 @@ void Jukebox::open() {
         return;
     }
     QString path = chosen.fullPath;
+    // Another player's list becomes a new list; the question about the edits was asked.
+    if (IsM3uName(path) && KindOfDrop(path) == DropKind::M3uList) {
+        openM3u(path, saveFirst);
+        return;
+    }
     loadFile(path, saveFirst);
 }
 
@@ -260,11 +274,19 @@ void Jukebox::acceptOptions() {
 }
 
 bool Jukebox::playNewList(const QStringList& midiFiles) {
+    QList<NewEntry> entries;
+    entries.reserve(midiFiles.size());
+    for (const QString& path : midiFiles)
+        entries.append({path, {}});
+    return makeNewList(entries, true, true);
+}
+
+bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool saveFirst) {
     // A piece that plays or is paused stops first: the table is not changed under it.
     if (enabledControls().buttons[6])
         stop();
     // A changed table is saved first, as New does; a cancelled save keeps it.
-    if (DataChanged == 1) {
+    if (saveFirst && DataChanged == 1) {
         FileSaveFunc(false);
         if (DataChanged == 1)
             return false;
@@ -276,17 +298,19 @@ bool Jukebox::playNewList(const QStringList& midiFiles) {
     LastResult = stak_.DeleteAll();
     EntryCount = 0;
     QList<EditorItem> items;
-    for (const QString& path : midiFiles) {
-        if (path.toUtf8().size() > kMaxPathBytes) {
-            qCWarning(lcApp) << "path too long for the play list, left out:" << path;
+    for (const NewEntry& e : entries) {
+        if (e.path.toUtf8().size() > kMaxPathBytes) {
+            qCWarning(lcApp) << "path too long for the play list, left out:" << e.path;
             continue;
         }
-        LastResult = stak_.AddFile(path, 0, 0, 0);
+        LastResult = stak_.AddFile(e.path, e.flag, e.priority, e.group);
         if (LastResult != 0) {
             ShowTableError(LastResult);
             continue;
         }
-        items.append({QFileInfo(path).fileName(), 0, 0});
+        if (!e.title.isEmpty())
+            stak_.SetTitle(qint16(EntryCount), e.title);
+        items.append({QFileInfo(e.path).fileName(), qint16(e.title.isEmpty() ? 0 : 1), e.group});
         EntryCount += 1;
     }
     forgetMoves();
@@ -304,7 +328,7 @@ bool Jukebox::playNewList(const QStringList& midiFiles) {
     LastResult = stak_.ResetPlayMode();
     if (LastResult != 0)
         ShowTableError(LastResult);
-    if (LoadNextSong(1) == 1 && enabledControls().buttons[2])
+    if (LoadNextSong(1) == 1 && playFirst && enabledControls().buttons[2])
         play();
     return true;
 }

@@ -108,11 +108,12 @@ QString HelpText() {
     return QCoreApplication::translate(
         "CommandLine",
         "使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]\n"
-        "                 [PLAYLIST.obx | MIDIFILE...]\n"
+        "                 [PLAYLIST.obx | LIST.m3u | MIDIFILE...]\n"
         "\n"
         "Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。\n"
         "演奏リストの代わりに Standard MIDI "
         "ファイルを渡すと、新しいリストを作ってすぐに演奏します。\n"
+        "ほかのプレーヤーの M3U リスト (.m3u、.m3u8) は新しい演奏リストになります。\n"
         "Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。\n"
         "\n"
         "オプション:\n"

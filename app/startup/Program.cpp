@@ -10,6 +10,7 @@
 #include "windows/MusicWindows.h"
 #include "windows/OBMain.h"
 #include "windows/ORBVersion.h"
+#include "windows/TrayIcon.h"
 #include "windows/VolumeWindow.h"
 
 #include "orbelo/component/Control.h"
@@ -79,6 +80,7 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
         stak->hide();
         obMain_->StakControl = stak;
     }
+    trayIcon_ = new TrayIcon(*jukebox_, obMain_);
     fileApp_ = new FileApp(*jukebox_);
     fileApp_->setAnchor(obMain_);
     QObject::connect(jukebox_.get(), &Jukebox::ended, fileApp_, &QWidget::hide);
@@ -89,6 +91,8 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
 }
 
 Program::~Program() {
+    // The tray icon first: it follows the jukebox.
+    delete trayIcon_;
     // The sequencer first: closing its aliases may still post notices.
     jukebox_.reset();
     delete helpViewer_;
@@ -198,6 +202,11 @@ namespace orbelo::app {
 
 void Program::StartUpWithFiles(const QString& dataFile, const QStringList& files) {
     const QStringList paths = AbsoluteFileArguments(files);
+    if (!paths.isEmpty() && KindOfDrop(paths.constFirst()) == DropKind::M3uList) {
+        StartUp(QString());
+        jukebox_->openM3u(paths.constFirst());
+        return;
+    }
     if (paths.isEmpty() || KindOfFile(paths.constFirst()) != FileKind::MidiFile) {
         StartUp(dataFile);
         return;

@@ -27,6 +27,7 @@ class LyricsWindow;
 class ChannelWindow;
 class Propaty;
 class VolumeWindow;
+class TrayIcon;
 
 // What the program runs on; tests pass a capture device list, a manual clock and a front
 // without playback threads.
@@ -63,8 +64,9 @@ public:
     void StartUp(const QString& commandLine, bool show = true);
     // Start-up with the files of the command line (as given, relative to the current folder).
     // When the first is a MIDI file, the program starts empty and then plays a new list of
-    // every MIDI file among them; otherwise it starts as usual with `dataFile` (the first file,
-    // as the usual start-up takes it) and the others are left alone.
+    // every MIDI file among them; an M3U list, it starts empty and then opens it as a new list;
+    // otherwise it starts as usual with `dataFile` (the first file, as the usual start-up takes it)
+    // and the others are left alone.
     void StartUpWithFiles(const QString& dataFile, const QStringList& files);
 
     Jukebox& jukebox() { return *jukebox_; }
@@ -81,6 +83,7 @@ public:
     ChannelWindow& channelWindow();
     HelpViewer& helpViewer();
     VolumeWindow& volumeWindow();
+    TrayIcon& trayIcon() { return *trayIcon_; }
 
 private:
     void showRequested(WindowRequest which);
@@ -98,6 +101,7 @@ private:
     ChannelWindow* channelWindow_ = nullptr;
     HelpViewer* helpViewer_ = nullptr;
     VolumeWindow* volumeWindow_ = nullptr;
+    TrayIcon* trayIcon_ = nullptr;
     orbelo::component::Control* scratch_ = nullptr;
 };
 

@@ -17,6 +17,15 @@ find_program(ORBELO_DBUS_RUN_SESSION dbus-run-session REQUIRED)
 add_test(NAME app_mpris_session COMMAND ${ORBELO_DBUS_RUN_SESSION} -- $<TARGET_FILE:app_mpris_session>)
 set_tests_properties(app_mpris_session PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 
+# The notification of each new piece, to a notification service of the test's own on a
+# private session bus.
+add_executable(app_notifications NotificationsTest.cpp)
+target_link_libraries(app_notifications PRIVATE orbelo_app_test_support GTest::gtest)
+add_test(NAME app_notifications
+    COMMAND ${ORBELO_DBUS_RUN_SESSION} -- $<TARGET_FILE:app_notifications>)
+set_tests_properties(app_notifications PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;ORBELO_TESTDATA=${PROJECT_SOURCE_DIR}/testdata")
+
 # The same session against the program installed into a scratch prefix: an installed program
 # finds its plugins, help and translations by itself.
 add_test(NAME app_mpris_session_installed

@@ -25,10 +25,11 @@
     </message>
     <message>
         <source>使い方: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
-                 [PLAYLIST.obx | MIDIFILE...]
+                 [PLAYLIST.obx | LIST.m3u | MIDIFILE...]
 
 Orbelo32 は演奏リストの MIDI ファイルを順に演奏します。
 演奏リストの代わりに Standard MIDI ファイルを渡すと、新しいリストを作ってすぐに演奏します。
+ほかのプレーヤーの M3U リスト (.m3u、.m3u8) は新しい演奏リストになります。
 Orbelo32 がすでに動いているときは、ファイルはそちらに渡されます。
 
 オプション:
@@ -54,10 +55,11 @@ Orbelo32 がすでに動いているときは、ファイルはそちらに渡�
 ポートが並びます。
 </source>
         <translation>Usage: orbelo32 [--lang ja|en] [--soundfont FILE] [--new-instance]
-                [PLAYLIST.obx | MIDIFILE...]
+                [PLAYLIST.obx | LIST.m3u | MIDIFILE...]
 
 Orbelo32 plays the MIDI files of a play list one after another.
 Standard MIDI files given instead of a play list make a new list that plays at once.
+An M3U list of another player (.m3u, .m3u8) becomes a new play list.
 When Orbelo32 runs already, the files go to it.
 
 Options:
@@ -369,6 +371,18 @@ Fix the list with the places where the files were found?</translation>
         <source>直さない</source>
         <translation>Leave It</translation>
     </message>
+    <message>
+        <source>%1 個のファイルは MIDI ではないため追加しませんでした</source>
+        <translation>%1 files were not added because they are not MIDI files</translation>
+    </message>
+    <message>
+        <source>プレイリスト %1 を読み込めませんでした。</source>
+        <translation>The play list %1 could not be read.</translation>
+    </message>
+    <message>
+        <source>%1 には演奏できる MIDI ファイルがありません。</source>
+        <translation>%1 holds no MIDI file that can be played.</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::LyricsWindow</name>
@@ -535,6 +549,14 @@ Fix the list with the places where the files were found?</translation>
         <source>音量をそろえる</source>
         <translation>Match Loudness</translation>
     </message>
+    <message>
+        <source>タスクトレイに表示</source>
+        <translation>Icon in the tray</translation>
+    </message>
+    <message>
+        <source>曲ごとにデスクトップ通知</source>
+        <translation>Notify each piece</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::OBOption</name>
@@ -650,6 +672,41 @@ Fix the list with the places where the files were found?</translation>
     <message>
         <source>停止</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>orbelo::app::TrayIcon</name>
+    <message>
+        <source>Orbelo32 の操作</source>
+        <translation>Orbelo32 controls</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>次の曲</source>
+        <translation>Next piece</translation>
+    </message>
+    <message>
+        <source>前の曲</source>
+        <translation>Previous piece</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>ウィンドウを隠す</source>
+        <translation>Hide the window</translation>
+    </message>
+    <message>
+        <source>ウィンドウを表示</source>
+        <translation>Show the window</translation>
     </message>
 </context>
 <context>

@@ -1,14 +1,17 @@
 #include "windows/OBMain.h"
 
 #include "jukebox/Jukebox.h"
+#include "toolkit/DroppedFiles.h"
 #include "toolkit/ElidedLabel.h"
 #include "toolkit/MenuArray.h"
 #include "toolkit/TransportBar.h"
 #include "toolkit/Twips.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -73,6 +76,19 @@ OBMain::OBMain(Jukebox& jukebox) : jukebox_(jukebox) {
         Temp->setValue(value);
     });
     connect(&jukebox_, &Jukebox::ended, this, &QWidget::hide);
+    connect(&jukebox_, &Jukebox::windowShownRequested, this, [this](bool shown) {
+        if (!shown) {
+            hide();
+            return;
+        }
+        if (isMinimized())
+            showNormal();
+        else
+            show();
+        raise();
+        activateWindow();
+    });
+    setAcceptDrops(true);
     connect(&jukebox_, &Jukebox::raiseRequested, this, [this] {
         if (isMinimized())
             showNormal();
@@ -219,6 +235,10 @@ void OBMain::buildMenus() {
                      &OBMain::KeepLoops_Click, true);
     MatchLoudness = item(Option, "MatchLoudness", QT_TR_NOOP("音量をそろえる"), nullptr,
                          &OBMain::MatchLoudness_Click, true);
+    TrayIconItem = item(Option, "TrayIconItem", QT_TR_NOOP("タスクトレイに表示"), nullptr,
+                        &OBMain::TrayIconItem_Click, true);
+    NotifyItem = item(Option, "NotifyItem", QT_TR_NOOP("曲ごとにデスクトップ通知"), nullptr,
+                      &OBMain::NotifyItem_Click, true);
 
     Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
     Help->setObjectName(QStringLiteral("Help"));
@@ -291,6 +311,8 @@ void OBMain::refresh() {
     ResumeInside->setChecked(jukebox_.resumeInsidePiece());
     KeepLoops->setChecked(jukebox_.keepLoops());
     MatchLoudness->setChecked(jukebox_.matchLoudness());
+    TrayIconItem->setChecked(jukebox_.trayIcon());
+    NotifyItem->setChecked(jukebox_.notifications());
     for (int k = 0; k < midiDevice_->count(); ++k)
         midiDevice_->item(k)->setChecked(k == jukebox_.MidiPort + 1);
     Label2->setText(jukebox_.placeText());
@@ -463,6 +485,14 @@ void OBMain::ResumeInside_Click() {
     jukebox_.setResumeInsidePiece(!jukebox_.resumeInsidePiece());
 }
 
+void OBMain::TrayIconItem_Click() {
+    jukebox_.setTrayIcon(!jukebox_.trayIcon());
+}
+
+void OBMain::NotifyItem_Click() {
+    jukebox_.setNotifications(!jukebox_.notifications());
+}
+
 void OBMain::MidiDevice_Click(int index) {
     jukebox_.chooseDevice(index);
     refresh(); // the check mark goes back to the device in use when it did not change
@@ -507,8 +537,35 @@ void OBMain::ProgEnd_Click() {
 }
 
 void OBMain::closeEvent(QCloseEvent* event) {
+    // With the icon in the tray the window only goes out of sight; the program plays on.
+    if (jukebox_.closeHidesWindow() && !jukebox_.hasEnded()) {
+        hide();
+        event->ignore();
+        return;
+    }
     jukebox_.ProgramEnd();
     event->accept();
+}
+
+void OBMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void OBMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void OBMain::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drop ends before the work starts: a question the work asks must not hold the
+    // file manager's drag.
+    QMetaObject::invokeMethod(
+        this, [this, files] { jukebox_.openDropped(files); }, Qt::QueuedConnection);
 }
 
 } // namespace orbelo::app

@@ -64,6 +64,8 @@ public:
     QAction* ResumeInside = nullptr;  // 曲の途中から再開
     QAction* KeepLoops = nullptr;     // ループを守る
     QAction* MatchLoudness = nullptr; // 音量をそろえる
+    QAction* TrayIconItem = nullptr;  // the icon in the tray
+    QAction* NotifyItem = nullptr;    // a desktop notification for each new piece
     QMenu* Help = nullptr;
     QAction* HelpMokuji = nullptr;
     QAction* Version = nullptr;
@@ -111,6 +113,8 @@ public:
     void ResumeInside_Click();
     void KeepLoops_Click();
     void MatchLoudness_Click();
+    void TrayIconItem_Click();
+    void NotifyItem_Click();
     void MidiDevice_Click(int index);
     void HelpMokuji_Click();
     void Version_Click();
@@ -130,6 +134,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Files from a file manager: handed to the jukebox (openDropped).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -189,12 +189,12 @@ echo "the demo list names the pieces in $demo_dir"
 if [[ -x $prefix/bin/orbelo32 ]]; then
     need update-desktop-database desktop-file-utils
     update-desktop-database "$prefix"/share/applications
-    for type in application/x-orbelo-playlist audio/midi audio/x-midi; do
+    for type in application/x-orbelo-playlist audio/midi audio/x-midi audio/x-mpegurl; do
         handlers=$(PATH=$prefix/bin:$PATH XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share \
             gio mime "$type" 2>/dev/null)
         grep -q 'orbelo32.desktop' <<<"$handlers" || fail "orbelo32.desktop does not open $type"
     done
-    echo "orbelo32.desktop opens play lists and MIDI files"
+    echo "orbelo32.desktop opens play lists, M3U lists and MIDI files"
 else
     echo "SKIPPED: the handler check (no installed orbelo32 for the entry's TryExec)"
 fi

@@ -1,10 +1,9 @@
 // orbelo-obx: inspect, create and convert Orbelo32 play lists from the command line.
 
-#include "M3u.h"
-
 #include "orbelo/base/AtomicSave.h"
 #include "orbelo/base/Json.h"
 #include "orbelo/base/RegularFile.h"
+#include "orbelo/playtable/M3u.h"
 #include "orbelo/playtable/PlayTable.h"
 #include "orbelo/playtable/Text.h"
 
@@ -51,7 +50,7 @@ std::string readError(int err) {
     if (err == orbelo::base::kNotRegularFile)
         return "not a regular file";
     if (err == EFBIG)
-        return "larger than " + std::to_string(orbelo::tools::kMaxM3uBytes >> 20) +
+        return "larger than " + std::to_string(kMaxM3uBytes >> 20) +
                " MiB, too large for a play list";
     return std::strerror(err);
 }
@@ -215,12 +214,12 @@ int cmdExport(const std::vector<std::string>& args) {
     const int r = t.Read(args[0]);
     if (r != kOk)
         return failTable("cannot read", args[0], r);
-    std::vector<orbelo::tools::M3uEntry> list;
+    std::vector<M3uEntry> list;
     for (std::size_t i = 0; i < t.entries().size(); ++i) {
         const CPlayEntry& e = t.entries().at(i);
         list.push_back({decodeText(e.fileText()), decodeText(e.titleText())});
     }
-    const std::string text = orbelo::tools::formatM3u(list);
+    const std::string text = formatM3u(list);
     if (args.size() == 1) {
         std::cout << text;
         return std::cout.good() ? 0 : fail("cannot write to standard output");
@@ -238,16 +237,13 @@ int cmdImport(const std::vector<std::string>& argsIn) {
         return fail("import-m3u takes M3U FILE");
     // Only a regular file (a FIFO or a device would hold the tool or feed it forever), and
     // nothing larger than any real list.
-    std::string text;
-    if (const int err = orbelo::base::readRegularFile(args[0], orbelo::tools::kMaxM3uBytes, text))
+    M3uList list;
+    if (const int err = readM3uFile(args[0], {kMaxM3uLine, kMaxEntries}, list))
         return fail("cannot read " + args[0] + ": " + readError(err));
-    const fs::path folder = fs::absolute(fs::path(args[0])).parent_path();
-    const auto list = orbelo::tools::parseM3u(text, folder.lexically_normal().string(),
-                                              {orbelo::tools::kMaxM3uLine, kMaxEntries});
-    using Stop = orbelo::tools::M3uList::Stop;
+    using Stop = M3uList::Stop;
     if (list.stop == Stop::LongLine)
         return fail(args[0] + ":" + std::to_string(list.line) + ": line longer than " +
-                    std::to_string(orbelo::tools::kMaxM3uLine) + " bytes");
+                    std::to_string(kMaxM3uLine) + " bytes");
     if (list.stop == Stop::TooManyEntries)
         return fail(args[0] + " has more than " + std::to_string(kMaxEntries) + " entries");
     std::vector<std::string> paths, titles;
@@ -283,7 +279,8 @@ const Command kCommands[] = {
      cmdExport},
     {"import-m3u",
      "usage: orbelo-obx import-m3u [--force] M3U FILE\n"
-     "Makes a new play list FILE from an M3U or extended M3U list (UTF-8).\n"
+     "Makes a new play list FILE from an M3U or extended M3U list: .m3u8 is read as\n"
+     "UTF-8, .m3u as UTF-8 when it is valid UTF-8, else as CP932 (Japanese Windows).\n"
      "Relative paths are taken from the M3U file's folder. An existing FILE is\n"
      "kept unless --force is given. M3U must be a regular file of at most 64 MiB\n"
      "with lines of at most 65536 bytes; a path longer than 255 bytes refuses the\n"

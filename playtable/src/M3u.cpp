@@ -1,8 +1,13 @@
-#include "M3u.h"
+#include "orbelo/playtable/M3u.h"
+
+#include "orbelo/base/RegularFile.h"
+#include "orbelo/playtable/Text.h"
+
+#include <filesystem>
 
 #include <cctype>
 
-namespace orbelo::tools {
+namespace orbelo::playtable {
 
 namespace {
 std::string_view trim(std::string_view s) {
@@ -37,6 +42,19 @@ std::string percentDecode(std::string_view s) {
         out += s[i];
     }
     return out;
+}
+
+// "http://...", "rtsp://...": an address of something that is no file here.
+bool isAddress(std::string_view p) {
+    const auto colon = p.find("://");
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        if (!std::isalpha(static_cast<unsigned char>(p[i])) && p[i] != '+' && p[i] != '-' &&
+            p[i] != '.')
+            return false;
+    }
+    return true;
 }
 
 bool isAbsolute(std::string_view p) {
@@ -84,13 +102,66 @@ M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimi
             path = percentDecode(line.substr(7));
         } else {
             path = std::string(line);
-            if (!folder.empty() && !isAbsolute(path))
+            if (!folder.empty() && !isAbsolute(path) && !isAddress(path))
                 path = folder + "/" + path;
         }
         out.push_back({std::move(path), std::move(pendingTitle)});
         pendingTitle.clear();
     }
     return list;
+}
+
+namespace {
+
+bool endsWithM3u8(const std::string& path) {
+    const std::string_view suffix = ".m3u8";
+    if (path.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        const char c = path[path.size() - suffix.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// UTF-8 text with every byte that starts no valid sequence replaced by U+FFFD.
+std::string replaceInvalidUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t n = 0;
+        for (std::size_t len = 1; len <= 4 && i + len <= bytes.size(); ++len) {
+            if (isValidUtf8(bytes.substr(i, len))) {
+                n = len;
+                break;
+            }
+        }
+        if (n == 0) {
+            out += "\xef\xbf\xbd";
+            i += 1;
+        } else {
+            out += bytes.substr(i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int readM3uFile(const std::string& path, const M3uLimits& limits, M3uList& out) {
+    out = {};
+    std::string bytes;
+    if (const int err = base::readRegularFile(path, kMaxM3uBytes, bytes))
+        return err;
+    const bool utf8 = endsWithM3u8(path);
+    const std::string text = utf8 ? replaceInvalidUtf8(bytes) : decodeText(bytes);
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path), ec);
+    folder = ec ? std::filesystem::path(path).parent_path() : folder.parent_path();
+    out = parseM3u(text, folder.lexically_normal().string(), limits);
+    return 0;
 }
 
 namespace {
@@ -113,4 +184,4 @@ std::string formatM3u(const std::vector<M3uEntry>& entries) {
     return out;
 }
 
-} // namespace orbelo::tools
+} // namespace orbelo::playtable

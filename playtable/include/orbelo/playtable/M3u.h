@@ -1,5 +1,6 @@
 #pragma once
-// M3U and extended M3U play lists (UTF-8).
+// M3U and extended M3U play lists, as other players write them: one path or file:// address
+// a line, each optionally after an "#EXTINF:seconds,title" line.
 
 #include <cstddef>
 #include <limits>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orbelo::tools {
+namespace orbelo::playtable {
 
 struct M3uEntry {
     std::string path;  // as written in the list, or resolved against its folder
@@ -33,12 +34,20 @@ struct M3uList {
 };
 
 // Parses the text of a list. Relative paths are resolved against `folder` when it is not
-// empty; file:// addresses become paths. Stops at the first line longer than the limit or at
-// the entry past the maximum: what a list of endless lines or entries would otherwise cost
-// is never spent.
+// empty; file:// addresses become paths, other addresses (http://...) stay as written. Stops at the
+// first line longer than the limit or at the entry past the maximum: what a list of endless lines
+// or entries would otherwise cost is never spent.
 M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimits& limits);
+
+// Reads the list file `path`: a regular file only (a FIFO or a device is never waited on) of
+// at most kMaxM3uBytes. Its text is UTF-8 for a name ending in ".m3u8" (a byte sequence that is
+// not UTF-8 becomes U+FFFD); for any other name UTF-8 when the whole file is valid UTF-8, else
+// CP932 (lists written by players on Japanese Windows systems). Relative paths are taken from
+// the file's folder. Returns 0 or the errno of the read (EFBIG for a larger file,
+// base::kNotRegularFile for a FIFO or a device); `out` then holds no entries.
+int readM3uFile(const std::string& path, const M3uLimits& limits, M3uList& out);
 
 // An extended M3U text of the entries.
 std::string formatM3u(const std::vector<M3uEntry>& entries);
 
-} // namespace orbelo::tools
+} // namespace orbelo::playtable
