@@ -134,6 +134,8 @@ struct JukeboxEnvironment {
     // channel volume of the other ports is scaled by. Unset: nowhere (tests without sound).
     std::function<void(double gain)> setSynthGain;
     std::function<void(double factor)> setPortVolume;
+    // The built-in synthesizer's SoundFont, from the next open of device 0 on.
+    std::function<void(const QString& path)> setSoundFont;
     // Ends the process once ProgramEnd has run.
     std::function<void()> endProcess;
 };
@@ -250,6 +252,18 @@ public:
     // Reopening a list inside the piece it was closed in (a setting of orbelo32.conf).
     bool resumeInsidePiece() const { return env_.settings.resumeInsidePiece; }
     void setResumeInsidePiece(bool on);
+
+    // --- the SoundFont ------------------------------------------------------------------------
+    // The built-in synthesizer's SoundFont (orbelo32.conf's soundfont=; empty: the default).
+    QString soundFont() const { return env_.settings.soundFont; }
+    // Another SoundFont: checked first (a file that is no SoundFont is refused with a message
+    // and the current one stays); kept in orbelo32.conf; a piece playing through the
+    // synthesizer goes on from where it is with the new sounds. False when refused.
+    bool setSoundFont(const QString& path);
+    // The SoundFonts the system offers (/usr/share/sounds/sf2, sf3), by name.
+    static QStringList SystemSoundFonts();
+    // A SoundFont's first bytes: "RIFF", a size, "sfbk".
+    static bool IsSoundFontFile(const QString& path);
 
     // --- shaping and showing the music -------------------------------------------------------
     // Transpose in semitones (-12..12), kept across pieces until changed; drums never move.

@@ -2,10 +2,19 @@
 // piece (its texts, its channels). The state is the jukebox's: each piece loaded gets it.
 
 #include "jukebox/Jukebox.h"
+#include "jukebox/Mci.h"
 
+#include "toolkit/Toolkit.h"
+
+#include "orbelo/base/RegularFile.h"
 #include "orbelo/sequencer/Player.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -14,6 +23,55 @@ namespace {
 constexpr char kAlias[] = "Orbelo";
 
 } // namespace
+
+bool Jukebox::IsSoundFontFile(const QString& path) {
+    // Only a regular file is opened (a FIFO would hold the program).
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return false;
+    char head[12] = {};
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return got == sizeof head && std::equal(head, head + 4, "RIFF") &&
+           std::equal(head + 8, head + 12, "sfbk");
+}
+
+QStringList Jukebox::SystemSoundFonts() {
+    QStringList found;
+    for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/sounds/sf3"}) {
+        const QDir dir(QString::fromLatin1(folder));
+        for (const QFileInfo& f :
+             dir.entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.sf3")},
+                               QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase))
+            found.append(f.absoluteFilePath());
+    }
+    return found;
+}
+
+bool Jukebox::setSoundFont(const QString& path) {
+    if (!IsSoundFontFile(path)) {
+        ui().MsgBox(nullptr,
+                    tr("%1 は SoundFont ではありません。今の SoundFont のままにします。").arg(path),
+                    MsgButtons::OK, MsgIcon::Exclamation, tr("SoundFont"));
+        return false;
+    }
+    env_.settings.soundFont = path;
+    changeConf([path](ProgramSettings& s) { s.soundFont = path; });
+    if (env_.setSoundFont)
+        env_.setSoundFont(path);
+    ListMidiDevices(); // the synthesizer's name in the Device menu
+    // A piece on the synthesizer goes on with the new sounds: its port is opened again.
+    if (transport_ != Transport::Nothing && portInUse_ == 0) {
+        if (Playing == 1) {
+            pause();
+            mci_->MciSetPort();
+            play();
+        } else {
+            mci_->MciSetPort();
+        }
+    }
+    return true;
+}
 
 seq::Player* Jukebox::loadedPlayer() {
     return front().player(kAlias);

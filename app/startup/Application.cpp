@@ -174,6 +174,9 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     env.settings = ps;
     env.setSynthGain = [&devices](double gain) { devices->setSynthGain(gain); };
     env.setPortVolume = [&devices](double factor) { devices->setPortVolume(factor); };
+    env.setSoundFont = [&devices](const QString& path) {
+        devices->setSoundFont(QFile::encodeName(path).toStdString());
+    };
     auto program = std::make_unique<Program>(env);
     toolkit.setDefaultOwner(&program->obMain());
     auto desktop =

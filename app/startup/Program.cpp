@@ -70,6 +70,7 @@ Program::Program(ProgramEnvironment env) : env_(std::move(env)) {
     je.cacheFolder = env_.cacheFolder;
     je.setSynthGain = env_.setSynthGain;
     je.setPortVolume = env_.setPortVolume;
+    je.setSoundFont = env_.setSoundFont;
     je.endProcess = env_.endProcess;
     jukebox_ = std::make_unique<Jukebox>(je, stak, scratch_);
 

@@ -47,6 +47,7 @@ struct ProgramEnvironment {
     // Where the volume goes (see JukeboxEnvironment).
     std::function<void(double gain)> setSynthGain;
     std::function<void(double factor)> setPortVolume;
+    std::function<void(const QString& path)> setSoundFont;
     // Ends the process once ProgramEnd has run (default: leave the event loop).
     std::function<void()> endProcess;
 };

@@ -2,6 +2,7 @@
 // transpose and the channels' mutes, through the real windows.
 
 #include "AppFixture.h"
+#include "TestToolkit.h"
 
 #include "jukebox/Jukebox.h"
 #include "windows/MusicWindows.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 
@@ -181,6 +183,40 @@ TEST_F(Music, LoopsAreKeptInAListOnlyWhenAsked) {
     advance(2600);
     EXPECT_EQ(jukebox().PlayIndex, 0);
     EXPECT_NEAR(double(jukebox().position()), 1100.0, 60.0);
+}
+
+// Device → SoundFont...: a SoundFont is taken at once (kept in the settings, the piece playing
+// on from where it was through the opened-again port); anything else is refused with a
+// message and the current one stays.
+TEST_F(Music, AnotherSoundFontIsTakenAtOnceAndAFileThatIsNoneIsRefused) {
+    const QString sf2 = writeFile(QStringLiteral("My Font.sf2"),
+                                  QByteArray("RIFF\x10\0\0\0sfbkLIST", 16) + QByteArray(64, '\0'));
+    const QString text = writeFile(QStringLiteral("notes.sf2"), QByteArray("just some text"));
+    start(writeList(QStringLiteral("list.obx"), {{writeMidi(QStringLiteral("a.mid"), 4000)}}));
+    jukebox().play();
+    advance(1000);
+    const qsizetype before = commands_.size();
+
+    ui_.fileAnswers = {Chosen(text)};
+    main().ChooseSoundFont->trigger();
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].text.contains(QStringLiteral("SoundFont ではありません")));
+    EXPECT_TRUE(soundFonts_.isEmpty());
+    EXPECT_EQ(commands_.size(), before); // nothing happened to the piece
+
+    ui_.fileAnswers = {Chosen(sf2)};
+    main().ChooseSoundFont->trigger();
+    EXPECT_EQ(soundFonts_, QStringList{sf2});
+    EXPECT_EQ(jukebox().soundFont(), sf2);
+    EXPECT_EQ(jukebox().transport(), Transport::Playing);
+    const QStringList sent = commands_.mid(before);
+    EXPECT_TRUE(sent.filter(QStringLiteral("Pause Orbelo")).size() == 1)
+        << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent.filter(QStringLiteral("play Orbelo")).size() == 1);
+    EXPECT_NEAR(double(jukebox().position()), 1000.0, 60.0);
+    QFile conf(path(QStringLiteral("config/orbelo32.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(conf.readAll()).contains(QStringLiteral("soundfont=") + sf2));
 }
 
 } // namespace

@@ -116,16 +116,15 @@ TEST_P(MainMenus, ShowTheCaptionsAndShortcuts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MainMenus,
-    ::testing::Values(MenuRow{"ﾌｧｲﾙ(&F)",
-                              "新規作成(&N)|Ctrl+N;開く(&O)|Ctrl+O;-;上書き保存(&S)|Ctrl+S;"
-                              "名前付き保存(&A)|Ctrl+A;-;ﾃﾞｰﾀ編集(&E)|Ctrl+E;-;ﾌｧｲﾙ名|;-;"
-                              "終了(&X)|Ctrl+X"},
-                      MenuRow{"ﾃﾞﾊﾞｲｽ(D)", "Mapper|;Capture 0|;Capture 1|"},
-                      MenuRow{"ｵﾌﾟｼｮﾝ(&O)",
-                              "ﾗﾝﾀﾞﾑ|;ｵｰﾄﾘﾋﾟｰﾄ|;残り表示|;ﾀｲﾄﾙ表示|;ﾘｾｯﾄ|;-;演奏設定|;ﾎﾞﾘｭｰﾑ|;"
+    ::testing::Values(
+        MenuRow{"ﾌｧｲﾙ(&F)", "新規作成(&N)|Ctrl+N;開く(&O)|Ctrl+O;-;上書き保存(&S)|Ctrl+S;"
+                            "名前付き保存(&A)|Ctrl+A;-;ﾃﾞｰﾀ編集(&E)|Ctrl+E;-;ﾌｧｲﾙ名|;-;"
+                            "終了(&X)|Ctrl+X"},
+        MenuRow{"ﾃﾞﾊﾞｲｽ(D)", "Mapper|;Capture 0|;Capture 1|;-;SoundFont...|;システムの SoundFont|"},
+        MenuRow{"ｵﾌﾟｼｮﾝ(&O)", "ﾗﾝﾀﾞﾑ|;ｵｰﾄﾘﾋﾟｰﾄ|;残り表示|;ﾀｲﾄﾙ表示|;ﾘｾｯﾄ|;-;演奏設定|;ﾎﾞﾘｭｰﾑ|;"
                               "曲の途中から再開|;ループを守る|;音量をそろえる|;"
                               "タスクトレイに表示|;曲ごとにデスクトップ通知|"},
-                      MenuRow{"ﾍﾙﾌﾟ", "目次|;-;バージョン|"}));
+        MenuRow{"ﾍﾙﾌﾟ", "目次|;-;バージョン|"}));
 
 // ---- the time display --------------------------------------------------------------------
 

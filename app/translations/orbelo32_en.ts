@@ -383,6 +383,14 @@ Fix the list with the places where the files were found?</translation>
         <source>%1 には演奏できる MIDI ファイルがありません。</source>
         <translation>%1 holds no MIDI file that can be played.</translation>
     </message>
+    <message>
+        <source>%1 は SoundFont ではありません。今の SoundFont のままにします。</source>
+        <translation>%1 is not a SoundFont. The current SoundFont stays.</translation>
+    </message>
+    <message>
+        <source>SoundFont</source>
+        <translation>SoundFont</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::LyricsWindow</name>
@@ -556,6 +564,14 @@ Fix the list with the places where the files were found?</translation>
     <message>
         <source>曲ごとにデスクトップ通知</source>
         <translation>Notify each piece</translation>
+    </message>
+    <message>
+        <source>SoundFont...</source>
+        <translation>SoundFont...</translation>
+    </message>
+    <message>
+        <source>システムの SoundFont</source>
+        <translation>System SoundFonts</translation>
     </message>
 </context>
 <context>

@@ -4,11 +4,13 @@
 #include "toolkit/DroppedFiles.h"
 #include "toolkit/ElidedLabel.h"
 #include "toolkit/MenuArray.h"
+#include "toolkit/Toolkit.h"
 #include "toolkit/TransportBar.h"
 #include "toolkit/Twips.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -215,6 +217,14 @@ void OBMain::buildMenus() {
             a->setChecked(!a->isChecked());
         MidiDevice_Click(k);
     });
+    Device->addSeparator()->setObjectName(QStringLiteral("sepSoundFont"));
+    ChooseSoundFont = item(Device, "ChooseSoundFont", QT_TR_NOOP("SoundFont..."), nullptr,
+                           &OBMain::ChooseSoundFont_Click);
+    SystemSoundFonts = Device->addMenu(tr("システムの SoundFont"));
+    SystemSoundFonts->setObjectName(QStringLiteral("SystemSoundFonts"));
+    // The system's SoundFonts as they are when the menu opens.
+    connect(SystemSoundFonts, &QMenu::aboutToShow, this, &OBMain::showSystemSoundFonts);
+    showSystemSoundFonts();
 
     Option = bar->addMenu(tr("ｵﾌﾟｼｮﾝ(&O)"));
     Option->setObjectName(QStringLiteral("Option"));
@@ -471,6 +481,30 @@ void OBMain::TransposeDown_Click() {
 
 void OBMain::TransposeReset_Click() {
     jukebox_.setTranspose(0);
+}
+
+void OBMain::ChooseSoundFont_Click() {
+    FileDialogRequest request;
+    request.filter = QStringLiteral("SoundFont|*.sf2;*.sf3");
+    request.folder = jukebox_.soundFont().isEmpty()
+                         ? QStringLiteral("/usr/share/sounds/sf2")
+                         : QFileInfo(jukebox_.soundFont()).absolutePath();
+    const FileDialogResult chosen = jukebox_.ui().ShowFileDialog(this, request);
+    if (chosen.outcome == FileDialogResult::Chosen && !chosen.fullPath.isEmpty())
+        jukebox_.setSoundFont(chosen.fullPath);
+}
+
+void OBMain::showSystemSoundFonts() {
+    SystemSoundFonts->clear();
+    const QStringList fonts = Jukebox::SystemSoundFonts();
+    for (const QString& path : fonts) {
+        QAction* a = SystemSoundFonts->addAction(QFileInfo(path).completeBaseName());
+        a->setToolTip(path);
+        a->setCheckable(true);
+        a->setChecked(path == jukebox_.soundFont());
+        connect(a, &QAction::triggered, this, [this, path] { jukebox_.setSoundFont(path); });
+    }
+    SystemSoundFonts->setEnabled(!fonts.isEmpty());
 }
 
 void OBMain::KeepLoops_Click() {

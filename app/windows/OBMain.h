@@ -53,6 +53,8 @@ public:
     QAction* FileEdit = nullptr;
     QAction* ProgEnd = nullptr;
     QMenu* Device = nullptr;
+    QAction* ChooseSoundFont = nullptr; // SoundFont...
+    QMenu* SystemSoundFonts = nullptr;  // the system's SoundFonts
     QMenu* Option = nullptr;
     QAction* RANDAM = nullptr;
     QAction* REPEAT = nullptr;
@@ -112,6 +114,7 @@ public:
     void Volume_Click();
     void ResumeInside_Click();
     void KeepLoops_Click();
+    void ChooseSoundFont_Click();
     void MatchLoudness_Click();
     void TrayIconItem_Click();
     void NotifyItem_Click();
@@ -145,6 +148,7 @@ private:
     void buildMenus();
     void showRecentFiles();
     void showDevices();
+    void showSystemSoundFonts();
     void showTitle();
 
     Jukebox& jukebox_;

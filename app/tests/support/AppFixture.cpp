@@ -54,6 +54,7 @@ void AppFixture::start(const QString& commandLine) {
     env.cacheFolder = path(QStringLiteral("cache"));
     env.setSynthGain = [this](double gain) { synthGains_.push_back(gain); };
     env.setPortVolume = [this](double factor) { portVolumes_.push_back(factor); };
+    env.setSoundFont = [this](const QString& path) { soundFonts_.push_back(path); };
     env.helpFolder = QStringLiteral(ORBELO_HELP_DIR);
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);

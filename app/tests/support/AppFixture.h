@@ -73,6 +73,8 @@ protected:
     int ends_ = 0;
     // Every sequencer command the program sent.
     QStringList commands_;
+    // The SoundFonts the program gave the synthesizer.
+    QStringList soundFonts_;
     // Every gain the program gave the synthesizer, every volume factor it gave the ports.
     std::vector<double> synthGains_;
     std::vector<double> portVolumes_;

@@ -433,6 +433,14 @@ void SystemDevices::setSynthOptions(const SynthOptions& options) {
     synth_.reset();
 }
 
+void SystemDevices::setSoundFont(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    synthOptions_.soundFont = path;
+    synth_.reset();
+    if (!devices_.empty() && devices_[0].kind == Kind::Synth)
+        devices_[0].name = synthName(synthOptions_);
+}
+
 void SystemDevices::setSynthGain(double gain) {
     std::lock_guard lock(mutex_);
     synthOptions_.gain = std::clamp(gain, 0.0, kMaxGain);

@@ -71,6 +71,9 @@ public:
     // Takes effect on the next open of device 0: the loaded synthesizer is let go (its
     // sinks keep it until they close).
     void setSynthOptions(const SynthOptions& options);
+    // Another SoundFont for the synthesizer, the other options kept; device 0's name follows.
+    // Takes effect on the next open of device 0.
+    void setSoundFont(const std::string& path);
     // The built-in synthesizer's gain (0 to kMaxGain) at once, on the loaded synthesizer
     // too (its stream stays open), and for every later open.
     void setSynthGain(double gain);
