@@ -38,7 +38,8 @@ namespace {
 template <typename Take>
 RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
                            std::shared_ptr<const seq::Song> song, double speed,
-                           const std::atomic<bool>* stop, Take take, float* peak = nullptr) {
+                           const std::atomic<bool>* stop, Take take, float* peak = nullptr,
+                           const Shaping& shaping = {}) {
     OfflineSynth& out = *synth;
     RenderResult result;
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
@@ -51,6 +52,8 @@ RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
     player.setOutput(std::move(synth));
     player.load(song);
     player.setSpeed(speed);
+    player.setTranspose(shaping.transpose);
+    player.setChannels(shaping.muted, shaping.soloed);
     const int played = player.play([&](int code) { ended = code != 0; });
     if (played != seq::kOk) {
         result.error = played;
@@ -96,7 +99,8 @@ RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
 } // namespace
 
 RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
-                        const SynthOptions& options, double speed, const std::atomic<bool>* stop) {
+                        const SynthOptions& options, double speed, const std::atomic<bool>* stop,
+                        const Shaping& shaping) {
     RenderResult result;
     if (!song || !(speed > 0)) {
         result.error = seq::kErrDeviceNotReady;
@@ -126,8 +130,9 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
         result.message = "cannot write " + wavPath + ": " + std::strerror(err);
         return result;
     }
-    result = renderThrough(std::move(synth), std::move(song), speed, stop,
-                           [&](const std::vector<std::int16_t>& b) { return wav->write(b); });
+    result = renderThrough(
+        std::move(synth), std::move(song), speed, stop,
+        [&](const std::vector<std::int16_t>& b) { return wav->write(b); }, nullptr, shaping);
     if (result.error != 0) {
         // Dropped without a commit, the writer removes its temporary file.
         return result;

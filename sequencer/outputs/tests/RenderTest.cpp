@@ -2,6 +2,7 @@
 #include "FortissimoSong.h"
 #include "TestAudio.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/smf/Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,68 @@ TEST(Render, ASongBecomesAWavAtLeastAsLongAsTheSong) {
         EXPECT_GT(peak(audio, at, at + 22050), 1000) << "quiet at frame " << at;
     }
     EXPECT_LT(peak(audio, frames - 2048, frames), 2);
+}
+
+// Two flutes (program 73, near a sine) holding A4 on channel 1 and E5 on channel 2 for two
+// seconds.
+std::vector<std::uint8_t> twoFlutes() {
+    orbelo::smf::TrackWriter t;
+    t.event(0, {0xC0, 73});
+    t.event(0, {0xC1, 73});
+    t.event(0, {0x90, 69, 100});
+    t.event(0, {0x91, 76, 100});
+    t.event(384, {0x80, 69, 0});
+    t.event(384, {0x81, 76, 0});
+    return orbelo::smf::file(0, 96, {t.body(400)});
+}
+
+// The power at `hz` of the left channel's frames [from, to) (Goertzel, Hann window so that a
+// neighbouring tone does not leak into it).
+double powerAt(const std::vector<std::int16_t>& stereo, double hz, std::size_t from,
+               std::size_t to) {
+    const double k = 2 * std::cos(2 * M_PI * hz / 44100);
+    const double n = static_cast<double>(to - from);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = from; i < to && 2 * i < stereo.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i - from) / n);
+        const double s0 = w * stereo[2 * i] / 32768.0 + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+std::vector<std::int16_t> renderShaped(const std::vector<std::uint8_t>& bytes, Shaping shaping,
+                                       const fs::path& wav) {
+    const auto result = renderSong(songOf(bytes), wav.string(), {}, 1.0, nullptr, shaping);
+    EXPECT_EQ(result.error, 0) << result.message;
+    return readWav(wav.string());
+}
+
+// Heard in the render: a muted channel's tone is gone, a transposed one moves two semitones.
+TEST(Render, MutesAndTransposeShapeWhatIsHeard) {
+    TempDir dir;
+    const auto bytes = twoFlutes();
+    const std::size_t from = 22050, to = 22050 + 16384; // inside the held notes
+    const double a4 = 440.0, e5 = 659.26, b4 = 493.88, fs5 = 739.99;
+
+    const auto plain = renderShaped(bytes, {}, dir.path / "plain.wav");
+    const double plainA = powerAt(plain, a4, from, to);
+    const double plainE = powerAt(plain, e5, from, to);
+    ASSERT_GT(plainA, 1.0);
+    ASSERT_GT(plainE, 1.0);
+
+    const auto muted = renderShaped(bytes, {0, 0b10, 0}, dir.path / "muted.wav");
+    EXPECT_GT(powerAt(muted, a4, from, to), plainA / 4);
+    EXPECT_LT(powerAt(muted, e5, from, to), plainE / 1000) << "channel 2's tone still heard";
+
+    const auto soloed = renderShaped(bytes, {0, 0, 0b10}, dir.path / "solo.wav");
+    EXPECT_LT(powerAt(soloed, a4, from, to), plainA / 1000);
+
+    const auto up = renderShaped(bytes, {2, 0, 0}, dir.path / "up.wav");
+    EXPECT_LT(powerAt(up, a4, from, to), plainA / 100);
+    EXPECT_GT(powerAt(up, b4, from, to), plainA / 4);
+    EXPECT_GT(powerAt(up, fs5, from, to), plainE / 4);
 }
 
 TEST(Render, TwiceTheSpeedIsHalfAsLong) {

@@ -1,6 +1,7 @@
 // orbelo-play: plays a Standard MIDI File, prints its facts or the messages it would send.
 //
 //   orbelo-play FILE.mid [--speed F]          plays to the default output ("Mapper")
+//   --transpose N, --mute CH,..., --solo CH,... shape what plays (also with --render)
 //   --seek MS                                 playing or --capture: start MS milliseconds
 //                                             into the piece (its own timeline)
 //   orbelo-play FILE.mid --port N             plays to output device N
@@ -48,6 +49,7 @@ const char* const kUsage =
     "usage: orbelo-play FILE.mid [--info | --events | --lyrics | --capture OUT.tsv |\n"
     "           --render OUT.wav [--max-length T] | --port N]\n"
     "           [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
+    "           [--transpose N] [--mute CH,...] [--solo CH,...]\n"
     "       orbelo-play --devices\n"
     "       --verbose with either: also the audio libraries' own messages\n";
 
@@ -66,6 +68,8 @@ const char* const kHelp =
     "                     seconds, or a number with s, m or h (90m, 1.5h); default 2h\n"
     "  --port N           play to output device N\n"
     "  --speed F          F times the written tempo (above 0, at most 1000)\n"
+    "  --transpose N      every note N semitones up or down (-12 to 12), drums as written\n"
+    "  --mute CH,...      channels (1-16) not heard; --solo CH,...: only these heard\n"
     "  --seek MS          start playing or capturing MS milliseconds into the piece\n"
     "  --soundfont PATH   the SoundFont (default: $ORBELO_SOUNDFONT, then TimGM6mb)\n"
     "  --gain G           synthesizer gain, 0 to 10 (default: $ORBELO_GAIN, then 0.5); peaks\n"
@@ -135,15 +139,34 @@ void catchStopSignals() {
 }
 
 // Plays the song on the real clock until it ends.
+// Channels "1,3,10" (1-16) as a bit mask; false for anything else.
+bool readChannels(const std::string& text, std::uint16_t& mask) {
+    mask = 0;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string one = text.substr(at, comma - at);
+        char* end = nullptr;
+        const long ch = std::strtol(one.c_str(), &end, 10);
+        if (one.empty() || *end != '\0' || ch < 1 || ch > 16)
+            return false;
+        mask = static_cast<std::uint16_t>(mask | (1u << (ch - 1)));
+        at = comma + 1;
+    }
+    return mask != 0;
+}
+
 void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
                std::unique_ptr<MidiSink> sink, double speed, SongMicros from, Player*& playerOut,
-               std::unique_ptr<Player>& holder) {
+               std::unique_ptr<Player>& holder, const orbelo::out::Shaping& shaping) {
     holder = std::make_unique<Player>(clock, PlayerOptions{true, 10});
     Player& player = *holder;
     playerOut = &player;
     player.setOutput(std::move(sink));
     player.load(std::move(song));
     player.setSpeed(speed);
+    player.setTranspose(shaping.transpose);
+    player.setChannels(shaping.muted, shaping.soloed);
     if (from > 0)
         player.seekTo(from);
     player.playToNotice();
@@ -160,6 +183,7 @@ int main(int argc, char** argv) {
     double maxRenderSeconds = kDefaultMaxRenderSeconds;
     bool maxLengthGiven = false;
     orbelo::out::DeviceOptions deviceOptions;
+    orbelo::out::Shaping shaping;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--info") {
@@ -209,6 +233,18 @@ int main(int argc, char** argv) {
             if (end == argv[i] || *end != '\0' || n < 0 || n > 32767)
                 return usage("--port takes a device number from 0");
             port = static_cast<int>(n);
+        } else if (a == "--transpose") {
+            if (++i >= argc)
+                return usage("--transpose needs a number of semitones");
+            char* end = nullptr;
+            const long n = std::strtol(argv[i], &end, 10);
+            if (end == argv[i] || *end != '\0' || n < -12 || n > 12)
+                return usage("--transpose takes semitones from -12 to 12");
+            shaping.transpose = static_cast<int>(n);
+        } else if (a == "--mute" || a == "--solo") {
+            if (++i >= argc ||
+                !readChannels(argv[i], a == "--mute" ? shaping.muted : shaping.soloed))
+                return usage("--mute and --solo take channels 1 to 16, as 1,3,10");
         } else if (a == "--speed") {
             if (++i >= argc)
                 return usage("--speed needs a factor");
@@ -322,8 +358,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         catchStopSignals();
-        const auto result =
-            orbelo::out::renderSong(song, renderPath, deviceOptions.synth, speed, &stopRender);
+        const auto result = orbelo::out::renderSong(song, renderPath, deviceOptions.synth, speed,
+                                                    &stopRender, shaping);
         if (stopSignal != 0) {
             const int sig = stopSignal;
             ::signal(sig, SIG_DFL);
@@ -354,7 +390,7 @@ int main(int argc, char** argv) {
         auto capture = std::make_unique<CaptureSink>(clock, count + 4096, totalBytes + 65536);
         CaptureSink* cap = capture.get();
         const Nanos start = clock.now();
-        playToEnd(clock, song, std::move(capture), speed, startTime, raw, player);
+        playToEnd(clock, song, std::move(capture), speed, startTime, raw, player, shaping);
         std::string text;
         for (const CapturedMessage& m : cap->messages()) {
             text += std::to_string((m.due - start) / 1000);
@@ -391,6 +427,6 @@ int main(int argc, char** argv) {
                   << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
         return 1;
     }
-    playToEnd(clock, song, std::move(sink), speed, startTime, raw, player);
+    playToEnd(clock, song, std::move(sink), speed, startTime, raw, player, shaping);
     return 0;
 }

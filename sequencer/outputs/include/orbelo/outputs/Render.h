@@ -32,13 +32,21 @@ double renderedSeconds(const seq::Song& song, double speed);
 // "H:MM:SS" (rounded up to the second), for messages about lengths.
 std::string durationText(double seconds);
 
+// What the player changes in what it plays (see seq::Player): semitones of transpose, the
+// muted and the soloed channels (bit 0: channel 1).
+struct Shaping {
+    int transpose = 0;
+    std::uint16_t muted = 0;
+    std::uint16_t soloed = 0;
+};
+
 // 44.1 kHz 16-bit stereo, the song and its release tail. The file is replaced only when the
 // whole render succeeded. A song longer than kMaxRenderSeconds at `speed` is refused before
 // anything is opened. `stop` (may be null), once set from a signal handler or another
 // thread, ends the render within a step: nothing is written and the temporary file goes.
 RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string& wavPath,
                         const SynthOptions& options, double speed = 1.0,
-                        const std::atomic<bool>* stop = nullptr);
+                        const std::atomic<bool>* stop = nullptr, const Shaping& shaping = {});
 
 struct LoudnessResult {
     int error = 0;       // 0, or an error number (Errors.h)
