@@ -73,6 +73,7 @@ MprisPlayer::MprisPlayer(Jukebox& jukebox, RequestQueue& requests, QObject* pare
         connect(&jukebox_, changed, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::tempoSliderChanged, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::volumeChanged, this, &MprisPlayer::scheduleAnnounce);
+    connect(&jukebox_, &Jukebox::textsChanged, this, &MprisPlayer::scheduleAnnounce);
     connect(&jukebox_, &Jukebox::seeked, this, [this](qint64 ms) { emit seeked(ms * 1000); });
     announced_ = playerProperties();
 }
@@ -298,8 +299,25 @@ QVariantMap MprisPlayer::metadata() const {
 
     QVariantMap m;
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId(index))));
-    m.insert(QStringLiteral("xesam:title"),
-             entryTitle.isEmpty() ? QFileInfo(path).fileName() : entryTitle);
+    // The entry's own title, else the file's (its first track's name), else the file name.
+    const bool loaded = index == jukebox_.PlayIndex;
+    const QString fileTitle = loaded ? jukebox_.fileTitle() : QString();
+    m.insert(QStringLiteral("xesam:title"), !entryTitle.isEmpty()  ? entryTitle
+                                            : !fileTitle.isEmpty() ? fileTitle
+                                                                   : QFileInfo(path).fileName());
+    // The file's copyright notice as its artist, its text events as comments.
+    if (loaded) {
+        const seq::SongTexts& texts = jukebox_.songTexts();
+        if (!texts.copyright.empty())
+            m.insert(QStringLiteral("xesam:artist"),
+                     QStringList{QString::fromStdString(texts.copyright)});
+        QStringList comments;
+        for (const std::string& t : texts.texts)
+            if (!t.empty())
+                comments.append(QString::fromStdString(t));
+        if (!comments.isEmpty())
+            m.insert(QStringLiteral("xesam:comment"), comments);
+    }
     if (!path.isEmpty())
         m.insert(QStringLiteral("xesam:url"),
                  QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));

@@ -4,6 +4,8 @@
 #include "AppFixture.h"
 #include "TestToolkit.h"
 
+#include "desktop/DesktopIntegration.h"
+#include "desktop/Mpris.h"
 #include "jukebox/Jukebox.h"
 #include "windows/MusicWindows.h"
 #include "windows/OBMain.h"
@@ -183,6 +185,30 @@ TEST_F(Music, LoopsAreKeptInAListOnlyWhenAsked) {
     advance(2600);
     EXPECT_EQ(jukebox().PlayIndex, 0);
     EXPECT_NEAR(double(jukebox().position()), 1100.0, 60.0);
+}
+
+// The desktop's player widgets get the file's own title, its copyright as the artist and its
+// text events as comments.
+TEST_F(Music, MetadataCarriesTheFilesOwnTexts) {
+    smf::TrackWriter t;
+    t.meta(0, 0x03, std::string("Gymnopedie No. 1"));
+    t.meta(0, 0x02, std::string("Erik Satie"));
+    t.meta(0, 0x01, std::string("Lent et douloureux"));
+    t.event(0, {0x90, 60, 100});
+    t.event(96, {0x80, 60, 0});
+    const smf::Bytes bytes = smf::file(0, 96, {t.body(96)});
+    const QString song =
+        writeFile(QStringLiteral("g.mid"),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    start(writeList(QStringLiteral("list.obx"), {{song}}));
+    DesktopIntegration desktop(jukebox(), false);
+    const QVariantMap m = desktop.player().metadata();
+    EXPECT_EQ(m.value(QStringLiteral("xesam:title")).toString(),
+              QStringLiteral("Gymnopedie No. 1"));
+    EXPECT_EQ(m.value(QStringLiteral("xesam:artist")).toStringList(),
+              QStringList{QStringLiteral("Erik Satie")});
+    EXPECT_EQ(m.value(QStringLiteral("xesam:comment")).toStringList(),
+              QStringList{QStringLiteral("Lent et douloureux")});
 }
 
 // Device → SoundFont...: a SoundFont is taken at once (kept in the settings, the piece playing
