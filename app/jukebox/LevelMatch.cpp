@@ -27,12 +27,7 @@
 
 namespace orbelo::app {
 
-namespace {
-
-// A kept measurement is two numbers on one line; anything longer is no measurement.
-constexpr std::size_t kMaxKeptBytes = 256;
-
-out::SynthReset resetOf(const QString& name) {
+out::SynthReset SynthResetOf(const QString& name) {
     if (name == u"gs")
         return out::SynthReset::GS;
     if (name == u"xg")
@@ -41,6 +36,11 @@ out::SynthReset resetOf(const QString& name) {
         return out::SynthReset::None;
     return out::SynthReset::GM;
 }
+
+namespace {
+
+// A kept measurement is two numbers on one line; anything longer is no measurement.
+constexpr std::size_t kMaxKeptBytes = 256;
 
 // The measuring thread gives way to everything else: the batch scheduling class (never
 // preempts another thread on waking) at the lowest nice value, a 70th of a normal thread's
@@ -167,7 +167,7 @@ void LevelMatch::work() {
     lowestPriority();
     out::SynthOptions options;
     options.soundFont = soundFont_.toStdString();
-    options.reset = resetOf(resetMode_);
+    options.reset = SynthResetOf(resetMode_);
     options.gain = kMeasureGain;
     while (true) {
         QString path;

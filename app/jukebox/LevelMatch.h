@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include "orbelo/outputs/Synth.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +25,9 @@ struct LoudnessResult;
 }
 
 namespace orbelo::app {
+
+// orbelo32.conf's reset= (gm, gs, xg, none) as the synthesizer takes it; GM for anything else.
+out::SynthReset SynthResetOf(const QString& name);
 
 struct PieceLevel {
     double lufs = 0; // integrated loudness at kMeasureGain; -infinity: silent

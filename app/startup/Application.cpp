@@ -4,6 +4,7 @@
 #include "desktop/HandOver.h"
 #include "desktop/MidiArguments.h"
 #include "i18n/Language.h"
+#include "jukebox/LevelMatch.h"
 #include "jukebox/Settings.h"
 #include "startup/CommandLine.h"
 #include "startup/Program.h"
@@ -28,16 +29,6 @@
 namespace orbelo::app {
 
 namespace {
-
-out::SynthReset resetFromName(const QString& name) {
-    if (name == u"gs")
-        return out::SynthReset::GS;
-    if (name == u"xg")
-        return out::SynthReset::XG;
-    if (name == u"none")
-        return out::SynthReset::None;
-    return out::SynthReset::GM;
-}
 
 // The exit status of a bad command line and of a program that could not start, as the
 // manual page gives it.
@@ -161,7 +152,7 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
 
     out::DeviceOptions deviceOptions;
     deviceOptions.synth.soundFont = ps.soundFont.toStdString();
-    deviceOptions.synth.reset = resetFromName(ps.resetMode);
+    deviceOptions.synth.reset = SynthResetOf(ps.resetMode);
     deviceOptions.mapperPort = ps.mapperPort.toStdString();
     std::unique_ptr<out::SystemDevices> devices = out::SystemDevices::create(deviceOptions);
     seq::MonotonicClock clock;
