@@ -154,6 +154,9 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     deviceOptions.synth.soundFont = ps.soundFont.toStdString();
     deviceOptions.synth.reset = SynthResetOf(ps.resetMode);
     deviceOptions.mapperPort = ps.mapperPort.toStdString();
+    // The window comes first: the synthesizer readies itself while it is shown, and the first
+    // Play waits for what is left of that.
+    deviceOptions.openSynthInBackground = true;
     std::unique_ptr<out::SystemDevices> devices = out::SystemDevices::create(deviceOptions);
     seq::MonotonicClock clock;
     DesktopToolkit toolkit;

@@ -702,6 +702,16 @@ void Player::setOutput(std::unique_ptr<MidiSink> sink) {
 
 int Player::play(NoticeFn notice) {
     stopThread();
+    MidiSink* output = nullptr;
+    {
+        std::lock_guard lock(m_);
+        output = sink_.get();
+    }
+    // An output that is still opening is waited for here, outside the lock.
+    if (output) {
+        if (const int r = output->prepare(); r != kOk)
+            return r;
+    }
     Notices notices;
     int result = kOk;
     {

@@ -415,6 +415,43 @@ TEST(Player, OutputChangeMovesPlaybackToTheNewSink) {
     EXPECT_TRUE(rig.notices.empty());
 }
 
+// An output still opening is waited for at play; one that could not open makes the play
+// fail with its error, nothing sent and no notice.
+TEST(Player, PlayReadiesTheOutputFirstAndFailsWithItsError) {
+    class Opening final : public MidiSink {
+    public:
+        Opening(CaptureSink& to, int result) : to_(to), result_(result) {}
+        void send(std::span<const std::uint8_t> bytes, Nanos due) override { to_.send(bytes, due); }
+        int prepare() override {
+            ++prepared;
+            return result_;
+        }
+        int prepared = 0;
+
+    private:
+        CaptureSink& to_;
+        int result_;
+    };
+    for (const int result : {kOk, kErrCannotLoadDriver}) {
+        Rig rig;
+        auto sink = std::make_unique<Opening>(*rig.capture, result);
+        Opening* opening = sink.get();
+        rig.player.setOutput(std::move(sink));
+        const std::size_t before = rig.capture->size();
+        EXPECT_EQ(rig.player.play(rig.recorder()), result);
+        EXPECT_EQ(opening->prepared, 1);
+        rig.runTo(rig.clock.now() + 600 * kMs);
+        if (result == kOk) {
+            EXPECT_EQ(rig.player.mode(), PlayerMode::Playing);
+            EXPECT_GT(rig.capture->size(), before);
+        } else {
+            EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);
+            EXPECT_EQ(rig.capture->size(), before);
+        }
+        EXPECT_TRUE(rig.notices.empty());
+    }
+}
+
 // A pause silences the output; a change of output right after must not take that silence
 // back before the output has sent it (a queued output would drop it, and notes would hang).
 TEST(Player, OutputChangeAfterAPauseKeepsThePausesSilence) {

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -62,6 +63,79 @@ std::string synthName(const SynthOptions& options) {
         base::cutUtf8("Synth: " + std::filesystem::path(path).stem().string(), kMaxProductName));
 }
 
+} // namespace
+
+// The synthesizer of device 0, shared by the sinks handed out on it. It may still be opening
+// on a thread of its own; until it sounds its sinks drop what they are sent (nothing plays
+// before prepare() has waited for it) and a gain set meanwhile is applied once it is there.
+class SynthShare {
+public:
+    explicit SynthShare(std::unique_ptr<SynthSink> opened) : sink_(std::move(opened)) {
+        ready_.store(true, std::memory_order_release);
+        done_ = true;
+    }
+    explicit SynthShare(const SynthOptions& options) {
+        loader_ = std::thread([this, options] {
+            SynthError why;
+            auto sink = SynthSink::open(options, why);
+            std::lock_guard lock(m_);
+            why_ = why;
+            if (sink && pendingGain_) {
+                sink->setGain(*pendingGain_);
+            }
+            sink_ = std::move(sink);
+            ready_.store(sink_ != nullptr, std::memory_order_release);
+            done_ = true;
+        });
+    }
+    ~SynthShare() { wait(); }
+    SynthShare(const SynthShare&) = delete;
+    SynthShare& operator=(const SynthShare&) = delete;
+
+    // The synthesizer once it sounds; null while it opens or when opening failed.
+    SynthSink* sink() const {
+        return ready_.load(std::memory_order_acquire) ? sink_.get() : nullptr;
+    }
+    // Waits until the opening is over: 0, or the error that stopped it.
+    int wait() {
+        {
+            std::lock_guard join(joinMutex_);
+            if (loader_.joinable()) {
+                loader_.join();
+            }
+        }
+        std::lock_guard lock(m_);
+        return sink_ ? seq::kOk : why_.code;
+    }
+    // Opening failed, or the stream failed since: the next open of the device starts anew.
+    bool broken() {
+        std::lock_guard lock(m_);
+        return done_ && (!sink_ || sink_->failure() != 0);
+    }
+    void setGain(double gain) {
+        std::lock_guard lock(m_);
+        if (sink_) {
+            sink_->setGain(gain);
+        } else {
+            pendingGain_ = gain;
+        }
+    }
+
+    std::atomic<int> handles{0};
+
+private:
+    std::mutex m_;
+    std::mutex joinMutex_;
+    std::unique_ptr<SynthSink> sink_;
+    std::atomic<bool> ready_{false};
+    bool done_ = false;
+    SynthError why_;
+    std::optional<double> pendingGain_;
+    std::thread loader_;
+};
+
+namespace {
+
 // Hands out the shared synthesizer. The last handle to close silences what its piece left
 // sounding; while another handle is open, that one's player owns the queue and does it.
 class SharedSynth final : public seq::MidiSink {
@@ -73,23 +147,43 @@ public:
         if (share_->handles.fetch_sub(1) != 1) {
             return;
         }
-        SynthSink& synth = *share_->sink;
+        SynthSink* synth = share_->sink();
+        if (!synth) {
+            return; // never sounded
+        }
         const Nanos now = base::monotonicNs();
         for (std::uint8_t ch = 0; ch < 16; ++ch) {
             const auto cc = static_cast<std::uint8_t>(0xB0 | ch);
             const std::uint8_t pedal[] = {cc, 64, 0};
             const std::uint8_t notes[] = {cc, 123, 0};
-            synth.send(pedal, now);
-            synth.send(notes, now);
+            synth->send(pedal, now);
+            synth->send(notes, now);
         }
     }
-    Nanos lookahead() const override { return share_->sink->lookahead(); }
-    void send(std::span<const std::uint8_t> bytes, Nanos due) override {
-        share_->sink->send(bytes, due);
+    Nanos lookahead() const override {
+        const SynthSink* synth = share_->sink();
+        return synth ? synth->lookahead() : 0;
     }
-    void discardPending() override { share_->sink->discardPending(); }
-    void songChanged() override { share_->sink->songChanged(); }
-    int failure() const override { return share_->sink->failure(); }
+    void send(std::span<const std::uint8_t> bytes, Nanos due) override {
+        if (SynthSink* synth = share_->sink()) {
+            synth->send(bytes, due);
+        }
+    }
+    void discardPending() override {
+        if (SynthSink* synth = share_->sink()) {
+            synth->discardPending();
+        }
+    }
+    void songChanged() override {
+        if (SynthSink* synth = share_->sink()) {
+            synth->songChanged();
+        }
+    }
+    int prepare() override { return share_->wait(); }
+    int failure() const override {
+        const SynthSink* synth = share_->sink();
+        return synth ? synth->failure() : 0;
+    }
 
 private:
     std::shared_ptr<SynthShare> share_;
@@ -445,7 +539,7 @@ void SystemDevices::setSynthGain(double gain) {
     std::lock_guard lock(mutex_);
     synthOptions_.gain = std::clamp(gain, 0.0, kMaxGain);
     if (synth_) {
-        synth_->sink->setGain(*synthOptions_.gain);
+        synth_->setGain(*synthOptions_.gain);
     }
 }
 
@@ -469,9 +563,13 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
     }
     switch (d.kind) {
     case Kind::Synth: {
-        // A synthesizer whose server went away is opened afresh.
-        if (!synth_ || synth_->sink->failure()) {
+        // A synthesizer that could not open, or whose server went away, is opened afresh.
+        if (synth_ && synth_->broken()) {
             synth_.reset();
+        }
+        if (!synth_ && options_.openSynthInBackground) {
+            synth_ = std::make_shared<SynthShare>(synthOptions_);
+        } else if (!synth_) {
             SynthError why;
             auto synth = SynthSink::open(synthOptions_, why);
             if (!synth) {
@@ -479,8 +577,7 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
                 lastMessage_ = why.message;
                 return nullptr;
             }
-            synth_ = std::make_shared<SynthShare>();
-            synth_->sink = std::move(synth);
+            synth_ = std::make_shared<SynthShare>(std::move(synth));
         }
         error = seq::kOk;
         return std::make_unique<SharedSynth>(synth_);

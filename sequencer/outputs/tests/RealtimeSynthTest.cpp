@@ -283,3 +283,36 @@ TEST(RealtimeSynth, NoServerIsCannotOpenAndNoHang) {
     EXPECT_EQ(e.code, orbelo::seq::kErrCannotOpenDevice);
     EXPECT_NE(e.message.find("pulseaudio"), std::string::npos) << e.message;
 }
+
+// Device 0 opened in the background hands out its sink at once; the player's first play
+// waits for it. A synthesizer that cannot open says so at that play, and the next open of
+// the device tries again (with the SoundFont mended, it sounds).
+TEST(RealtimeSynth, DeviceZeroOpenedInTheBackgroundIsReadyAtThePlayersFirstPlay) {
+    DeviceOptions o;
+    o.alsaPorts = false;
+    o.jackPorts = false;
+    o.synth.drivers = {"pulseaudio"};
+    o.synth.soundFont = "/nonexistent/orbelo/none.sf2";
+    o.openSynthInBackground = true;
+    auto list = SystemDevices::create(o);
+    int error = -1;
+    auto broken = list->open(0, error);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(error, 0);
+    msg(*broken, monotonicNs(), {0x90, 60, 100}); // dropped: nothing sounds yet
+    EXPECT_EQ(broken->failure(), 0);
+    EXPECT_EQ(broken->prepare(), orbelo::seq::kErrCannotLoadDriver);
+    broken.reset();
+
+    ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
+    list->setSoundFont({});
+    auto synth = list->open(0, error);
+    ASSERT_TRUE(synth);
+    EXPECT_EQ(synth->prepare(), 0);
+    EXPECT_GT(synth->lookahead(), 0);
+    EXPECT_EQ(synth->failure(), 0);
+    // Ready now: a second sink shares it and has nothing left to wait for.
+    auto second = list->open(0, error);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->prepare(), 0);
+}

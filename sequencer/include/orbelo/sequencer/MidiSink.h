@@ -31,6 +31,10 @@ public:
     // The engine then sends the silencing messages itself.
     virtual void discardPending() {}
 
+    // Readies the output before the engine starts sending: an output still opening beside the
+    // caller is waited for. 0, or the error number that kept it from opening.
+    virtual int prepare() { return 0; }
+
     // A new piece is about to start on this output: reset what must not leak between songs.
     virtual void songChanged() {}
 

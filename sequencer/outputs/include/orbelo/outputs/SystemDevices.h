@@ -20,11 +20,7 @@ namespace orbelo::out {
 // Longest product name, in bytes (the device record holds 32 with the terminating NUL).
 inline constexpr std::size_t kMaxProductName = 31;
 
-// The synthesizer of device 0 with the count of sinks handed out on it.
-struct SynthShare {
-    std::unique_ptr<SynthSink> sink;
-    std::atomic<int> handles{0};
-};
+class SynthShare;
 
 struct DeviceOptions {
     SynthOptions synth;
@@ -33,6 +29,10 @@ struct DeviceOptions {
     std::string mapperPort;
     bool alsaPorts = true;
     bool jackPorts = true;
+    // Device 0 opened on a thread of its own: open() hands out its sink at once, the SoundFont
+    // loads and the stream starts beside the caller, and the sink's prepare() (the player's
+    // first play) waits for them. Off: open() returns once the synthesizer sounds.
+    bool openSynthInBackground = false;
 };
 
 class SystemDevices final : public seq::DeviceList {
