@@ -15,6 +15,7 @@
 #include "jukebox/Settings.h"
 #include "jukebox/SharedState.h"
 
+#include "orbelo/outputs/SoundFontPresets.h"
 #include "orbelo/sequencer/CommandFront.h"
 #include "orbelo/sequencer/SongTexts.h"
 
@@ -104,6 +105,7 @@ LoopMarks FindLoopMarks(const seq::Song& song);
 struct ChannelView {
     int program = -1;    // the last program change of the piece up to where it stands; -1 none
     bool drums = false;  // channel 10
+    QString instrument;  // the SoundFont's name for it, when the piece plays on the synthesizer
     quint32 struck = 0;  // notes struck so far
     quint8 velocity = 0; // of the last one
     bool muted = false;
@@ -277,6 +279,8 @@ public:
     void setChannelMuted(int ch, bool on);
     void setChannelSoloed(int ch, bool on);
     ChannelView channel(int ch);
+    // The preset names of the SoundFont in use, read once for each SoundFont.
+    const out::PresetNames& presetNames();
     // A piece's marked loop is kept (played loop-count times, then faded out) when it is the
     // only piece repeating, or always with this switch (ループを守る).
     bool keepLoops() const { return env_.settings.keepLoops; }
@@ -518,8 +522,18 @@ private:
     quint16 soloed_ = 0;
     seq::SongTexts texts_;
     std::vector<seq::LyricLine> lyricLines_;
-    // Each channel's program changes in the loaded piece, by song time.
-    std::array<std::vector<std::pair<qint64, int>>, 16> programs_;
+    // Each channel's program changes in the loaded piece, by song time, with the bank chosen
+    // before each.
+    struct ProgramChange {
+        qint64 at;
+        int program;
+        int bank;
+    };
+    std::array<std::vector<ProgramChange>, 16> programs_;
+    // The preset names of the SoundFont read last (read when a channel is first shown).
+    QString presetsOf_;
+    bool presetsRead_ = false;
+    out::PresetNames presets_;
     // Moved files of this list: whether the user was asked, the answer, where the last one
     // was found.
     bool movesAsked_ = false;

@@ -7,6 +7,7 @@
 #include "toolkit/Toolkit.h"
 
 #include "orbelo/base/RegularFile.h"
+#include "orbelo/outputs/Synth.h"
 #include "orbelo/sequencer/Player.h"
 
 #include <QDir>
@@ -89,12 +90,16 @@ void Jukebox::shapeLoadedPiece() {
         if (const auto song = player->song()) {
             texts_ = seq::readTexts(*song);
             lyricLines_ = seq::lyricLines(texts_.lyrics);
+            std::array<int, 16> bank{};
             for (const seq::SongEvent& e : song->events) {
                 if (e.kind != seq::EventKind::Channel || e.size < 2)
                     continue;
                 const auto data = song->data(e);
-                if ((data[0] & 0xF0) == 0xC0)
-                    programs_[data[0] & 0x0F].emplace_back(e.time / 1000, data[1]);
+                const auto ch = static_cast<std::size_t>(data[0] & 0x0F);
+                if ((data[0] & 0xF0) == 0xB0 && e.size >= 3 && data[1] == 0)
+                    bank[ch] = data[2];
+                else if ((data[0] & 0xF0) == 0xC0)
+                    programs_[ch].push_back({e.time / 1000, data[1], bank[ch]});
             }
             loopLoadedPiece(*player, *song);
         }
@@ -169,6 +174,17 @@ void Jukebox::setChannelSwitch(quint16& mask, int ch, bool on) {
     emit shapingChanged();
 }
 
+const out::PresetNames& Jukebox::presetNames() {
+    const QString path =
+        soundFont().isEmpty() ? QString::fromStdString(out::defaultSoundFont()) : soundFont();
+    if (!presetsRead_ || path != presetsOf_) {
+        presets_ = out::readPresetNames(QFile::encodeName(path).toStdString());
+        presetsOf_ = path;
+        presetsRead_ = true;
+    }
+    return presets_;
+}
+
 ChannelView Jukebox::channel(int ch) {
     ChannelView v;
     if (ch < 0 || ch > 15)
@@ -177,11 +193,25 @@ ChannelView Jukebox::channel(int ch) {
     v.muted = channelMuted(ch);
     v.soloed = channelSoloed(ch);
     const auto& changes = programs_[static_cast<std::size_t>(ch)];
+    int bank = 0;
     if (!changes.empty()) {
         const qint64 at = transport_ == Transport::Nothing ? 0 : qint64(SongPosition);
         auto it = std::upper_bound(changes.begin(), changes.end(), at,
-                                   [](qint64 t, const auto& c) { return t < c.first; });
-        v.program = it == changes.begin() ? changes.front().second : std::prev(it)->second;
+                                   [](qint64 t, const ProgramChange& c) { return t < c.at; });
+        const ProgramChange& c = it == changes.begin() ? changes.front() : *std::prev(it);
+        v.program = c.program;
+        bank = c.bank;
+    }
+    // On the synthesizer the SoundFont names what sounds: its drum kits are bank 128, and a
+    // bank it lacks falls back to bank 0 as the synthesizer does.
+    if (portInUse_ == 0 && (v.program >= 0 || v.drums)) {
+        const out::PresetNames& names = presetNames();
+        const int program = std::max(0, v.program);
+        auto found = names.find({v.drums ? 128 : bank, program});
+        if (found == names.end() && !v.drums)
+            found = names.find({0, program});
+        if (found != names.end())
+            v.instrument = QString::fromStdString(found->second);
     }
     if (seq::Player* player = front().player(kAlias)) {
         v.struck = player->notesStruck(ch);

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace orbelo::app::test {
 namespace {
 
@@ -135,6 +138,60 @@ TEST_F(Music, AMutedChannelStaysSilentIntoTheNextPiece) {
     channels.rows[0].solo->click();
     EXPECT_FALSE(jukebox().channelMuted(0));
     EXPECT_TRUE(jukebox().channelSoloed(0));
+}
+
+// A SoundFont of preset headers alone, enough for its names to be read.
+QByteArray presetsOnly(const std::vector<std::tuple<std::string, int, int>>& presets) {
+    auto le = [](quint32 v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b.append(char(v >> (8 * i) & 0xff));
+        return b;
+    };
+    auto chunk = [&](const char* id, const QByteArray& body) {
+        return QByteArray(id, 4) + le(quint32(body.size()), 4) + body;
+    };
+    QByteArray phdr;
+    for (const auto& [name, program, bank] : presets) {
+        phdr += QByteArray::fromStdString(name).leftJustified(20, '\0', true) + le(program, 2) +
+                le(bank, 2) + QByteArray(14, '\0');
+    }
+    phdr += QByteArray("EOP").leftJustified(38, '\0');
+    return chunk("RIFF", "sfbk" + chunk("LIST", "pdta" + chunk("phdr", phdr)));
+}
+
+// The channel window names each channel's instrument as the SoundFont does while the piece
+// plays on the synthesizer (its bank, its drum kit), and by General MIDI on a MIDI port.
+TEST_F(Music, ChannelsAreNamedByTheSoundFontOnTheSynthesizer) {
+    const QString sf2 = writeFile(
+        QStringLiteral("names.sf2"),
+        presetsOnly({{"Our Violin", 40, 0}, {"Our Kit", 0, 128}, {"Bright Strings", 48, 8}}));
+    smf::TrackWriter t;
+    t.event(0, {0xC0, 40});
+    t.event(0, {0xB1, 0, 8});
+    t.event(0, {0xC1, 48});
+    t.event(0, {0xC2, 48}); // bank 0: the SoundFont has no such preset
+    t.event(0, {0x99, 36, 100});
+    t.event(90, {0x89, 36, 0});
+    const smf::Bytes bytes = smf::file(0, 96, {t.body(4 * 96)});
+    const QString song =
+        writeFile(QStringLiteral("band.mid"),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    start(writeList(QStringLiteral("list.obx"), {{song}}));
+    ASSERT_TRUE(jukebox().setSoundFont(sf2));
+    main().ShowChannels->trigger();
+    ChannelWindow& channels = program().channelWindow();
+    channels.refresh();
+    EXPECT_EQ(channels.rows[0].name->text(), QStringLiteral(" 1 Our Violin"));
+    EXPECT_EQ(channels.rows[1].name->text(), QStringLiteral(" 2 Bright Strings"));
+    EXPECT_EQ(channels.rows[2].name->text(), QStringLiteral(" 3 String Ensemble 1"));
+    EXPECT_EQ(channels.rows[9].name->text(), QStringLiteral("10 Our Kit"));
+    save(channels, QStringLiteral("ChannelWindowSoundFont.png"));
+
+    jukebox().chooseDevice(2); // a MIDI port plays it: the General MIDI names
+    channels.refresh();
+    EXPECT_EQ(channels.rows[0].name->text(), QStringLiteral(" 1 Violin"));
+    EXPECT_EQ(channels.rows[9].name->text(), QStringLiteral("10 ドラム"));
 }
 
 // Two seconds of quarter notes, the loop marked from the second quarter (controller 111).

@@ -296,8 +296,8 @@ void ChannelWindow::refresh() {
         const auto k = static_cast<std::size_t>(ch);
         Row& r = rows[k];
         const ChannelView v = jukebox_.channel(ch);
-        r.name->setText(
-            QStringLiteral("%1 %2").arg(ch + 1, 2).arg(InstrumentName(v.program, v.drums)));
+        r.name->setText(QStringLiteral("%1 %2").arg(ch + 1, 2).arg(
+            v.instrument.isEmpty() ? InstrumentName(v.program, v.drums) : v.instrument));
         // A new note sets the meter to its velocity; without one it falls back.
         if (v.struck != struck_[k])
             level_[k] = v.velocity;
