@@ -14,6 +14,8 @@
 using namespace orbelo::seq;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The title from the start of the file reads whatever it is given, MIDI file or not.
+    (void)readTitle({data, size});
     auto song = std::make_shared<Song>();
     if (readSong({data, size}, *song) != kOk)
         return 0;

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace orbelo::seq {
@@ -282,6 +284,76 @@ std::vector<LyricLine> lyricLines(const std::vector<Lyric>& lyrics) {
     // A break alone makes no line.
     std::erase_if(lines, [](const LyricLine& line) { return line.syllables.empty(); });
     return lines;
+}
+
+std::string readTitle(std::span<const std::uint8_t> head) {
+    const std::size_t n = head.size();
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 |
+               std::uint32_t{head[at + 2]} << 8 | std::uint32_t{head[at + 3]};
+    };
+    if (n < 14 || std::memcmp(head.data(), "MThd", 4) != 0)
+        return {};
+    // The first track: the first "MTrk" after the header, other chunks passed over.
+    std::size_t at = 8 + std::size_t{be32(4)};
+    while (at + 8 <= n && std::memcmp(head.data() + at, "MTrk", 4) != 0)
+        at += 8 + std::size_t{be32(at + 4)};
+    if (at + 8 > n)
+        return {};
+    const std::size_t end = std::min(n, at + 8 + std::size_t{be32(at + 4)});
+    at += 8;
+    // A variable-length number; false when it runs past the end.
+    auto number = [&](std::uint32_t& v) {
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (at >= end)
+                return false;
+            const std::uint8_t b = head[at++];
+            v = v << 7 | (b & 0x7f);
+            if (!(b & 0x80))
+                return true;
+        }
+        return false;
+    };
+    std::uint8_t running = 0;
+    while (at < end) {
+        std::uint32_t delta = 0;
+        if (!number(delta) || at >= end)
+            return {};
+        std::uint8_t status = head[at];
+        if (status & 0x80)
+            ++at;
+        else if (running)
+            status = running;
+        else
+            return {};
+        std::uint32_t length = 0;
+        if (status == 0xFF) {
+            if (at >= end)
+                return {};
+            const std::uint8_t type = head[at++];
+            if (!number(length) || length > end - at)
+                return {};
+            if (type == kTrackName) {
+                const std::string_view raw(reinterpret_cast<const char*>(head.data() + at), length);
+                return trimmed(decodeText(raw, chooseEncoding({raw})));
+            }
+            if (type == 0x2F)
+                return {}; // the end of the track
+            running = 0;
+        } else if (status == 0xF0 || status == 0xF7) {
+            if (!number(length) || length > end - at)
+                return {};
+            running = 0;
+        } else {
+            running = status;
+            length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+            if (status >= 0xF0)
+                return {};
+        }
+        at += length;
+    }
+    return {};
 }
 
 } // namespace orbelo::seq

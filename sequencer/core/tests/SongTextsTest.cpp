@@ -47,6 +47,10 @@ TEST_P(Encodings, AreChosenForTheWholeFile) {
     const SongTexts texts = readTexts(read({t.body()}));
     EXPECT_EQ(texts.encoding, c.expected);
     EXPECT_EQ(texts.title, c.firstDecoded);
+    // The title alone, from the start of the file, reads the same.
+    TrackWriter titled;
+    titled.meta(0, 0x03, c.texts[0]);
+    EXPECT_EQ(readTitle(orbelo::smf::file(1, kPpq, {titled.body()})), c.firstDecoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +85,32 @@ TEST(SongTexts, TitleIsTheFirstTracksNameAndCopyrightTheFirstNotice) {
     TrackWriter bare;
     bare.event(0, {0x90, 60, 100});
     EXPECT_EQ(readTexts(read({bare.body(), second.body()})).title, "");
+}
+
+// The title from the start of a file alone: after notes, running status, a sysex and other
+// meta events it is still found; the start of a file cut anywhere, or what is no MIDI file,
+// gives none and reads nothing beyond what it was given.
+TEST(SongTexts, TitleFromTheStartOfTheFileAlone) {
+    TrackWriter first;
+    first.event(0, {0x90, 60, 100});
+    first.event(10, {0x90, 62, 100}); // running status once written
+    first.event(10, {0xF0, 0x03, 0x7E, 0x09, 0xF7});
+    first.meta(0, 0x01, "text first");
+    first.meta(20, 0x03, "  Late Name ");
+    TrackWriter second;
+    second.meta(0, 0x03, "Other");
+    const Bytes file = orbelo::smf::file(1, kPpq, {first.body(), second.body()});
+    EXPECT_EQ(readTitle(file), "Late Name");
+    EXPECT_EQ(readTexts(read({first.body(), second.body()})).title, "Late Name");
+    for (std::size_t cut = 0; cut < file.size() / 2; ++cut)
+        EXPECT_EQ(readTitle(std::span(file.data(), cut)), "") << cut;
+
+    TrackWriter untitled;
+    untitled.event(0, {0x90, 60, 100});
+    EXPECT_EQ(readTitle(orbelo::smf::file(1, kPpq, {untitled.body(), second.body()})), "");
+    const std::string text = "RIFF....not a MIDI file at all";
+    EXPECT_EQ(readTitle(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())),
+              "");
 }
 
 TEST(SongTexts, LyricEventsFromEveryTrackWithTheirTimesAndLineEnds) {

@@ -7,6 +7,8 @@
 
 #include "orbelo/sequencer/Song.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,12 @@ std::string decodeText(std::string_view bytes, TextEncoding encoding);
 // "/" and "\" starting lines and paragraphs) has those text events as its lyrics instead,
 // the "@" lines left out.
 SongTexts readTexts(const Song& song);
+
+// The file's own title (as readTexts gives it) from the start of its bytes alone: the header
+// and the first track as far as `head` holds them, the events read only up to its first
+// name. Decoded by the rule above applied to the title itself. Empty when there is none or
+// the bytes are no MIDI file. For lists of many files, where reading each whole is too slow.
+std::string readTitle(std::span<const std::uint8_t> head);
 
 // The lyrics cut into lines at their line and paragraph starts.
 std::vector<LyricLine> lyricLines(const std::vector<Lyric>& lyrics);
