@@ -25,6 +25,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <optional>
 #include <vector>
@@ -73,6 +74,8 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     path_->setInsertPolicy(QComboBox::NoInsert);
     file1_ = new FileList(this);
     dispTitle_ = new QCheckBox(tr("ﾀｲﾄﾙ表示"), this);
+    titlesFromFiles_ = new QCheckBox(tr("曲名をファイルから取る"), this);
+    titlesFromFiles_->setChecked(jukebox_.titlesFromFiles());
     delAll_ = new QPushButton(tr("<= 全削除"), this);
     delOne_ = new QPushButton(tr("<= 削除"), this);
     appAll_ = new QPushButton(tr("全追加 =>"), this);
@@ -112,9 +115,12 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     PlaceInTwips(appAll_, 2160, 2460, 1092, 372);
     PlaceInTwips(appOne_, 2160, 2940, 1092, 372);
     PlaceInTwips(endButt_, 2160, 3960, 1092, 372);
+    // Below the rest, in a row added to the bottom of the window.
+    PlaceInTwips(titlesFromFiles_, 120, 4560, 3240, 288);
     FitCaption(dispTitle_);
+    FitCaption(titlesFromFiles_);
     placeSelList();
-    resize(SizeInTwips(5376, 4680, this));
+    resize(SizeInTwips(5376, 4980, this));
     move(SizeInTwips(1836, 2892, this).width(), SizeInTwips(1836, 2892, this).height());
 
     setTabOrder(drive1_, dir1_);
@@ -125,7 +131,8 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     setTabOrder(delAll_, delOne_);
     setTabOrder(delOne_, appAll_);
     setTabOrder(appAll_, appOne_);
-    setTabOrder(appOne_, endButt_);
+    setTabOrder(appOne_, titlesFromFiles_);
+    setTabOrder(titlesFromFiles_, endButt_);
     if (list)
         setTabOrder(endButt_, list);
 
@@ -139,6 +146,11 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     connect(delAll_, &QPushButton::clicked, this, &FileApp::DelAll_Click);
     connect(endButt_, &QPushButton::clicked, this, &FileApp::EndButt_Click);
     connect(dispTitle_, &QCheckBox::toggled, this, &FileApp::DispTitle_Click);
+    connect(titlesFromFiles_, &QCheckBox::toggled, &jukebox_, &Jukebox::setTitlesFromFiles);
+    connect(&jukebox_, &Jukebox::modesChanged, this, [this] {
+        const QSignalBlocker quiet(titlesFromFiles_);
+        titlesFromFiles_->setChecked(jukebox_.titlesFromFiles());
+    });
     if (list) {
         namespace ev = component::dispid::rowlux_events;
         component::connectEvents(*list, this, [this](int dispid, const QVariantList& args) {
@@ -393,7 +405,14 @@ void FileApp::addFiles(bool all) {
             jukebox_.ShowTableError(jukebox_.LastResult);
             continue; // no item; the file stays selected
         }
-        if (selList_.AddItem(name) < 0) {
+        const qint16 index = qint16(stak.GetSize() - 1);
+        const QString title = jukebox_.titleForNewEntry(path);
+        if (!title.isEmpty() && stak.SetTitle(index, title) != 0)
+            qCWarning(lcApp) << "the title of" << path << "was not kept";
+        const bool titled = !title.isEmpty();
+        const QString shown =
+            jukebox_.ShowTitles ? jukebox_.EntryDisplayName(jukebox_.ShowTitles, index) : name;
+        if (selList_.AddItem(shown) < 0) {
             // The list refused the item: take the new entry back out of the table so that
             // item i stays entry i.
             const qint16 last = qint16(stak.GetSize() - 1);
@@ -402,6 +421,8 @@ void FileApp::addFiles(bool all) {
                 jukebox_.ShowTableError(jukebox_.LastResult);
             break;
         }
+        if (titled)
+            selList_.SetItemFont(index, 1);
         jukebox_.EntryCount += 1;
         if (!all)
             file1_->setSelected(i, false);

@@ -71,6 +71,7 @@ public:
     QComboBox* Path() const { return path_; }
     FileList* File1() const { return file1_; }
     QCheckBox* DispTitle() const { return dispTitle_; }
+    QCheckBox* TitlesFromFiles() const { return titlesFromFiles_; }
     QPushButton* DelAll() const { return delAll_; }
     QPushButton* DelOne() const { return delOne_; }
     QPushButton* AppAll() const { return appAll_; }
@@ -122,6 +123,7 @@ private:
     QComboBox* path_;
     FileList* file1_;
     QCheckBox* dispTitle_;
+    QCheckBox* titlesFromFiles_;
     QPushButton* delAll_;
     QPushButton* delOne_;
     QPushButton* appAll_;

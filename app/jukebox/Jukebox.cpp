@@ -326,6 +326,8 @@ void Jukebox::forgetMoves() {
     movesAsked_ = false;
     fixMoves_ = false;
     movedFolder_.clear();
+    // A list opened anew reads its files' titles anew too.
+    ownTitles_.clear();
 }
 
 int Jukebox::loadFetched(int result) {
@@ -844,6 +846,12 @@ QString Jukebox::EntryDisplayName(int showTitles, qint16 index) {
         const QString title = stak_.FileTitle();
         if (!title.isEmpty())
             return title;
+        // An entry without a title of its own shows the file's title, if the file has one.
+        if (stak_.GetFile(index) == 0) {
+            const QString own = ownTitleOf(stak_.FilePath() + stak_.FileBase());
+            if (!own.isEmpty())
+                return own;
+        }
     }
     const qint16 r = stak_.GetFile(index);
     if (r != 0)

@@ -20,6 +20,7 @@
 #include "orbelo/sequencer/SongTexts.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -100,6 +101,10 @@ struct LoopMarks {
     qint64 end = -1;
 };
 LoopMarks FindLoopMarks(const seq::Song& song);
+
+// The title a MIDI file gives itself (its first track's name), read from the start of the
+// file alone; empty when it has none or is no readable MIDI file.
+QString FileOwnTitle(const QString& path);
 
 // One channel as the channel window shows it.
 struct ChannelView {
@@ -284,6 +289,13 @@ public:
     // A piece's marked loop is kept (played loop-count times, then faded out) when it is the
     // only piece repeating, or always with this switch (ループを守る).
     bool keepLoops() const { return env_.settings.keepLoops; }
+    // Whether files added in the list editor take their own title as the entry's title.
+    bool titlesFromFiles() const { return env_.settings.titlesFromFiles; }
+    void setTitlesFromFiles(bool on);
+    // The title a file added now gets: its own title when titlesFromFiles() is on, else none.
+    QString titleForNewEntry(const QString& path);
+    // A file's own title, read once while the program runs; empty: it has none.
+    QString ownTitleOf(const QString& path);
     void setKeepLoops(bool on);
     static constexpr int kLoopFadeMs = 5000;
     // The loaded piece's texts (its own title, copyright, lyrics) and its lyrics in lines.
@@ -530,6 +542,8 @@ private:
         int bank;
     };
     std::array<std::vector<ProgramChange>, 16> programs_;
+    // Files' own titles as read for the list editor, by path.
+    QHash<QString, QString> ownTitles_;
     // The preset names of the SoundFont read last (read when a channel is first shown).
     QString presetsOf_;
     bool presetsRead_ = false;

@@ -208,13 +208,14 @@ int Jukebox::addFilesAt(const QStringList& paths, qint16 at, const AddSteps& ste
             }
             index = place;
         }
-        if (!e.title.isEmpty()) {
-            LastResult = stak_.SetTitle(index, e.title);
+        const QString title = e.title.isEmpty() ? titleForNewEntry(e.path) : e.title;
+        if (!title.isEmpty()) {
+            LastResult = stak_.SetTitle(index, title);
             if (LastResult != 0)
                 ShowTableError(LastResult);
         }
-        const EditorItem item{EntryDisplayName(ShowTitles, index),
-                              qint16(e.title.isEmpty() ? 0 : 1), e.group};
+        const EditorItem item{EntryDisplayName(ShowTitles, index), qint16(title.isEmpty() ? 0 : 1),
+                              e.group};
         if (steps.shown && !steps.shown(index, item)) {
             // The editor refused the item: the entry goes again, so that item i stays entry i.
             LastResult = stak_.Delete(index);

@@ -147,6 +147,44 @@ void Jukebox::setKeepLoops(bool on) {
     emit modesChanged();
 }
 
+void Jukebox::setTitlesFromFiles(bool on) {
+    if (env_.settings.titlesFromFiles == on)
+        return;
+    env_.settings.titlesFromFiles = on;
+    changeConf([on](ProgramSettings& s) { s.titlesFromFiles = on; });
+    emit modesChanged();
+}
+
+QString FileOwnTitle(const QString& path) {
+    // The title is near the start of the first track: the rest of the file is not read, so
+    // titling thousands of files stays quick.
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return {};
+    std::vector<std::uint8_t> head(16 * 1024);
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    head.resize(got);
+    return QString::fromStdString(seq::readTitle(head));
+}
+
+QString Jukebox::titleForNewEntry(const QString& path) {
+    return titlesFromFiles() ? ownTitleOf(path) : QString();
+}
+
+QString Jukebox::ownTitleOf(const QString& path) {
+    auto found = ownTitles_.constFind(path);
+    if (found == ownTitles_.constEnd())
+        found = ownTitles_.insert(path, FileOwnTitle(path));
+    return *found;
+}
+
 void Jukebox::setTranspose(int semitones) {
     const int t = std::clamp(semitones, -kMaxTranspose, kMaxTranspose);
     if (t == transpose_)

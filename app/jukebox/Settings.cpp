@@ -154,6 +154,8 @@ ProgramSettings ParseConf(const QByteArray& text) {
             s.matchLoudness = switchOn(value);
         else if (key == "keep-loops")
             s.keepLoops = switchOn(value);
+        else if (key == "titles-from-files")
+            s.titlesFromFiles = switchOn(value);
         else if (key == "loop-count") {
             bool ok = false;
             const int n = value.toInt(&ok);
@@ -195,6 +197,8 @@ QByteArray FormatConf(const ProgramSettings& s) {
     out += "# loop-count: how often the loop plays before the piece fades out\n";
     out += QByteArray("keep-loops=") + (s.keepLoops ? "1" : "0") + "\n";
     out += "loop-count=" + QByteArray::number(s.loopCount) + "\n";
+    out += "# titles-from-files: 1 titles the files the list editor adds by their own title\n";
+    out += QByteArray("titles-from-files=") + (s.titlesFromFiles ? "1" : "0") + "\n";
     out += "# volume: 0 to 1, the built-in synthesizer's volume; empty = the default\n";
     out += "volume=" + (s.volume >= 0 ? QByteArray::number(s.volume, 'g', 3) : QByteArray()) + "\n";
     return out;

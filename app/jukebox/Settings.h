@@ -26,6 +26,7 @@ struct ProgramSettings {
     bool matchLoudness = false;     // play every piece at the same loudness
     bool keepLoops = false;         // play a piece's loop marks even when the list goes on
     int loopCount = 2;              // how often a marked loop plays before the fade
+    bool titlesFromFiles = true;    // files added in the list editor titled by their own title
     double volume = -1;             // 0 to 1 (the synthesizer's gain); < 0: the default
 };
 

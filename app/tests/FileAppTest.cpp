@@ -8,7 +8,10 @@
 #include "dialogs/FilePicker.h"
 #include "dialogs/WorkProgress.h"
 
+#include "orbelo/smf/Writer.h"
+
 #include <QDir>
+#include <QFile>
 #include <QProgressDialog>
 
 #include <random>
@@ -115,6 +118,47 @@ TEST_F(FileAppTest, AddAllTakesEveryListedFileAndKeepsTheSelection) {
     EXPECT_EQ(stak().GetSize(), 0);
     EXPECT_EQ(jukebox().EntryCount, 0);
     EXPECT_FALSE(editor().DelAll()->isEnabled());
+}
+
+// Added files take their own title (the first track's name, here in Shift-JIS) as the
+// entry's title while "曲名をファイルから取る" is on, as it is at first; off, none, as before,
+// though with titles shown the file's own title still stands for the missing one. The choice
+// is kept in the settings.
+TEST_F(FileAppTest, AddedFilesTakeTheirOwnTitlesWhileTheBoxIsOn) {
+    smf::TrackWriter t;
+    t.meta(0, 0x03, std::string("\x92\xa9\x82\xcc\x8c\xf5")); // 朝の光
+    t.event(0, {0x90, 60, 100});
+    t.event(96, {0x80, 60, 0});
+    const smf::Bytes bytes = smf::file(0, 96, {t.body(96)});
+    writeFile(QStringLiteral("songs/01 朝.mid"),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    EXPECT_TRUE(editor().TitlesFromFiles()->isChecked());
+    click(editor().DispTitle());
+    addAll();
+    QStringList shown = kSongs;
+    shown[0] = QStringLiteral("朝の光");
+    EXPECT_EQ(listItems(), shown);
+    EXPECT_EQ(tableNames(), kSongs);
+    EXPECT_EQ(list().ItemFont(0), 1); // a titled entry, as the entry dialog marks one
+    EXPECT_EQ(list().ItemFont(1), 0);
+    ASSERT_EQ(stak().GetInfo(1), 0);
+    EXPECT_TRUE(stak().FileTitle().isEmpty());
+
+    click(editor().TitlesFromFiles());
+    EXPECT_FALSE(jukebox().titlesFromFiles());
+    click(editor().DelAll());
+    addAll();
+    ASSERT_EQ(stak().GetInfo(0), 0);
+    EXPECT_TRUE(stak().FileTitle().isEmpty());
+    // Titles shown, an entry without one shows the file's own, in the plain font.
+    EXPECT_EQ(listItems(), shown);
+    EXPECT_EQ(list().ItemFont(0), 0);
+    click(editor().DispTitle());
+    EXPECT_EQ(listItems(), kSongs);
+    QFile conf(path(QStringLiteral("config/orbelo32.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(conf.readAll().contains("titles-from-files=0"));
+    expectInSync();
 }
 
 // The change flags through every button of the editor, from a list just saved.

@@ -148,7 +148,7 @@ TEST(SettingsConf, ReadsKeysAndSkipsTheRest) {
 TEST(SettingsConf, TheProgramsOwnSwitchesAndNumbersGoRoundAndBadValuesKeepTheDefaults) {
     const ProgramSettings s =
         ParseConf("resume-inside-piece=1\ntray=yes\nnotify=0\nmatch-loudness=true\n"
-                  "keep-loops=on\nloop-count=3\nvolume=0.25\n");
+                  "keep-loops=on\nloop-count=3\nvolume=0.25\ntitles-from-files=0\n");
     EXPECT_TRUE(s.resumeInsidePiece);
     EXPECT_TRUE(s.tray);
     EXPECT_FALSE(s.notify);
@@ -156,6 +156,8 @@ TEST(SettingsConf, TheProgramsOwnSwitchesAndNumbersGoRoundAndBadValuesKeepTheDef
     EXPECT_TRUE(s.keepLoops);
     EXPECT_EQ(s.loopCount, 3);
     EXPECT_DOUBLE_EQ(s.volume, 0.25);
+    EXPECT_FALSE(s.titlesFromFiles);
+    EXPECT_TRUE(ProgramSettings{}.titlesFromFiles);
     const ProgramSettings back = ParseConf(FormatConf(s));
     EXPECT_EQ(FormatConf(back), FormatConf(s));
     const ProgramSettings bad = ParseConf("loop-count=0\nvolume=2\nvolume=x\ntray=maybe\n");

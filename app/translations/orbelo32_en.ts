@@ -193,6 +193,10 @@ Do you want to create it?</translation>
         <source>演奏リスト</source>
         <translation>Play list</translation>
     </message>
+    <message>
+        <source>曲名をファイルから取る</source>
+        <translation>Take titles from the files</translation>
+    </message>
 </context>
 <context>
     <name>orbelo::app::HelpViewer</name>
