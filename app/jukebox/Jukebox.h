@@ -94,14 +94,6 @@ struct AddSteps {
 // Windows the jukebox asks to be shown (each window shows itself when asked).
 enum class WindowRequest { Options, Editor, Version, Help, Lyrics, Channels, Volume };
 
-// Where a piece marks its loop (song time, us): controller 111 or the marker "loopStart",
-// to the marker "loopEnd" or the piece's end; start < 0: no loop.
-struct LoopMarks {
-    qint64 start = -1;
-    qint64 end = -1;
-};
-LoopMarks FindLoopMarks(const seq::Song& song);
-
 // The title a MIDI file gives itself (its first track's name), read from the start of the
 // file alone; empty when it has none or is no readable MIDI file.
 QString FileOwnTitle(const QString& path);
@@ -297,7 +289,6 @@ public:
     // A file's own title, read once while the program runs; empty: it has none.
     QString ownTitleOf(const QString& path);
     void setKeepLoops(bool on);
-    static constexpr int kLoopFadeMs = 5000;
     // The loaded piece's texts (its own title, copyright, lyrics) and its lyrics in lines.
     const seq::SongTexts& songTexts() const { return texts_; }
     const std::vector<seq::LyricLine>& lyricLines() const { return lyricLines_; }

@@ -8,6 +8,7 @@
 
 #include "orbelo/base/RegularFile.h"
 #include "orbelo/outputs/Synth.h"
+#include "orbelo/sequencer/Loops.h"
 #include "orbelo/sequencer/Player.h"
 
 #include <QDir>
@@ -107,36 +108,16 @@ void Jukebox::shapeLoadedPiece() {
     emit textsChanged();
 }
 
-LoopMarks FindLoopMarks(const seq::Song& song) {
-    LoopMarks marks;
-    for (const seq::SongEvent& e : song.events) {
-        const auto data = song.data(e);
-        if (e.kind == seq::EventKind::Channel && data.size() >= 3 && (data[0] & 0xF0) == 0xB0 &&
-            data[1] == 111 && marks.start < 0) {
-            marks.start = e.time; // controller 111, as many game pieces mark it
-        } else if (e.kind == seq::EventKind::Meta && e.metaType == 0x06) {
-            const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-            if (text == "loopStart" && marks.start < 0)
-                marks.start = e.time;
-            else if (text == "loopEnd" && marks.end < 0)
-                marks.end = e.time;
-        }
-    }
-    if (marks.start >= 0 && marks.end < 0)
-        marks.end = song.length;
-    return marks;
-}
-
 void Jukebox::loopLoadedPiece(seq::Player& player, const seq::Song& song) {
     // A marked loop is kept when the piece is the only one repeating, or when asked to.
     const bool alone = EntryCount == 1 && RepeatMode != 0;
     if (!alone && !env_.settings.keepLoops)
         return;
-    const LoopMarks marks = FindLoopMarks(song);
-    if (marks.start < 0 || marks.end <= marks.start)
+    const seq::LoopMarks marks = seq::findLoopMarks(song);
+    if (!marks.loops())
         return;
     player.setLoop(marks.start, marks.end, std::clamp(env_.settings.loopCount, 1, 99),
-                   kLoopFadeMs * seq::kNanosPerMs);
+                   seq::kLoopFadeMicros * 1000);
 }
 
 void Jukebox::setKeepLoops(bool on) {

@@ -3,6 +3,7 @@
 #include "SongText.h"
 
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/Loops.h"
 #include "orbelo/sequencer/Player.h"
 #include "orbelo/sequencer/Sinks.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <random>
 
 namespace orbelo::seq::test {
@@ -336,6 +338,53 @@ std::shared_ptr<const Song> loopSong() {
 int count(const Rig& rig, const char* message) {
     const auto sent = rig.sentSince(0);
     return static_cast<int>(std::count(sent.begin(), sent.end(), message));
+}
+
+// Where pieces mark their loops, and how long a kept loop makes them.
+TEST(Player, LoopMarksAndTheLengthTheyMake) {
+    struct Case {
+        const char* name;
+        std::function<void(TrackWriter&)> marks;
+        SongMicros start, end;
+    };
+    const std::vector<Case> cases = {
+        {"none", [](TrackWriter&) {}, -1, -1},
+        {"controller 111 to the end",
+         [](TrackWriter& t) {
+             t.event(96, {0xB0, 111, 0});
+         },
+         500'000, 2'000'000},
+        {"markers",
+         [](TrackWriter& t) {
+             t.meta(96, 0x06, "loopStart");
+             t.meta(288, 0x06, "loopEnd");
+         },
+         500'000, 1'500'000},
+        {"the first start counts",
+         [](TrackWriter& t) {
+             t.event(96, {0xB1, 111, 0});
+             t.meta(192, 0x06, "loopStart");
+         },
+         500'000, 2'000'000},
+        {"other markers", [](TrackWriter& t) { t.meta(96, 0x06, "Verse"); }, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackWriter t;
+        t.event(0, {0x90, 60, 100});
+        c.marks(t);
+        t.event(384, {0x80, 60, 0});
+        Song song;
+        ASSERT_EQ(readSong(smf::file(0, 96, {t.body(384)}), song), kOk);
+        const LoopMarks m = findLoopMarks(song);
+        EXPECT_EQ(m.start, c.start);
+        EXPECT_EQ(m.end, c.end);
+        EXPECT_EQ(m.loops(), c.start >= 0);
+        const SongMicros heard = loopedLength(song, m, 2, kLoopFadeMicros);
+        EXPECT_EQ(heard,
+                  m.loops() ? m.start + 2 * (m.end - m.start) + kLoopFadeMicros : song.length);
+        EXPECT_EQ(loopedLength(song, m, 0, kLoopFadeMicros), song.length);
+    }
 }
 
 TEST(Player, ALoopPlaysItsTimesThenFadesOutAndEnds) {

@@ -5,6 +5,7 @@
 #include "orbelo/outputs/WavWriter.h"
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/Loops.h"
 #include "orbelo/sequencer/Player.h"
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 
 namespace orbelo::out {
 
-double renderedSeconds(const seq::Song& song, double speed) {
-    return static_cast<double>(song.length) / 1e6 / speed;
+double renderedSeconds(const seq::Song& song, double speed, int loops) {
+    const seq::SongMicros heard =
+        seq::loopedLength(song, seq::findLoopMarks(song), loops, seq::kLoopFadeMicros);
+    return static_cast<double>(heard) / 1e6 / speed;
 }
 
 std::string durationText(double seconds) {
@@ -54,6 +57,9 @@ RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
     player.setSpeed(speed);
     player.setTranspose(shaping.transpose);
     player.setChannels(shaping.muted, shaping.soloed);
+    const seq::LoopMarks marks = seq::findLoopMarks(*song);
+    if (shaping.loops > 0 && marks.loops())
+        player.setLoop(marks.start, marks.end, shaping.loops, seq::kLoopFadeMicros * 1000);
     const int played = player.play([&](int code) { ended = code != 0; });
     if (played != seq::kOk) {
         result.error = played;
@@ -65,7 +71,7 @@ RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
     // A bound against a player that never reports the end: the song's length at this speed
     // and a second.
     const Nanos limit =
-        static_cast<Nanos>(static_cast<double>(song->length) * 1000.0 / speed) + 1'000'000'000;
+        static_cast<Nanos>(renderedSeconds(*song, speed, shaping.loops) * 1e9) + 1'000'000'000;
     std::vector<std::int16_t> buffer;
     buffer.reserve(static_cast<std::size_t>(OfflineSynth::kSampleRate) / 5);
     for (Nanos t = 0; !ended && t <= limit && !stopped(); t += kStep) {
@@ -109,7 +115,8 @@ RenderResult renderSong(std::shared_ptr<const seq::Song> song, const std::string
     }
     // Found out up front: rendering such a piece would take minutes and gigabytes of disk
     // before the file's size field ran out.
-    if (const double seconds = renderedSeconds(*song, speed); seconds > kMaxRenderSeconds) {
+    if (const double seconds = renderedSeconds(*song, speed, shaping.loops);
+        seconds > kMaxRenderSeconds) {
         result.error = seq::kErrUnsupportedFunction;
         result.message = "the piece lasts " + durationText(seconds) +
                          (speed != 1 ? " at this speed" : "") + ", longer than a WAV file holds (" +

@@ -159,6 +159,57 @@ TEST(Render, MutesAndTransposeShapeWhatIsHeard) {
     EXPECT_GT(powerAt(up, fs5, from, to), plainE / 4);
 }
 
+// A flute holding A4 through two seconds, struck again at 1 s where controller 111 marks the
+// loop's start: the loop is the second second.
+std::vector<std::uint8_t> loopedFlute() {
+    orbelo::smf::TrackWriter t;
+    t.event(0, {0xC0, 73});
+    t.event(0, {0x90, 69, 100});
+    t.event(190, {0x80, 69, 0});
+    t.event(192, {0xB0, 111, 0});
+    t.event(192, {0x90, 69, 100});
+    t.event(382, {0x80, 69, 0});
+    return orbelo::smf::file(0, 96, {t.body(384)});
+}
+
+// Root mean square of the left channel over frames [from, to).
+double rms(const std::vector<std::int16_t>& stereo, double fromSeconds, double toSeconds) {
+    const auto from = static_cast<std::size_t>(fromSeconds * 44100);
+    const auto to = std::min(static_cast<std::size_t>(toSeconds * 44100), stereo.size() / 2);
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(stereo[2 * i]) * stereo[2 * i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+// The envelope of a render that keeps the loop three times: the tone steady through the
+// intro and three passes (4 s), then falling over the 5 s fade to silence; without the
+// loop kept the piece lasts its two seconds.
+TEST(Render, AKeptLoopPlaysItsTimesThenFadesOut) {
+    TempDir dir;
+    const auto bytes = loopedFlute();
+    Shaping loops;
+    loops.loops = 3;
+    EXPECT_DOUBLE_EQ(renderedSeconds(*songOf(bytes), 1.0, 3), 1 + 3 * 1 + 5);
+    const auto looped = renderShaped(bytes, loops, dir.path / "looped.wav");
+    const auto plain = renderShaped(bytes, {}, dir.path / "plain.wav");
+
+    const double steady = rms(looped, 0.2, 0.9);
+    ASSERT_GT(steady, 300);
+    for (const double at : {1.2, 2.2, 3.2}) // each pass as loud as the first second
+        EXPECT_NEAR(rms(looped, at, at + 0.7), steady, steady / 4) << at;
+    double before = steady * 1.1;
+    for (const double at : {4.5, 5.5, 6.5, 7.5}) { // falling through the fade
+        const double level = rms(looped, at, at + 0.4);
+        EXPECT_LT(level, before) << at;
+        before = level;
+    }
+    EXPECT_LT(rms(looped, 7.5, 7.9), steady / 4);
+    EXPECT_LT(rms(looped, 9.5, 10.0), 8); // ended: the tail has died away
+    EXPECT_GT(looped.size() / 2, std::size_t(9 * 44100));
+    EXPECT_LT(plain.size() / 2, std::size_t(5 * 44100));
+}
+
 TEST(Render, TwiceTheSpeedIsHalfAsLong) {
     auto song = loadSong("test-c-major-scale.mid");
     ASSERT_TRUE(song);

@@ -94,6 +94,29 @@ EOF
 check "--lyrics prints time and text" "$(printf '0\tさ\n500\tく\n1000\t/ら')" "$("$play" lyrics.mid --lyrics)"
 check "--info names the file's title" 1 "$("$play" lyrics.mid --info | grep -c '"title": "さくら"')"
 
+# --loops: 1 to 99 times; a kept loop counts toward the render's length limit up front (a
+# two-minute loop 99 times is longer than the default two hours).
+"$play" lyrics.mid --loops 0 >/dev/null 2>&1
+check "--loops 0 is refused" 1 $?
+"$play" lyrics.mid --loops 100 >/dev/null 2>&1
+check "--loops 100 is refused" 1 $?
+python3 - <<'EOF'
+ticks = 2 * 60 * 2 * 96  # two minutes at 120 bpm
+groups = []
+while True:
+    groups.append(ticks & 0x7F)
+    ticks >>= 7
+    if not ticks:
+        break
+groups.reverse()
+delta = bytes([g | 0x80 for g in groups[:-1]] + [groups[-1]])
+track = b"\x00\xb0\x6f\x00\x00\x90\x3c\x40" + delta + b"\x80\x3c\x40\x00\xff\x2f\x00"
+open("loop.mid", "wb").write(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk" + len(track).to_bytes(4, "big") + track)
+EOF
+timeout 10 "$play" loop.mid --loops 99 --render out.wav >/dev/null 2>&1
+check "a render 99 loops long is refused at once" 1 $?
+check "and leaves nothing" 0 "$(leftovers)"
+
 # SIGTERM or SIGINT during a render: the temporary file goes and the program ends by the
 # signal (143, 130). Job control gives the render its own process group, where SIGINT is
 # not ignored as in a script's background jobs.

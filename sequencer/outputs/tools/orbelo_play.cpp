@@ -2,6 +2,7 @@
 //
 //   orbelo-play FILE.mid [--speed F]          plays to the default output ("Mapper")
 //   --transpose N, --mute CH,..., --solo CH,... shape what plays (also with --render)
+//   --loops N keeps a marked loop N times, then fades out (also with --render)
 //   --seek MS                                 playing or --capture: start MS milliseconds
 //                                             into the piece (its own timeline)
 //   orbelo-play FILE.mid --port N             plays to output device N
@@ -25,6 +26,7 @@
 #include "orbelo/outputs/SystemDevices.h"
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Errors.h"
+#include "orbelo/sequencer/Loops.h"
 #include "orbelo/sequencer/Player.h"
 #include "orbelo/sequencer/Sinks.h"
 #include "orbelo/sequencer/Song.h"
@@ -49,7 +51,7 @@ const char* const kUsage =
     "usage: orbelo-play FILE.mid [--info | --events | --lyrics | --capture OUT.tsv |\n"
     "           --render OUT.wav [--max-length T] | --port N]\n"
     "           [--speed F] [--seek MS] [--soundfont PATH] [--gain G]\n"
-    "           [--transpose N] [--mute CH,...] [--solo CH,...]\n"
+    "           [--transpose N] [--mute CH,...] [--solo CH,...] [--loops N]\n"
     "       orbelo-play --devices\n"
     "       --verbose with either: also the audio libraries' own messages\n";
 
@@ -70,6 +72,8 @@ const char* const kHelp =
     "  --speed F          F times the written tempo (above 0, at most 1000)\n"
     "  --transpose N      every note N semitones up or down (-12 to 12), drums as written\n"
     "  --mute CH,...      channels (1-16) not heard; --solo CH,...: only these heard\n"
+    "  --loops N          a loop the piece marks (controller 111, loopStart/loopEnd) played\n"
+    "                     N times (1-99), then faded out over 5 s\n"
     "  --seek MS          start playing or capturing MS milliseconds into the piece\n"
     "  --soundfont PATH   the SoundFont (default: $ORBELO_SOUNDFONT, then TimGM6mb)\n"
     "  --gain G           synthesizer gain, 0 to 10 (default: $ORBELO_GAIN, then 0.5); peaks\n"
@@ -167,6 +171,9 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.setSpeed(speed);
     player.setTranspose(shaping.transpose);
     player.setChannels(shaping.muted, shaping.soloed);
+    if (const orbelo::seq::LoopMarks marks = orbelo::seq::findLoopMarks(*player.song());
+        shaping.loops > 0 && marks.loops())
+        player.setLoop(marks.start, marks.end, shaping.loops, orbelo::seq::kLoopFadeMicros * 1000);
     if (from > 0)
         player.seekTo(from);
     player.playToNotice();
@@ -241,6 +248,14 @@ int main(int argc, char** argv) {
             if (end == argv[i] || *end != '\0' || n < -12 || n > 12)
                 return usage("--transpose takes semitones from -12 to 12");
             shaping.transpose = static_cast<int>(n);
+        } else if (a == "--loops") {
+            if (++i >= argc)
+                return usage("--loops needs a number of times");
+            char* end = nullptr;
+            const long n = std::strtol(argv[i], &end, 10);
+            if (end == argv[i] || *end != '\0' || n < 1 || n > 99)
+                return usage("--loops takes a number of times from 1 to 99");
+            shaping.loops = static_cast<int>(n);
         } else if (a == "--mute" || a == "--solo") {
             if (++i >= argc ||
                 !readChannels(argv[i], a == "--mute" ? shaping.muted : shaping.soloed))
@@ -349,7 +364,7 @@ int main(int argc, char** argv) {
     }
 
     if (!renderPath.empty()) {
-        if (const double seconds = orbelo::out::renderedSeconds(*song, speed);
+        if (const double seconds = orbelo::out::renderedSeconds(*song, speed, shaping.loops);
             seconds > maxRenderSeconds) {
             std::cerr << "orbelo-play: " << file << " lasts " << orbelo::out::durationText(seconds)
                       << (speed != 1 ? " at this speed" : "") << ", longer than the limit of "

@@ -27,8 +27,9 @@ inline constexpr double kMaxRenderTailSeconds = 10;
 inline constexpr double kMaxRenderSeconds =
     (4294967295.0 - 36) / (4 * 44100) - kMaxRenderTailSeconds - 2;
 
-// How long a song lasts rendered at `speed`, in seconds.
-double renderedSeconds(const seq::Song& song, double speed);
+// How long a song lasts rendered at `speed`, in seconds, its marked loop played `loops` times
+// and faded out when `loops` > 0.
+double renderedSeconds(const seq::Song& song, double speed, int loops = 0);
 // "H:MM:SS" (rounded up to the second), for messages about lengths.
 std::string durationText(double seconds);
 
@@ -38,6 +39,9 @@ struct Shaping {
     int transpose = 0;
     std::uint16_t muted = 0;
     std::uint16_t soloed = 0;
+    // A marked loop (seq::findLoopMarks) played this many times, then faded out over
+    // seq::kLoopFadeMicros; 0: the piece straight through.
+    int loops = 0;
 };
 
 // 44.1 kHz 16-bit stereo, the song and its release tail. The file is replaced only when the
