@@ -93,6 +93,11 @@ public:
 
     // --- data file -----------------------------------------------------------------------
     std::int16_t Read(const std::string& fname);
+    // Read, except that a file that cannot be read whole leaves the table, its play order
+    // and the current entry exactly as they were. Only a failure while the file is taken
+    // (no memory, or the file cut short meanwhile by another program) leaves the table as a
+    // failed Read leaves it; `taken` (when given) tells whether the table was touched.
+    std::int16_t ReadWhole(const std::string& fname, bool* taken = nullptr);
     // Replaces the file only when the whole new file is on disk: on failure the previous
     // file is left as it was.
     std::int16_t Write(const std::string& fname) const;
@@ -108,8 +113,12 @@ public:
 
     // Splits a path into drive + directory and name + extension.
     static void SplitPath(std::string_view path, std::string& driveDir, std::string& nameExt);
+    // Where the name + extension part of `path` begins (what SplitPath splits at).
+    static std::size_t NameStart(std::string_view path);
 
 private:
+    // Read of the open data file `fd` of `size` bytes; closes it.
+    std::int16_t readOpened(int fd, std::size_t size);
     bool validIndex(std::int16_t idx) const;
     void makeCurrent(const CPlayEntry& e);
     void rebuildCandidates();
