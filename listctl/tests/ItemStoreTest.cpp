@@ -429,8 +429,9 @@ TEST_P(BulkAdd, IsAddItemOfEachItem) {
     EXPECT_EQ(bulk->ItemAttrs(), one->ItemAttrs());
     expectStoreMatches(*bulk);
     EXPECT_EQ(view->model()->rowCount(), bulk->ListCount());
-    if (!c.sorted && added > 0)
+    if (!c.sorted && added > 0) {
         EXPECT_EQ(inserted.count(), 1);
+    }
 }
 
 QStringList numbered(int n) {
