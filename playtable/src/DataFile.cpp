@@ -3,6 +3,8 @@
 
 #include "orbelo/playtable/PlayTable.h"
 
+#include "orbelo/playtable/ContentHash.h"
+
 #include "orbelo/base/RegularFile.h"
 
 #include <algorithm>
@@ -56,6 +58,14 @@ public:
     ~FileReader() { ::close(fd_); }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
+
+    // Every byte of the file's contents read from now on goes into `hash` as it arrives.
+    void hashInto(ContentHash* hash) { hash_ = hash; }
+    // Reads (and hashes) the rest of the file's contents.
+    void drain() {
+        while (fromFile_ < kMaxDataFileBytes && refill()) {
+        }
+    }
 
     // Copies up to n bytes; fewer only at the end of the file (or on a read error).
     std::size_t read(void* dst, std::size_t n) {
@@ -112,7 +122,12 @@ private:
                 eof_ = true;
                 break;
             }
-            len_ += static_cast<std::size_t>(r);
+            const auto got = static_cast<std::size_t>(r);
+            if (hash_ && fromFile_ < kMaxDataFileBytes)
+                hash_->add(reinterpret_cast<const char*>(buf_.data() + len_),
+                           std::min(got, kMaxDataFileBytes - fromFile_));
+            fromFile_ += got;
+            len_ += got;
             return true;
         }
         return false;
@@ -123,6 +138,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool eof_ = false;
+    ContentHash* hash_ = nullptr;
+    std::size_t fromFile_ = 0; // bytes read from the file so far
 };
 
 bool readCount(FileReader& in, std::int16_t& count) {
@@ -303,14 +320,21 @@ std::int16_t checkSections(int fd, std::size_t size) {
 
 } // namespace
 
-std::int16_t PlayTable::readOpened(int fd, std::size_t size) {
+std::int16_t PlayTable::readOpened(int fd, std::size_t size, std::uint64_t* hash) {
     FileReader in(fd, size);
+    ContentHash contents;
+    if (hash)
+        in.hashInto(&contents);
     playOrder_.clear();
     candidates_.clear();
     entries_.clear();
     const std::int16_t r = readSections(in, entries_, candidates_, playOrder_);
     if (r != kOk)
         return r;
+    if (hash) {
+        in.drain();
+        *hash = contents.value();
+    }
 
     props_.FileMode = entries_.state.mode;
     props_.FileGroup = entries_.state.grp;
@@ -323,10 +347,10 @@ std::int16_t PlayTable::Read(const std::string& fname) {
     const int fd = openDataFile(fname, st);
     if (fd < 0)
         return kCannotOpen;
-    return readOpened(fd, static_cast<std::size_t>(st.st_size));
+    return readOpened(fd, static_cast<std::size_t>(st.st_size), nullptr);
 }
 
-std::int16_t PlayTable::ReadWhole(const std::string& fname, bool* taken) {
+std::int16_t PlayTable::ReadWhole(const std::string& fname, bool* taken, FileStamp* stamp) {
     if (taken)
         *taken = false;
     struct stat st;
@@ -344,7 +368,17 @@ std::int16_t PlayTable::ReadWhole(const std::string& fname, bool* taken) {
     }
     if (taken)
         *taken = true;
-    return readOpened(fd, size);
+    std::uint64_t hash = 0;
+    const std::int16_t r = readOpened(fd, size, stamp ? &hash : nullptr);
+    if (r == kOk && stamp) {
+        stamp->size = static_cast<std::int64_t>(st.st_size);
+        stamp->mtimeNs =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        stamp->device = static_cast<std::uint64_t>(st.st_dev);
+        stamp->inode = static_cast<std::uint64_t>(st.st_ino);
+        stamp->hash = hash;
+    }
+    return r;
 }
 
 std::int16_t PlayTable::Write(const std::string& fname) const {

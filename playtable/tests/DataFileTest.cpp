@@ -1,3 +1,4 @@
+#include "orbelo/playtable/ContentHash.h"
 #include "orbelo/playtable/PlayTable.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,44 @@ TEST(DataFile, ReadWholeOfAGoodFileIsRead) {
     }
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(whole.GetPlayFname(1), byRead.GetPlayFname(1)) << "pick " << k;
+}
+
+// ReadWhole's stamp names the file and hashes all of its contents as read, bytes after the
+// last entry included: the same bytes hash alike, other bytes not.
+TEST(DataFile, ReadWholeStampsWhatItTook) {
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    const std::string path = dir.file("in.obx");
+    std::vector<std::uint64_t> hashes;
+    for (const unsigned char tail : {0, 1, 2}) {
+        Bytes file = b;
+        if (tail > 0)
+            file.push_back(tail); // ignored by the reader, but part of the contents
+        writeBytes(path, file);
+        PlayTable t;
+        bool taken = false;
+        FileStamp stamp;
+        ASSERT_EQ(t.ReadWhole(path, &taken, &stamp), 0);
+        EXPECT_TRUE(taken);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(stamp.size, static_cast<std::int64_t>(file.size()));
+        EXPECT_EQ(stamp.inode, static_cast<std::uint64_t>(st.st_ino));
+        EXPECT_EQ(stamp.mtimeNs, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+        ContentHash whole;
+        whole.add(reinterpret_cast<const char*>(file.data()), file.size());
+        EXPECT_EQ(stamp.hash, whole.value());
+        hashes.push_back(stamp.hash);
+    }
+    EXPECT_NE(hashes[0], hashes[1]);
+    EXPECT_NE(hashes[1], hashes[2]);
+    // A failed read stamps nothing.
+    PlayTable t;
+    FileStamp stamp;
+    b.resize(100);
+    writeBytes(path, b);
+    EXPECT_EQ(t.ReadWhole(path, nullptr, &stamp), kReadEntry);
+    EXPECT_EQ(stamp, FileStamp{});
 }
 
 TEST(DataFile, ResumesAtTheSavedPosition) {
