@@ -24,9 +24,12 @@ private:
     component::TunestakEntries EntryListLateBound();
     // A control reached only by DISPID reads into its table directly: a failed read may
     // leave it part-filled.
-    qint16 ReadWholeLateBound(const QString& fname, bool& taken) {
+    // Its stamp stays empty.
+    qint16 ReadWholeLateBound(const QString& fname, bool& taken,
+                              component::TunestakFileStamp& stamp) {
         const qint16 r = Read(fname);
         taken = r != kCannotOpen;
+        stamp = {};
         return r;
     }
     static constexpr qint16 kCallFailed = -20;

@@ -47,13 +47,20 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
     // scratch table has read it whole). A failed read leaves the list, its name, the editor
     // and the play state exactly as they were, so that no later save can put a part of
     // another file over the list's own file.
-    const ListSnapshot snapshot(fname);
+    // What was read is remembered (size, time, identity, a hash of the bytes taken), so that
+    // a later save can tell whether another program changed the file meanwhile.
     qint16 r = kTableCannotOpen;
     bool readable = false;
-    if (snapshot.ok()) {
-        if (stak_.isDirect()) {
-            r = stak_.ReadWhole(snapshot.readPath(), readable);
-        } else {
+    DiskStamp stamp;
+    if (stak_.isDirect()) {
+        component::TunestakFileStamp took;
+        r = stak_.ReadWhole(fname, readable, took);
+        if (r == 0)
+            stamp = {true, took.size, took.mtimeNs, took.device, took.inode, took.hash};
+    } else {
+        // The bytes checked are the bytes taken: both tables read one private copy.
+        const ListSnapshot snapshot(fname);
+        if (snapshot.ok()) {
             r = scratch_.Read(snapshot.readPath());
             scratch_.DeleteAll();
             if (r == 0) {
@@ -61,6 +68,7 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
                 r = stak_.Read(snapshot.readPath());
             }
         }
+        stamp = snapshot.stamp();
     }
     if (r != 0) {
         ShowTableError(r);
@@ -89,7 +97,7 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
     PriorityMode = (mode & 4) ? -1 : 0;
     DataTitle = stak_.Path2Base(fname);
     DataPath = fname;
-    DataStamp = snapshot.stamp();
+    DataStamp = stamp;
     EntryCount = stak_.GetSize();
     // The list editor gets an item per entry: its file name, bold when it has a title, in
     // its group's colour.

@@ -132,9 +132,10 @@ TEST(ControlCalls, TunestakDirectAndLateBoundAgree) {
         {"ReadWhole",
          [file](auto& s) {
              bool taken = true;
-             const QString missing = n(s.ReadWhole(file + "-none", taken)) + ' ' + n(taken);
-             return missing + ' ' + n(s.GetSize()) + ' ' + n(s.ReadWhole(file, taken)) + ' ' +
-                    n(taken) + ' ' + n(s.GetSize()) + ' ' + n(s.FileMode());
+             orbelo::component::TunestakFileStamp stamp;
+             const QString missing = n(s.ReadWhole(file + "-none", taken, stamp)) + ' ' + n(taken);
+             return missing + ' ' + n(s.GetSize()) + ' ' + n(s.ReadWhole(file, taken, stamp)) +
+                    ' ' + n(taken) + ' ' + n(s.GetSize()) + ' ' + n(s.FileMode());
          }},
     };
     expectBindingsAgree("TUNESTAK.TunestakCtrl.1", steps);

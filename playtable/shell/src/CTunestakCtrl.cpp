@@ -224,8 +224,12 @@ qint16 CTunestakCtrl::Read(const QString& fname) {
     return table_.Read(fname.toLocal8Bit().toStdString());
 }
 
-qint16 CTunestakCtrl::ReadWhole(const QString& fname, bool& taken) {
-    return table_.ReadWhole(fname.toLocal8Bit().toStdString(), &taken);
+qint16 CTunestakCtrl::ReadWhole(const QString& fname, bool& taken,
+                                component::TunestakFileStamp& stamp) {
+    playtable::FileStamp took;
+    const qint16 r = table_.ReadWhole(fname.toLocal8Bit().toStdString(), &taken, &took);
+    stamp = {took.size, took.mtimeNs, took.device, took.inode, took.hash};
+    return r;
 }
 
 qint16 CTunestakCtrl::Write(const QString& fname) {

@@ -64,8 +64,9 @@
     /* Read, except that a file that cannot be read whole leaves the table, the play       \
        order and the current entry exactly as they were; `taken` tells whether the table   \
        was touched (a failure while taking a whole file, such as no memory, leaves it as a \
-       failed Read does). */                                                               \
-    X(DIRECT, ReadWhole, qint16, (QString, fname), (bool&, taken))
+       failed Read does); `stamp` gets what a successful read took. */                     \
+    X(DIRECT, ReadWhole, qint16, (QString, fname), (bool&, taken),                         \
+      (::orbelo::component::TunestakFileStamp&, stamp))
 // clang-format on
 
 namespace orbelo::component {
@@ -82,6 +83,16 @@ struct TunestakEntry {
     bool operator==(const TunestakEntry&) const = default;
 };
 using TunestakEntries = QList<TunestakEntry>;
+
+// The file a read took: its size, modification time (ns) and identity as it was opened, and
+// a hash of the contents the read took (the same bytes hash alike in every read).
+struct TunestakFileStamp {
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint64 hash = 0;
+};
 
 class DTunestak {
 public:
