@@ -16,4 +16,14 @@ constexpr qint16 kCallFailed = -1;
 RowluxCalls::RowluxCalls(component::Control* control)
     : ControlCalls(control, {&lcRowluxCalls, "SelList", kCallFailed}) {}
 
+qint32 RowluxCalls::AddItemsLateBound(const component::RowluxItems& items) {
+    qint32 added = 0;
+    for (const component::RowluxItem& item : items) {
+        if (AddItem(item.text, item.fontType, item.colour) < 0)
+            break;
+        ++added;
+    }
+    return added;
+}
+
 } // namespace orbelo::app

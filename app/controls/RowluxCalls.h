@@ -17,6 +17,10 @@ public:
     explicit RowluxCalls(component::Control* control = nullptr);
 
     ORBELO_ROWLUX_SURFACE(ORBELO_CALLS_MEMBER)
+
+private:
+    // AddItem of each item by DISPID.
+    qint32 AddItemsLateBound(const component::RowluxItems& items);
 };
 
 } // namespace orbelo::app

@@ -20,7 +20,20 @@ public:
 private:
     // A control reached only by DISPID cannot rename an entry: the caller keeps the old name.
     qint16 SetPathLateBound(qint16, const QString&) { return kCallFailed; }
+    // GetInfo and GetFile of each entry by DISPID: the last entry is left current.
+    component::TunestakEntries EntryListLateBound();
+    // A control reached only by DISPID reads into its table directly: a failed read may
+    // leave it part-filled.
+    // Its stamp stays empty.
+    qint16 ReadWholeLateBound(const QString& fname, bool& taken,
+                              component::TunestakFileStamp& stamp) {
+        const qint16 r = Read(fname);
+        taken = r != kCannotOpen;
+        stamp = {};
+        return r;
+    }
     static constexpr qint16 kCallFailed = -20;
+    static constexpr qint16 kCannotOpen = -2; // the table's code for a file it cannot open
 };
 
 } // namespace orbelo::app

@@ -177,8 +177,7 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     // The jukebox's list, shown; the editor opens when asked.
     connect(&jukebox_, &Jukebox::editorListReplaced, this, [this](const QList<EditorItem>& items) {
         SelListClear();
-        for (const EditorItem& item : items)
-            SelListAddItem(item.text, item.fontType, item.colour);
+        selList_.AddItems(items);
     });
     connect(&jukebox_, &Jukebox::editorCaptionSet, this, &QWidget::setWindowTitle);
     connect(&jukebox_, &Jukebox::windowRequested, this, [this](WindowRequest which) {

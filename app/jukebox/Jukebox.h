@@ -15,6 +15,7 @@
 #include "jukebox/Settings.h"
 #include "jukebox/SharedState.h"
 
+#include "orbelo/component/DRowlux.h"
 #include "orbelo/outputs/SoundFontPresets.h"
 #include "orbelo/sequencer/CommandFront.h"
 #include "orbelo/sequencer/SongTexts.h"
@@ -64,12 +65,9 @@ struct EnabledControls {
     bool operator==(const EnabledControls&) const = default;
 };
 
-// One item of the list editor's entry list.
-struct EditorItem {
-    QString text;
-    qint16 fontType = 0; // 1: the entry has a title
-    qint16 colour = 0;   // the entry's group
-};
+// One item of the list editor's entry list: its text, font type (1: the entry has a title)
+// and colour (the entry's group), as the entry list takes it.
+using EditorItem = component::RowluxItem;
 
 // A new entry of the table: a file and what the list it came from said of it.
 struct NewEntry {

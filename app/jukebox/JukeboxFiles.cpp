@@ -42,25 +42,38 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
             return 0;
     }
     rememberPlace();
-    // The file is read whole into the scratch table first; only a file the play table reads
-    // without a failure replaces the list. A failed read leaves the list, its name, the editor
+    // Only a file the play table reads without a failure replaces the list: the table takes
+    // a file only when it can read it whole (a control reached by DISPID alone: once the
+    // scratch table has read it whole). A failed read leaves the list, its name, the editor
     // and the play state exactly as they were, so that no later save can put a part of
     // another file over the list's own file.
-    const ListSnapshot snapshot(fname);
+    // What was read is remembered (size, time, identity, a hash of the bytes taken), so that
+    // a later save can tell whether another program changed the file meanwhile.
     qint16 r = kTableCannotOpen;
     bool readable = false;
-    if (snapshot.ok()) {
-        r = scratch_.Read(snapshot.readPath());
-        scratch_.DeleteAll();
-        if (r == 0) {
-            readable = true;
-            r = stak_.Read(snapshot.readPath());
+    DiskStamp stamp;
+    if (stak_.isDirect()) {
+        component::TunestakFileStamp took;
+        r = stak_.ReadWhole(fname, readable, took);
+        if (r == 0)
+            stamp = {true, took.size, took.mtimeNs, took.device, took.inode, took.hash};
+    } else {
+        // The bytes checked are the bytes taken: both tables read one private copy.
+        const ListSnapshot snapshot(fname);
+        if (snapshot.ok()) {
+            r = scratch_.Read(snapshot.readPath());
+            scratch_.DeleteAll();
+            if (r == 0) {
+                readable = true;
+                r = stak_.Read(snapshot.readPath());
+            }
         }
+        stamp = snapshot.stamp();
     }
     if (r != 0) {
         ShowTableError(r);
         if (readable) {
-            // The scratch read passed and the list's own read failed all the same (no
+            // The file could be read whole and the list's own read failed all the same (no
             // memory): the list is gone, and so is its name, so that nothing is written over
             // the file it came from.
             LastResult = stak_.DeleteAll();
@@ -84,21 +97,24 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
     PriorityMode = (mode & 4) ? -1 : 0;
     DataTitle = stak_.Path2Base(fname);
     DataPath = fname;
-    DataStamp = snapshot.stamp();
+    DataStamp = stamp;
     EntryCount = stak_.GetSize();
     // The list editor gets an item per entry: its file name, bold when it has a title, in
     // its group's colour.
     QList<EditorItem> items;
     items.reserve(EntryCount);
-    for (qint16 i = 0; i >= 0 && i < EntryCount; ++i) {
-        LastResult = stak_.GetInfo(i);
-        const bool hasTitle = !stak_.FileTitle().isEmpty();
-        const qint16 group = stak_.FileGroup();
-        const qint16 got = stak_.GetFile(i);
-        if (got != 0)
-            ShowTableError(got);
+    const component::TunestakEntries entries = stak_.EntryList();
+    for (const component::TunestakEntry& e : entries) {
+        if (e.result != 0)
+            ShowTableError(e.result);
         else
-            items.append({stak_.FileBase(), qint16(hasTitle ? 1 : 0), group});
+            items.append({e.base, qint16(e.titled ? 1 : 0), e.group});
+    }
+    // The last entry stays the table's current one, with its code in LastResult, as going
+    // through the entries one by one leaves it.
+    if (EntryCount > 0) {
+        LastResult = stak_.GetInfo(qint16(EntryCount - 1));
+        stak_.GetFile(qint16(EntryCount - 1));
     }
     forgetMoves();
     emit editorListReplaced(items);

@@ -1,13 +1,16 @@
 #include "jukebox/ListFile.h"
 
 #include "orbelo/base/RegularFile.h"
+#include "orbelo/playtable/ContentHash.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,91 +20,98 @@ namespace orbelo::app {
 
 namespace {
 
-// Everything a data file's reader can look at: the header, the play state, two position
-// lists and the entry records, each at their largest (16-bit counts). Bytes after it are
-// ignored by the reader, so a longer file is read only this far.
-constexpr std::size_t kMaxListBytes = 16 + 24 + 2 + 2 * 32767 + 2 + 2 * 32767 + 2 + 408 * 32767;
+// The bytes a data file's reader looks at.
+constexpr std::size_t kMaxListBytes = playtable::kMaxDataFileBytes;
 
-struct Bytes {
-    std::string data;
-    int error = 0;
-    struct stat st {};
-};
-
-// Reads at most kMaxListBytes of the regular file `path`, with its fstat.
-Bytes readList(const QString& path) {
-    Bytes b;
-    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
-    if (fd < 0) {
-        b.error = errno;
-        return b;
-    }
-    if (::fstat(fd, &b.st) != 0) {
-        b.error = errno;
-        ::close(fd);
-        return b;
-    }
-    const std::size_t want = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max<off_t>(b.st.st_size, 0)), kMaxListBytes);
-    b.data.resize(want);
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::read(fd, b.data.data() + got, want - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            b.error = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    b.data.resize(got);
-    if (b.error != 0)
-        b.data.clear();
-    return b;
-}
-
-DiskStamp stampOf(const Bytes& b) {
+DiskStamp stampOf(const struct stat& st, quint64 hash) {
     DiskStamp s;
     s.known = true;
-    s.size = static_cast<qint64>(b.st.st_size);
-    s.mtimeNs = static_cast<qint64>(b.st.st_mtim.tv_sec) * 1'000'000'000 + b.st.st_mtim.tv_nsec;
-    s.device = static_cast<quint64>(b.st.st_dev);
-    s.inode = static_cast<quint64>(b.st.st_ino);
-    s.hash = std::hash<std::string_view>{}(b.data);
+    s.size = static_cast<qint64>(st.st_size);
+    s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.device = static_cast<quint64>(st.st_dev);
+    s.inode = static_cast<quint64>(st.st_ino);
+    s.hash = hash;
     return s;
+}
+
+// The regular file `path` opened for reading, with its fstat; -1 (errno set) when not.
+int openList(const QString& path, struct stat& st) {
+    const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// How many bytes of a file of `size` bytes a reader looks at.
+std::size_t listBytes(off_t size) {
+    return std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(size, 0)), kMaxListBytes);
+}
+
+// Copies up to `want` bytes of `from` into `to` (none when `to` is -1) piece by piece,
+// hashing each piece while it is at hand; 0 or the errno of a failure.
+int copyAndHash(int from, int to, std::size_t want, quint64& hash) {
+    playtable::ContentHash hasher;
+    std::vector<char> buf(std::min<std::size_t>(want, std::size_t(1) << 18));
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(from, buf.data(), std::min(buf.size(), want - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        hasher.add(buf.data(), static_cast<std::size_t>(n));
+        for (ssize_t put = 0; to >= 0 && put < n;) {
+            const ssize_t w = ::write(to, buf.data() + put, static_cast<std::size_t>(n - put));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return w < 0 ? errno : EIO;
+            put += w;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    hash = hasher.value();
+    return 0;
 }
 
 } // namespace
 
-ListSnapshot::ListSnapshot(const QString& path) {
-    const Bytes b = readList(path);
-    if (b.error != 0) {
-        error_ = b.error;
-        return;
-    }
-    fd_ = ::memfd_create("orbelo-list", MFD_CLOEXEC);
-    if (fd_ < 0) {
+ListSnapshot::ListSnapshot(const QString& path) : ListSnapshot(path, true) {}
+
+ListSnapshot::ListSnapshot(const QString& path, bool keepCopy) {
+    struct stat st {};
+    const int from = openList(path, st);
+    if (from < 0) {
         error_ = errno;
         return;
     }
-    std::size_t put = 0;
-    while (put < b.data.size()) {
-        const ssize_t n = ::write(fd_, b.data.data() + put, b.data.size() - put);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
-            ::close(fd_);
-            fd_ = -1;
+    int copy = -1;
+    if (keepCopy) {
+        copy = ::memfd_create("orbelo-list", MFD_CLOEXEC);
+        if (copy < 0) {
+            error_ = errno;
+            ::close(from);
             return;
         }
-        put += static_cast<std::size_t>(n);
     }
-    stamp_ = stampOf(b);
+    quint64 hash = 0;
+    error_ = copyAndHash(from, copy, listBytes(st.st_size), hash);
+    ::close(from);
+    if (error_ != 0) {
+        if (copy >= 0)
+            ::close(copy);
+        return;
+    }
+    fd_ = copy;
+    stamp_ = stampOf(st, hash);
 }
 
 ListSnapshot::~ListSnapshot() {
@@ -114,8 +124,8 @@ QString ListSnapshot::readPath() const {
 }
 
 DiskStamp StampOf(const QString& path) {
-    const Bytes b = readList(path);
-    return b.error == 0 ? stampOf(b) : DiskStamp{};
+    const ListSnapshot stamped(path, false);
+    return stamped.error() == 0 ? stamped.stamp() : DiskStamp{};
 }
 
 DiskChange CompareWithDisk(const DiskStamp& remembered, const QString& path) {

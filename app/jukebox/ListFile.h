@@ -44,6 +44,10 @@ public:
     const DiskStamp& stamp() const { return stamp_; }
 
 private:
+    friend DiskStamp StampOf(const QString& path);
+    // keepCopy false: only the stamp is taken.
+    ListSnapshot(const QString& path, bool keepCopy);
+
     int fd_ = -1;
     int error_ = 0;
     DiskStamp stamp_;

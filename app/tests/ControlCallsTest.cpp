@@ -120,6 +120,23 @@ TEST(ControlCalls, TunestakDirectAndLateBoundAgree) {
              return n(s.Write(file)) + ' ' + n(s.DeleteAll()) + ' ' + n(s.GetSize()) + ' ' +
                     n(s.Read(file)) + ' ' + n(s.GetSize()) + ' ' + n(s.Read(file + "-none"));
          }},
+        {"EntryList",
+         [](auto& s) {
+             s.SetTitle(1, QStringLiteral("二番"));
+             QString t;
+             for (const orbelo::component::TunestakEntry& e : s.EntryList())
+                 t += n(e.result) + '/' + e.base + '/' + n(e.titled) + '/' + n(e.flag) + '/' +
+                      n(e.priority) + '/' + n(e.group) + ' ';
+             return t + n(s.GetSize());
+         }},
+        {"ReadWhole",
+         [file](auto& s) {
+             bool taken = true;
+             orbelo::component::TunestakFileStamp stamp;
+             const QString missing = n(s.ReadWhole(file + "-none", taken, stamp)) + ' ' + n(taken);
+             return missing + ' ' + n(s.GetSize()) + ' ' + n(s.ReadWhole(file, taken, stamp)) +
+                    ' ' + n(taken) + ' ' + n(s.GetSize()) + ' ' + n(s.FileMode());
+         }},
     };
     expectBindingsAgree("TUNESTAK.TunestakCtrl.1", steps);
 }
@@ -198,6 +215,12 @@ TEST(ControlCalls, RowluxDirectAndLateBoundAgree) {
              l.Clear();
              return left + ' ' + n(l.ListCount());
          }},
+        {"AddItems",
+         [&](auto& l) {
+             const qint32 added = l.AddItems(
+                 {{QStringLiteral("p"), 1, 2}, {QStringLiteral("曲"), 0, 0}, {QString(), 3, 16}});
+             return n(added) + ' ' + n(l.AddItems({})) + ' ' + items(l);
+         }},
     };
     expectBindingsAgree("ROWLUX.RowluxCtrl.1", steps);
 }
@@ -212,6 +235,8 @@ TEST(ControlCalls, WithoutAControlTheMembersFail) {
     EXPECT_EQ(list.AddItem(QStringLiteral("x")), -1);
     EXPECT_EQ(list.InsertItem(0, QStringLiteral("x")), -1);
     EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.AddItems({{QStringLiteral("x")}}), 0);
+    EXPECT_TRUE(stak.EntryList().isEmpty());
     ASSERT_TRUE(list.lastError().has_value());
     EXPECT_EQ(list.lastError()->code, orbelo::component::kErrInvalidCall);
 }

@@ -280,6 +280,20 @@ TEST_F(ChangedOnDisk, UnchangedOrOnlyTouchedFilesAreWrittenWithoutAQuestion) {
     EXPECT_NE(readAll(listA_), same);
 }
 
+TEST_F(ChangedOnDisk, AListOnlyTouchedSinceItWasOpenedIsWrittenWithoutAQuestion) {
+    start(listA_);
+    // Touched (same bytes, another file of the same name) before anything was saved here:
+    // what the open took is what the file holds.
+    const QByteArray same = readAll(listA_);
+    QFile::remove(listA_);
+    writeFile(QStringLiteral("a.obx"), same);
+    w().REPEAT->trigger();
+    w().FileSave->trigger();
+    EXPECT_TRUE(ui_.choiceButtons.isEmpty());
+    EXPECT_TRUE(ui_.texts().isEmpty());
+    EXPECT_NE(readAll(listA_), same);
+}
+
 TEST_F(ChangedOnDisk, AChangeAfterOurOwnSaveIsStillSeen) {
     start(listA_);
     w().FileSave->trigger();

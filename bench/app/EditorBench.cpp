@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     orbelo::bench::RatioReporter reporter;
     reporter.addRatio("全追加 of 5,000 files vs AddFile + list fill",
                       "BM_AddAllInEditor/iterations:5", "BM_AddFileAndListFill/iterations:5");
+    reporter.addRatio("全追加 of 5,000 files vs AddFile + list fill, thread CPU",
+                      "BM_AddAllInEditor/iterations:5", "BM_AddFileAndListFill/iterations:5",
+                      orbelo::bench::RatioReporter::Time::ThreadCpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

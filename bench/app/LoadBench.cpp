@@ -1,12 +1,12 @@
-// Opening a play list of 32,767 entries through the program's load path (FileLoadFunc: the
-// play table's Read, the entry list of the list editor filled through the late-bound calls,
-// the first entry loaded) against the least the same work needs: the play table's Read plus
-// a fill of an extended list with the same texts. Run offscreen; only the ratio means
-// anything on a shared machine.
+// Opening a play list through the program's load path (FileLoadFunc: the play table's read,
+// the list editor's entry list filled, the first entry loaded) against the least the same
+// work needs: the play table's Read plus a fill of an extended list with the same texts, for
+// lists of 1,024 to 32,767 entries. Prints the thread CPU time per entry of each size (it
+// should stay the same as lists grow) and the ratio at 32,767 entries. Run offscreen; only
+// ratios mean anything on a shared machine.
 
 #include "AppFixture.h"
 #include "CaptureDevices.h"
-#include "RatioReporter.h"
 #include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
@@ -25,38 +25,56 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kEntries = 32767;
+constexpr int kSizes[] = {1024, 2048, 4096, 8192, 16384, 32767};
+constexpr int kLargest = 32767;
+
+// A list of `n` entries: every entry names the same real piece under a name of its own, a
+// third of them titled, groups 0 to 16.
+struct ListFile {
+    QString path;
+    QStringList names;
+};
 
 struct Scratch {
     QTemporaryDir dir;
-    QString list;
-    QStringList names;
+    QString song;
+    std::map<int, ListFile> lists;
     Scratch() {
-        using namespace orbelo;
-        const QString song = dir.filePath(QStringLiteral("song.mid"));
+        song = dir.filePath(QStringLiteral("song.mid"));
         QFile f(song);
         f.open(QIODevice::WriteOnly);
-        f.write(app::test::MidiOfLength(1000));
+        f.write(orbelo::app::test::MidiOfLength(1000));
         f.close();
+        for (const int n : kSizes)
+            lists[n] = make(n);
+    }
+    ListFile make(int n) {
+        using namespace orbelo;
         component::ControlFactory factory;
         std::unique_ptr<component::Control> control(
             factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr));
         app::TunestakCalls stak(control.get());
-        for (int i = 0; i < kEntries; ++i) {
-            // Every entry names the same real piece under a folder of its own name.
+        ListFile list;
+        for (int i = 0; i < n; ++i) {
             const QString name = QStringLiteral("%1 曲.mid").arg(i, 5, 10, QLatin1Char('0'));
             stak.AddFile(i == 0 ? song : dir.filePath(name), 0, 0, static_cast<qint16>(i % 17));
             if (i % 3 == 0)
                 stak.SetTitle(static_cast<qint16>(i), QStringLiteral("題名 %1").arg(i));
-            names << (i == 0 ? QStringLiteral("song.mid") : name);
+            list.names << (i == 0 ? QStringLiteral("song.mid") : name);
         }
         stak.ResetPlayMode();
-        list = dir.filePath(QStringLiteral("big.obx"));
-        stak.Write(list);
+        list.path = dir.filePath(QStringLiteral("big-%1.obx").arg(n));
+        stak.Write(list.path);
+        return list;
     }
 };
 
@@ -65,7 +83,7 @@ Scratch& scratch() {
     return s;
 }
 
-void BM_OpenInProgram(benchmark::State& state) {
+void OpenInProgram(benchmark::State& state, int n) {
     using namespace orbelo;
     seq::ManualClock clock{1'000'000'000};
     app::test::CaptureDevices devices(clock, 1);
@@ -79,15 +97,16 @@ void BM_OpenInProgram(benchmark::State& state) {
     env.endProcess = [] {};
     app::Program program(env);
     program.StartUp(QString(), false);
+    const QString path = scratch().lists[n].path;
     for (auto _ : state) {
-        QString list = scratch().list;
+        QString list = path;
         program.obMain().FileLoadFunc(list);
     }
-    if (program.jukebox().EntryCount != kEntries || !ui.messages.isEmpty())
+    if (program.jukebox().EntryCount != n || !ui.messages.isEmpty())
         state.SkipWithError("the list was not read whole");
 }
 
-void BM_ReadAndListFill(benchmark::State& state) {
+void ReadAndListFill(benchmark::State& state, int n) {
     using namespace orbelo;
     component::ControlFactory factory;
     std::unique_ptr<component::Control> control(
@@ -96,22 +115,61 @@ void BM_ReadAndListFill(benchmark::State& state) {
     listctl::RowluxList list;
     list.resize(120, 280);
     list.show();
-    const QStringList& names = scratch().names;
+    const ListFile& file = scratch().lists[n];
     for (auto _ : state) {
-        stak.Read(scratch().list);
+        stak.Read(file.path);
         list.Clear();
-        for (const QString& name : names)
+        for (const QString& name : file.names)
             list.AddItem(name);
     }
-    if (stak.GetSize() != kEntries || list.ListCount() != kEntries) {
+    if (stak.GetSize() != n || list.ListCount() != n) {
         const std::string why = "the list was not read whole: " + std::to_string(stak.GetSize()) +
                                 " entries, " + std::to_string(list.ListCount()) + " items";
         state.SkipWithError(why.c_str());
     }
 }
 
-BENCHMARK(BM_ReadAndListFill)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenInProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
+std::string openName(int n) {
+    return "open/" + std::to_string(n);
+}
+std::string fillName(int n) {
+    return "read+fill/" + std::to_string(n);
+}
+
+// The console report, then the scale table and the ratio from the runs' thread CPU times.
+class ScaleReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                cpu_[r.run_name.function_name] = r.GetAdjustedCPUTime(); // milliseconds
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nthread CPU per entry (same run):\n");
+        std::printf("%8s %12s %14s %18s %7s\n", "entries", "open ms", "open us/entry",
+                    "read+fill us/entry", "ratio");
+        for (const int n : kSizes) {
+            const auto o = cpu_.find(openName(n)), f = cpu_.find(fillName(n));
+            if (o == cpu_.end() || f == cpu_.end() || f->second <= 0) {
+                std::printf("%8d %12s\n", n, "not measured");
+                continue;
+            }
+            std::printf("%8d %12.2f %14.3f %18.3f %7.2f\n", n, o->second, o->second * 1000 / n,
+                        f->second * 1000 / n, o->second / f->second);
+        }
+        const auto o = cpu_.find(openName(kLargest)), f = cpu_.find(fillName(kLargest));
+        if (o != cpu_.end() && f != cpu_.end() && f->second > 0)
+            std::printf("\nratio open %d: %.2f\n", kLargest, o->second / f->second);
+        else
+            std::printf("\nratio open %d: not measured\n", kLargest);
+    }
+
+private:
+    std::map<std::string, double> cpu_;
+};
 
 } // namespace
 
@@ -120,9 +178,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     scratch();
     benchmark::Initialize(&argc, argv);
-    orbelo::bench::RatioReporter reporter;
-    reporter.addRatio("open 32,767 entries in the program vs Read + list fill",
-                      "BM_OpenInProgram/iterations:5", "BM_ReadAndListFill/iterations:5");
+    for (const int n : kSizes) {
+        // About as many entries in every size's measurement.
+        const int iterations = std::max(5, 5 * kLargest / n);
+        benchmark::RegisterBenchmark(fillName(n).c_str(), ReadAndListFill, n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(openName(n).c_str(), OpenInProgram, n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+    }
+    ScaleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

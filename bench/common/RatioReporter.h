@@ -14,25 +14,33 @@ namespace orbelo::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Which time a ratio compares: wall-clock time, or the CPU time of the benchmark's
+    // thread (steadier on a machine shared with other work).
+    enum class Time { Real, ThreadCpu };
+
     // Prints "label: numerator / denominator = x" for each pair (benchmark names as run).
-    void addRatio(std::string label, std::string numerator, std::string denominator) {
-        ratios_.push_back({std::move(label), std::move(numerator), std::move(denominator)});
+    void addRatio(std::string label, std::string numerator, std::string denominator,
+                  Time time = Time::Real) {
+        ratios_.push_back({std::move(label), std::move(numerator), std::move(denominator), time});
     }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
                 times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                cpuTimes_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nratios (same run):\n");
-        for (const auto& [label, num, den] : ratios_) {
-            const auto n = times_.find(num), d = times_.find(den);
-            if (n == times_.end() || d == times_.end() || d->second <= 0) {
+        for (const auto& [label, num, den, time] : ratios_) {
+            const auto& times = time == Time::Real ? times_ : cpuTimes_;
+            const auto n = times.find(num), d = times.find(den);
+            if (n == times.end() || d == times.end() || d->second <= 0) {
                 std::printf("  %s: not measured\n", label.c_str());
                 continue;
             }
@@ -44,9 +52,11 @@ public:
 private:
     struct Ratio {
         std::string label, numerator, denominator;
+        Time time;
     };
     std::vector<Ratio> ratios_;
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };
 
 } // namespace orbelo::bench

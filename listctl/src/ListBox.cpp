@@ -32,6 +32,17 @@ void ListBoxModel::append(const QString& text) {
     }
 }
 
+void ListBoxModel::appendAll(const QList<QString>& texts) {
+    if (texts.isEmpty())
+        return;
+    flush();
+    beginInsertRows({}, count(), count() + int(texts.size()) - 1);
+    m_texts.append(texts);
+    m_data.resize(m_texts.size(), 0);
+    m_announced = count();
+    endInsertRows();
+}
+
 void ListBoxModel::flush() {
     m_flushQueued = false;
     if (m_announced >= count())
@@ -147,6 +158,16 @@ int ListBox::addString(const QString& text) {
     else
         m_model->insert(at, text);
     return at;
+}
+
+int ListBox::appendStrings(const QList<QString>& texts) {
+    const int room = std::max(0, MaxItems - count());
+    if (texts.size() <= room) {
+        m_model->appendAll(texts);
+        return int(texts.size());
+    }
+    m_model->appendAll(texts.first(room));
+    return room;
 }
 
 int ListBox::insertString(int index, const QString& text) {

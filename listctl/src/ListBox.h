@@ -30,6 +30,8 @@ public:
     void setItemData(int i, qint32 value) { m_data[i] = value; }
 
     void append(const QString& text);
+    // Appends every text with one insertion notice.
+    void appendAll(const QList<QString>& texts);
     void insert(int i, const QString& text);
     // Replaces every item (item data 0, nothing selected).
     void replaceAll(const QList<QString>& texts);
@@ -80,6 +82,9 @@ public:
     int count() const { return m_model->count(); }
     // Index the text was placed at: the end, or its sorted place in a sorted list.
     int addString(const QString& text);
+    // Appends the texts in order to an unsorted list, as many as it can hold; the number
+    // appended.
+    int appendStrings(const QList<QString>& texts);
     // Inserts before index without sorting; index -1 appends.
     int insertString(int index, const QString& text);
     // Replaces the whole content in one step, as a reset followed by adding the texts.

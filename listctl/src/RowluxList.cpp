@@ -228,6 +228,39 @@ short RowluxList::AddItem(const QString& item, const QVariant& ftype, const QVar
     return short(i);
 }
 
+int RowluxList::AddItems(const QList<QString>& texts, const QList<quint32>& attrs) {
+    settleMove();
+    if (!m_list || texts.size() != attrs.size())
+        return 0;
+    if (texts.isEmpty())
+        return 0;
+    if (m_list->count() == 0)
+        m_list->setItemHeight(MeasureItem());
+    int added = 0;
+    if (m_list->isSorted()) {
+        // Each item goes to its own sorted place.
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            const int i = m_list->addString(texts[k]);
+            if (i < 0)
+                break;
+            m_texts.insert(i, texts[k]);
+            m_attrs.insert(i, attrs[k]);
+            ++added;
+        }
+    } else {
+        added = m_list->appendStrings(texts);
+        if (added == texts.size()) {
+            m_texts.append(texts);
+            m_attrs.append(attrs);
+        } else {
+            m_texts.append(texts.first(added));
+            m_attrs.append(attrs.first(added));
+        }
+    }
+    repaintList();
+    return added;
+}
+
 short RowluxList::InsertItem(short index, const QString& item, const QVariant& ftype,
                              const QVariant& color) {
     settleMove();

@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
+#include <QListView>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <ostream>
 
 using namespace orbelo::listctl;
 using orbelo::listctl::testing::app;
@@ -385,6 +387,75 @@ TEST(ItemStore, ListHoldsAtMost32767Items) {
     EXPECT_EQ(l->List(32766), "32766");
     l->SetTopIndex(30000);
     EXPECT_GT(l->TopIndex(), 29000);
+}
+
+// AddItems does what AddItem of each item in turn does (same items, attributes, order and
+// count, stopping where the list is full), the view told of an unsorted fill in one notice.
+struct BulkCase {
+    const char* what;
+    bool sorted;
+    int before; // items already in the list
+    QStringList items;
+};
+
+void PrintTo(const BulkCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BulkAdd : public ::testing::TestWithParam<BulkCase> {};
+
+TEST_P(BulkAdd, IsAddItemOfEachItem) {
+    const BulkCase& c = GetParam();
+    auto one = shownList(0, c.sorted);
+    auto bulk = shownList(0, c.sorted);
+    for (int i = 0; i < c.before; ++i) {
+        one->AddItem(QString::number(i));
+        bulk->AddItem(QString::number(i));
+    }
+    QCoreApplication::processEvents();
+    int added = 0;
+    QList<quint32> attrs;
+    for (int k = 0; k < c.items.size(); ++k) {
+        attrs << makeAttr(quint16(k % 3), quint16(k % 17));
+        if (one->AddItem(c.items[k], k % 3, k % 17) >= 0)
+            ++added;
+    }
+    auto* view = qobject_cast<QListView*>(bulk->listView());
+    ASSERT_TRUE(view);
+    QSignalSpy inserted(view->model(), &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(bulk->AddItems(c.items, attrs), added);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(*bulk), texts(*one));
+    EXPECT_EQ(bulk->ItemAttrs(), one->ItemAttrs());
+    expectStoreMatches(*bulk);
+    EXPECT_EQ(view->model()->rowCount(), bulk->ListCount());
+    if (!c.sorted && added > 0) {
+        EXPECT_EQ(inserted.count(), 1);
+    }
+}
+
+QStringList numbered(int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("item %1").arg(i);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemStore, BulkAdd,
+    ::testing::Values(BulkCase{"into an empty list", false, 0, {"b", "a", "c", "a"}},
+                      BulkCase{"after items", false, 3, {"x", "y"}},
+                      BulkCase{"nothing", false, 2, {}},
+                      BulkCase{"sorted", true, 2, {"b", "A", "c", "a", "0", "zz"}},
+                      BulkCase{"more than the list holds", false, 32760, numbered(10)},
+                      BulkCase{"into a full list", false, 32767, {"x"}}),
+    [](const auto& info) { return testName(info.param.what); });
+
+TEST(ItemStore, AddItemsWithoutAWindowAddsNothing) {
+    app();
+    RowluxList l;
+    EXPECT_EQ(l.AddItems({"a"}, {0u}), 0);
+    EXPECT_EQ(l.ItemTexts().size(), 0);
 }
 
 TEST(ItemStore, ArrowKeysGoToTheListNotToTheContainer) {

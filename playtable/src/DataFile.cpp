@@ -3,6 +3,8 @@
 
 #include "orbelo/playtable/PlayTable.h"
 
+#include "orbelo/playtable/ContentHash.h"
+
 #include "orbelo/base/RegularFile.h"
 
 #include <algorithm>
@@ -56,6 +58,14 @@ public:
     ~FileReader() { ::close(fd_); }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
+
+    // Every byte of the file's contents read from now on goes into `hash` as it arrives.
+    void hashInto(ContentHash* hash) { hash_ = hash; }
+    // Reads (and hashes) the rest of the file's contents.
+    void drain() {
+        while (fromFile_ < kMaxDataFileBytes && refill()) {
+        }
+    }
 
     // Copies up to n bytes; fewer only at the end of the file (or on a read error).
     std::size_t read(void* dst, std::size_t n) {
@@ -112,7 +122,12 @@ private:
                 eof_ = true;
                 break;
             }
-            len_ += static_cast<std::size_t>(r);
+            const auto got = static_cast<std::size_t>(r);
+            if (hash_ && fromFile_ < kMaxDataFileBytes)
+                hash_->add(reinterpret_cast<const char*>(buf_.data() + len_),
+                           std::min(got, kMaxDataFileBytes - fromFile_));
+            fromFile_ += got;
+            len_ += got;
             return true;
         }
         return false;
@@ -123,6 +138,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool eof_ = false;
+    ContentHash* hash_ = nullptr;
+    std::size_t fromFile_ = 0; // bytes read from the file so far
 };
 
 bool readCount(FileReader& in, std::int16_t& count) {
@@ -191,46 +208,33 @@ std::int16_t codeForFailureAt(std::size_t offset, const SectionEnds& ends) {
 
 } // namespace
 
-std::int16_t PlayTable::Read(const std::string& fname) {
-    if (fname.empty())
-        return kCannotOpen;
-    // Only a regular file: a FIFO would hold the open (and the caller) until a writer came,
-    // a device would hand out endless bytes. Either is no file to open, and the table stays.
-    const int fd = base::openRegularFile(fname);
-    if (fd < 0)
-        return kCannotOpen;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return kCannotOpen;
-    }
-    FileReader in(fd, static_cast<std::size_t>(st.st_size));
+namespace {
 
-    playOrder_.clear();
-    candidates_.clear();
-    entries_.clear();
-
+// What a data file holds, read into `entries` (its items and play state), `candidates` and
+// `order`, which the caller has emptied. A failure leaves whatever part was read.
+std::int16_t readSections(FileReader& in, CEntryArray& entries,
+                          std::vector<std::int16_t>& candidates, std::vector<std::int16_t>& order) {
     unsigned char header[kHeaderSize];
     if (in.read(header, kHeaderSize) != kHeaderSize ||
         std::memcmp(header, kHeaderWord, std::strlen(kHeaderWord)) != 0)
         return kHeader;
 
-    std::array<std::uint8_t, PlayState::kSize> info = entries_.state.toBytes();
+    std::array<std::uint8_t, PlayState::kSize> info = entries.state.toBytes();
     const std::size_t got = in.read(info.data(), info.size());
-    entries_.state = PlayState::fromBytes(info); // whatever part of the block arrived
+    entries.state = PlayState::fromBytes(info); // whatever part of the block arrived
     if (got != info.size())
         return kReadInfo;
 
     try {
-        if (!readPositions(in, candidates_))
+        if (!readPositions(in, candidates))
             return kReadIndex;
-        if (!readPositions(in, playOrder_))
+        if (!readPositions(in, order))
             return kReadTable;
         std::int16_t n;
         if (!readCount(in, n))
             return kReadEntry;
         if (n > 0)
-            entries_.reserve(static_cast<std::size_t>(n));
+            entries.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             // Every byte of the entry comes from its record: no need to clear it first.
             auto e = std::make_unique_for_overwrite<CPlayEntry>();
@@ -238,16 +242,143 @@ std::int16_t PlayTable::Read(const std::string& fname) {
             if (!rec)
                 return kReadEntry;
             decodeEntry(rec, *e);
-            entries_.append(std::move(e));
+            entries.append(std::move(e));
         }
     } catch (const std::bad_alloc&) {
         return kNoMemory;
+    }
+    return kOk;
+}
+
+// The data file `fname` opened for reading; -1 when it is no regular file that opens.
+int openDataFile(const std::string& fname, struct stat& st) {
+    if (fname.empty())
+        return -1;
+    // Only a regular file: a FIFO would hold the open (and the caller) until a writer came,
+    // a device would hand out endless bytes. Either is no file to open, and the table stays.
+    const int fd = base::openRegularFile(fname);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads exactly n bytes at `offset`; false when the file has fewer.
+bool readAt(int fd, void* out, std::size_t n, off_t offset) {
+    auto* p = static_cast<unsigned char*>(out);
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, p, n, offset);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+        offset += r;
+    }
+    return true;
+}
+
+// The code a read of the data file `fd` of `size` bytes ends with, found from its header and
+// its section counts alone: whether every section is there whole.
+std::int16_t checkSections(int fd, std::size_t size) {
+    unsigned char header[kHeaderSize];
+    if (!readAt(fd, header, kHeaderSize, 0) ||
+        std::memcmp(header, kHeaderWord, std::strlen(kHeaderWord)) != 0)
+        return kHeader;
+    std::size_t at = kHeaderSize + PlayState::kSize;
+    if (size < at)
+        return kReadInfo;
+    auto count = [&](std::int16_t& n) {
+        unsigned char b[2];
+        if (!readAt(fd, b, 2, static_cast<off_t>(at)))
+            return false;
+        n = get16(b);
+        at += 2;
+        return true;
+    };
+    for (const std::int16_t code : {kReadIndex, kReadTable}) {
+        std::int16_t n;
+        if (!count(n))
+            return code;
+        if (n > 0) {
+            at += 2 * static_cast<std::size_t>(n);
+            if (size < at)
+                return code;
+        }
+    }
+    std::int16_t n;
+    if (!count(n))
+        return kReadEntry;
+    if (n > 0 && size < at + kEntryRecord * static_cast<std::size_t>(n))
+        return kReadEntry;
+    return kOk;
+}
+
+} // namespace
+
+std::int16_t PlayTable::readOpened(int fd, std::size_t size, std::uint64_t* hash) {
+    FileReader in(fd, size);
+    ContentHash contents;
+    if (hash)
+        in.hashInto(&contents);
+    playOrder_.clear();
+    candidates_.clear();
+    entries_.clear();
+    const std::int16_t r = readSections(in, entries_, candidates_, playOrder_);
+    if (r != kOk)
+        return r;
+    if (hash) {
+        in.drain();
+        *hash = contents.value();
     }
 
     props_.FileMode = entries_.state.mode;
     props_.FileGroup = entries_.state.grp;
     props_.FilePriority = entries_.state.pri;
     return kOk;
+}
+
+std::int16_t PlayTable::Read(const std::string& fname) {
+    struct stat st;
+    const int fd = openDataFile(fname, st);
+    if (fd < 0)
+        return kCannotOpen;
+    return readOpened(fd, static_cast<std::size_t>(st.st_size), nullptr);
+}
+
+std::int16_t PlayTable::ReadWhole(const std::string& fname, bool* taken, FileStamp* stamp) {
+    if (taken)
+        *taken = false;
+    struct stat st;
+    const int fd = openDataFile(fname, st);
+    if (fd < 0)
+        return kCannotOpen;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    // A file that is short of any section is refused before the table is touched: its
+    // failure is known from the counts. The table then reads it as Read does, so that its
+    // entries take the place of the old ones in memory.
+    const std::int16_t check = checkSections(fd, size);
+    if (check != kOk) {
+        ::close(fd);
+        return check;
+    }
+    if (taken)
+        *taken = true;
+    std::uint64_t hash = 0;
+    const std::int16_t r = readOpened(fd, size, stamp ? &hash : nullptr);
+    if (r == kOk && stamp) {
+        stamp->size = static_cast<std::int64_t>(st.st_size);
+        stamp->mtimeNs =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        stamp->device = static_cast<std::uint64_t>(st.st_dev);
+        stamp->inode = static_cast<std::uint64_t>(st.st_ino);
+        stamp->hash = hash;
+    }
+    return r;
 }
 
 std::int16_t PlayTable::Write(const std::string& fname) const {

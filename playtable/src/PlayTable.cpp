@@ -170,15 +170,18 @@ std::int16_t PlayTable::DeleteAll() {
     return kOk;
 }
 
-void PlayTable::SplitPath(std::string_view path, std::string& driveDir, std::string& nameExt) {
+std::size_t PlayTable::NameStart(std::string_view path) {
     const std::size_t drive = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
     // Scan by character, so that the second byte of a CP932 double-byte character (which
     // may be 0x5C, a backslash) is never taken for a separator. UTF-8 has no such bytes.
-    const bool cp932 = !isValidUtf8(path);
+    if (isValidUtf8(path)) {
+        const std::size_t sep = path.find_last_of("\\/");
+        return sep == std::string_view::npos || sep < drive ? drive : sep + 1;
+    }
     std::size_t dirEnd = drive; // one past the last separator
     for (std::size_t i = drive; i < path.size();) {
         const auto b = static_cast<unsigned char>(path[i]);
-        if (cp932 && isCp932Lead(b) && i + 1 < path.size()) {
+        if (isCp932Lead(b) && i + 1 < path.size()) {
             i += 2;
             continue;
         }
@@ -186,6 +189,11 @@ void PlayTable::SplitPath(std::string_view path, std::string& driveDir, std::str
             dirEnd = i + 1;
         ++i;
     }
+    return dirEnd;
+}
+
+void PlayTable::SplitPath(std::string_view path, std::string& driveDir, std::string& nameExt) {
+    const std::size_t dirEnd = NameStart(path);
     driveDir = std::string(path.substr(0, dirEnd));
     nameExt = std::string(path.substr(dirEnd));
 }

@@ -1,3 +1,4 @@
+#include "orbelo/playtable/ContentHash.h"
 #include "orbelo/playtable/PlayTable.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,26 @@ TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
     EXPECT_EQ(t.properties(), oldProps); // FileMode, FileGroup, FilePriority kept
 }
 
+// ReadWhole takes nothing of a file it cannot read whole: the table, its play order, its
+// state and the current entry are as before, and the next pick is the one it would have made.
+TEST_P(TruncatedFile, ReadWholeLeavesTheTableAsItWas) {
+    const auto& c = GetParam();
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    b.resize(c.length);
+    writeBytes(dir.file("cut.obx"), b);
+    PlayTable t = withOldValues();
+    PlayTable untouched = withOldValues();
+    ASSERT_EQ(t.ReadWhole(dir.file("cut.obx")), c.code);
+    EXPECT_EQ(t.GetSize(), 1);
+    EXPECT_EQ(t.candidates(), untouched.candidates());
+    EXPECT_EQ(t.playOrder(), untouched.playOrder());
+    EXPECT_EQ(t.playState(), untouched.playState());
+    EXPECT_EQ(t.properties(), untouched.properties());
+    EXPECT_EQ(t.GetPlayFname(1), untouched.GetPlayFname(1));
+    EXPECT_EQ(t.FileBase(), "old.mid");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sections, TruncatedFile,
     ::testing::Values(CutCase{0, kHeader, 0, 0, 0, false}, CutCase{15, kHeader, 0, 0, 0, false},
@@ -243,6 +264,73 @@ TEST(DataFile, FilesThatCannotBeOpenedLeaveTheTable) {
     ::alarm(0);
     EXPECT_EQ(t.GetSize(), 1);
     EXPECT_EQ(t.playOrder().size(), 1u);
+}
+
+// A file read whole: the table ReadWhole leaves is the one Read leaves, and what Read never
+// touches (the cut entries, the rest of the current entry) stays too.
+TEST(DataFile, ReadWholeOfAGoodFileIsRead) {
+    TempDir dir;
+    writeBytes(dir.file("in.obx"), threeEntryFile());
+    PlayTable byRead = withOldValues();
+    PlayTable whole = withOldValues();
+    for (PlayTable* t : {&byRead, &whole}) {
+        t->AddFile("cut.mid", 1, 2, 3);
+        ASSERT_EQ(t->Cut(1), 0);
+    }
+    ASSERT_EQ(byRead.Read(dir.file("in.obx")), 0);
+    ASSERT_EQ(whole.ReadWhole(dir.file("in.obx")), 0);
+    EXPECT_EQ(whole.GetSize(), 3);
+    EXPECT_EQ(whole.playState(), byRead.playState());
+    EXPECT_EQ(whole.candidates(), byRead.candidates());
+    EXPECT_EQ(whole.playOrder(), byRead.playOrder());
+    EXPECT_EQ(whole.properties(), byRead.properties());
+    EXPECT_EQ(whole.properties().FileBase, "cut.mid");
+    EXPECT_EQ(whole.properties().FileMode, PM_ALL | PM_RANDOM);
+    EXPECT_EQ(whole.cutBuffer().size(), 1u);
+    for (std::int16_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(0, std::memcmp(&whole.entries().at(std::size_t(i)),
+                                 &byRead.entries().at(std::size_t(i)), sizeof(CPlayEntry)));
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(whole.GetPlayFname(1), byRead.GetPlayFname(1)) << "pick " << k;
+}
+
+// ReadWhole's stamp names the file and hashes all of its contents as read, bytes after the
+// last entry included: the same bytes hash alike, other bytes not.
+TEST(DataFile, ReadWholeStampsWhatItTook) {
+    TempDir dir;
+    Bytes b = threeEntryFile();
+    const std::string path = dir.file("in.obx");
+    std::vector<std::uint64_t> hashes;
+    for (const unsigned char tail : {0, 1, 2}) {
+        Bytes file = b;
+        if (tail > 0)
+            file.push_back(tail); // ignored by the reader, but part of the contents
+        writeBytes(path, file);
+        PlayTable t;
+        bool taken = false;
+        FileStamp stamp;
+        ASSERT_EQ(t.ReadWhole(path, &taken, &stamp), 0);
+        EXPECT_TRUE(taken);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(stamp.size, static_cast<std::int64_t>(file.size()));
+        EXPECT_EQ(stamp.inode, static_cast<std::uint64_t>(st.st_ino));
+        EXPECT_EQ(stamp.mtimeNs, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+        ContentHash whole;
+        whole.add(reinterpret_cast<const char*>(file.data()), file.size());
+        EXPECT_EQ(stamp.hash, whole.value());
+        hashes.push_back(stamp.hash);
+    }
+    EXPECT_NE(hashes[0], hashes[1]);
+    EXPECT_NE(hashes[1], hashes[2]);
+    // A failed read stamps nothing.
+    PlayTable t;
+    FileStamp stamp;
+    b.resize(100);
+    writeBytes(path, b);
+    EXPECT_EQ(t.ReadWhole(path, nullptr, &stamp), kReadEntry);
+    EXPECT_EQ(stamp, FileStamp{});
 }
 
 TEST(DataFile, ResumesAtTheSavedPosition) {

@@ -237,6 +237,17 @@ void CRowluxCtrl::SetIntegralHeight(bool v) {
 qint16 CRowluxCtrl::AddItem(const QString& item, const QVariant& ftype, const QVariant& color) {
     return list_->AddItem(item, optionalArg(ftype), optionalArg(color));
 }
+qint32 CRowluxCtrl::AddItems(const component::RowluxItems& items) {
+    QList<QString> texts;
+    QList<quint32> attrs;
+    texts.reserve(items.size());
+    attrs.reserve(items.size());
+    for (const component::RowluxItem& item : items) {
+        texts.append(item.text);
+        attrs.append(listctl::makeAttr(quint16(item.fontType), quint16(item.colour)));
+    }
+    return list_->AddItems(texts, attrs);
+}
 void CRowluxCtrl::RemoveItem(qint16 index) {
     list_->RemoveItem(index);
 }

@@ -18,6 +18,8 @@ std::string toBytes(const QString& s) {
 
 // Stored bytes (UTF-8, or CP932 from older files) as Unicode text.
 QString fromBytes(std::string_view bytes) {
+    if (playtable::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return QString::fromStdString(playtable::decodeText(bytes));
 }
 
@@ -151,6 +153,19 @@ qint16 CTunestakCtrl::SetPath(qint16 idx, const QString& file) {
     return table_.SetPath(idx, toBytes(file));
 }
 
+component::TunestakEntries CTunestakCtrl::EntryList() {
+    const playtable::CEntryArray& entries = table_.entries();
+    component::TunestakEntries list;
+    list.reserve(qsizetype(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const playtable::CPlayEntry& e = entries.at(i);
+        const std::string_view path = e.fileText();
+        const std::string_view name = path.substr(playtable::PlayTable::NameStart(path));
+        list.append({0, fromBytes(name), !e.titleText().empty(), e.flag, e.pri, e.grp});
+    }
+    return list;
+}
+
 qint16 CTunestakCtrl::Insert(qint16 index) {
     return table_.Insert(index);
 }
@@ -207,6 +222,14 @@ qint16 CTunestakCtrl::GetPlayFname(qint16 next) {
 // File names are the system's: local 8-bit encoding (UTF-8 on this system).
 qint16 CTunestakCtrl::Read(const QString& fname) {
     return table_.Read(fname.toLocal8Bit().toStdString());
+}
+
+qint16 CTunestakCtrl::ReadWhole(const QString& fname, bool& taken,
+                                component::TunestakFileStamp& stamp) {
+    playtable::FileStamp took;
+    const qint16 r = table_.ReadWhole(fname.toLocal8Bit().toStdString(), &taken, &took);
+    stamp = {took.size, took.mtimeNs, took.device, took.inode, took.hash};
+    return r;
 }
 
 qint16 CTunestakCtrl::Write(const QString& fname) {

@@ -69,6 +69,9 @@ public:
     // ---- methods ----
     Q_INVOKABLE short AddItem(const QString& item, const QVariant& ftype = QVariant(),
                               const QVariant& color = QVariant());
+    // AddItem of each text with its attribute word (makeAttr) in order, the list box filled
+    // in one step; stops at the first item the list refuses. The number of items added.
+    int AddItems(const QList<QString>& texts, const QList<quint32>& attrs);
     Q_INVOKABLE void RemoveItem(short index);
     Q_INVOKABLE void Clear();
     Q_INVOKABLE short InsertItem(short index, const QString& item,

@@ -32,6 +32,18 @@ struct Properties {
     bool operator==(const Properties&) const = default;
 };
 
+// The file a read took: its size, modification time and identity as it was opened, and the
+// ContentHash of the contents the read took (so a later look at the file can tell whether
+// another program has changed it since).
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 // The system calls Write makes; tests replace them to inject faults.
 using WriteOps = base::SaveOps;
 
@@ -93,6 +105,13 @@ public:
 
     // --- data file -----------------------------------------------------------------------
     std::int16_t Read(const std::string& fname);
+    // Read, except that a file that cannot be read whole leaves the table, its play order
+    // and the current entry exactly as they were. Only a failure while the file is taken
+    // (no memory, or the file cut short meanwhile by another program) leaves the table as a
+    // failed Read leaves it; `taken` (when given) tells whether the table was touched.
+    // `stamp` (when given) gets what a successful read took: see FileStamp.
+    std::int16_t ReadWhole(const std::string& fname, bool* taken = nullptr,
+                           FileStamp* stamp = nullptr);
     // Replaces the file only when the whole new file is on disk: on failure the previous
     // file is left as it was.
     std::int16_t Write(const std::string& fname) const;
@@ -108,8 +127,13 @@ public:
 
     // Splits a path into drive + directory and name + extension.
     static void SplitPath(std::string_view path, std::string& driveDir, std::string& nameExt);
+    // Where the name + extension part of `path` begins (what SplitPath splits at).
+    static std::size_t NameStart(std::string_view path);
 
 private:
+    // Read of the open data file `fd` of `size` bytes; closes it. With `hash`, the
+    // ContentHash of the file's contents (read to their end).
+    std::int16_t readOpened(int fd, std::size_t size, std::uint64_t* hash);
     bool validIndex(std::int16_t idx) const;
     void makeCurrent(const CPlayEntry& e);
     void rebuildCandidates();

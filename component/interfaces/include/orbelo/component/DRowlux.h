@@ -16,6 +16,7 @@
 #include "orbelo/component/Surface.h"
 
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QtPlugin>
@@ -71,10 +72,22 @@
     X(STOCK_EVENT, -602, KeyDown, (qint16&, KeyCode), (qint16, Shift))                     \
     /* Members for callers in the same process only (no DISPID): X(DIRECT, Name, Result,   \
        arguments...). The program's typed calls take them through the interface, or       \
-       through a fallback of late-bound calls they define (NameLateBound). */
+       through a fallback of late-bound calls they define (NameLateBound). */             \
+    /* AddItem of each item in order, in one call, the list filled once; stops at the      \
+       first item the list refuses. The number of items added. */                         \
+    X(DIRECT, AddItems, qint32, (::orbelo::component::RowluxItems, items))
 // clang-format on
 
 namespace orbelo::component {
+
+// An item as AddItem takes it: its text, font type (bit 1 bold, bit 2 italic) and colour
+// number.
+struct RowluxItem {
+    QString text;
+    qint16 fontType = 0;
+    qint16 colour = 0;
+};
+using RowluxItems = QList<RowluxItem>;
 
 class DRowlux {
 public:

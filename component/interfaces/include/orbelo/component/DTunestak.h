@@ -15,6 +15,7 @@
 
 #include "orbelo/component/Surface.h"
 
+#include <QList>
 #include <QString>
 #include <QtPlugin>
 
@@ -56,10 +57,42 @@
     /* Members for callers in the same process only (no DISPID): X(DIRECT, Name, Result,   \
        arguments...). The program's typed calls take them through the interface, or       \
        through a fallback of late-bound calls they define (NameLateBound). */             \
-    X(DIRECT, SetPath, qint16, (qint16, idx), (QString, file))
+    X(DIRECT, SetPath, qint16, (qint16, idx), (QString, file))                             \
+    /* Every entry as GetInfo(i) then GetFile(i) show it, in one call; the current entry   \
+       stays as it was. */                                                                 \
+    X(DIRECT, EntryList, ::orbelo::component::TunestakEntries)                             \
+    /* Read, except that a file that cannot be read whole leaves the table, the play       \
+       order and the current entry exactly as they were; `taken` tells whether the table   \
+       was touched (a failure while taking a whole file, such as no memory, leaves it as a \
+       failed Read does); `stamp` gets what a successful read took. */                     \
+    X(DIRECT, ReadWhole, qint16, (QString, fname), (bool&, taken),                         \
+      (::orbelo::component::TunestakFileStamp&, stamp))
 // clang-format on
 
 namespace orbelo::component {
+
+// One entry of the table as the current-entry properties show it after GetInfo(i) and
+// GetFile(i).
+struct TunestakEntry {
+    qint16 result = 0;   // GetFile's result code; on a failure the fields after it are empty
+    QString base;        // FileBase: the file name without its folder
+    bool titled = false; // FileTitle is not empty
+    qint32 flag = 0;
+    qint16 priority = 0;
+    qint16 group = 0;
+    bool operator==(const TunestakEntry&) const = default;
+};
+using TunestakEntries = QList<TunestakEntry>;
+
+// The file a read took: its size, modification time (ns) and identity as it was opened, and
+// a hash of the contents the read took (the same bytes hash alike in every read).
+struct TunestakFileStamp {
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint64 hash = 0;
+};
 
 class DTunestak {
 public:
