@@ -9,7 +9,9 @@
 //    (TIMER_ABSTIME on CLOCK_MONOTONIC) over the same deadlines, for R seconds (default S),
 //    idle and busy, with the default timer slack and with a 1 ns slack, scheduled as the
 //    engine's thread is (--fifo P: SCHED_FIFO priority P for both);
-//  - through the null output: CPU time of the whole process over wall time.
+//  - through the null output: CPU time of the whole process over wall time;
+//  - the channel meters: the same, with the 16 channels' counters read at 30 Hz as the channel
+//    window reads them, against the same play without (and the lateness of each).
 
 #include "DenseSong.h"
 
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +156,34 @@ Stats capturePlay(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     return stats(std::move(late));
 }
 
+// Plays the piece while another thread reads every channel's meter (notes struck, last
+// velocity) 30 times a second, as the channel window does; `read` false: nobody reads.
+int playReadingMeters(const Clock& clock, std::shared_ptr<const Song> song,
+                      std::unique_ptr<MidiSink> sink, int fifo, bool read) {
+    Player player(clock, PlayerOptions{true, fifo});
+    player.setOutput(std::move(sink));
+    player.load(std::move(song));
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> seen{0};
+    std::thread reader;
+    if (read) {
+        reader = std::thread([&] {
+            while (!done.load()) {
+                std::uint64_t sum = 0;
+                for (int ch = 0; ch < 16; ++ch)
+                    sum += player.notesStruck(ch) + player.lastVelocity(ch);
+                seen.store(sum, std::memory_order_relaxed);
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+        });
+    }
+    const int r = player.playToNotice();
+    done = true;
+    if (reader.joinable())
+        reader.join();
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +254,13 @@ int main(int argc, char** argv) {
     std::printf("cpu, %% of a core: engine -> null output %.3f %%, reference sleep loop %.3f %% "
                 "(ratio %.2f)\n",
                 engineCpu, sleepCpu, engineCpu / sleepCpu);
+
+    const double quietCpu = cpuShare(
+        [&] { playReadingMeters(clock, song, std::make_unique<NullSink>(), fifo, false); });
+    const double meteredCpu =
+        cpuShare([&] { playReadingMeters(clock, song, std::make_unique<NullSink>(), fifo, true); });
+    std::printf("cpu, %% of a core: engine with the meters read at 30 Hz %.3f %%, without %.3f %% "
+                "(ratio meters %.2f)\n",
+                meteredCpu, quietCpu, meteredCpu / quietCpu);
     return 0;
 }
