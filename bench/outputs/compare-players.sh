@@ -11,6 +11,7 @@
 # The peers come from bench/outputs/install-peers.sh; a missing or failing one is reported
 # and skipped.
 #   bench/outputs/compare-players.sh [BUILD_DIR]
+# SECONDS_PER_RUN=N plays N seconds a player; ONLY_SILENCE=1 measures only the silence.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -202,6 +203,8 @@ start_peer() {
 }
 
 echo "SoundFont $sf, $window s a player after $warmup s"
+# ONLY_SILENCE=1: only the silence after stop.
+[[ -n "${ONLY_SILENCE:-}" ]] && pieces=()
 for entry in "${pieces[@]}"; do
     piece=${entry%%:*}
     file=${entry#*:}
@@ -227,7 +230,7 @@ for entry in "${pieces[@]}"; do
     done
 done
 
-echo "== ratios (orbelo32's CPU / the lightest peer's)"
+((${#pieces[@]})) && echo "== ratios (orbelo32's CPU / the lightest peer's)"
 for entry in "${pieces[@]}"; do
     piece=${entry%%:*}
     ours=$(awk -v p="$piece" '$1 == p && $2 == "orbelo32" { print $3 }' "$results")

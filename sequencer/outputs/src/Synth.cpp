@@ -62,14 +62,20 @@ struct SynthSink::Driver {
 
     bool streamOpen() const { return driver || pulse; }
 
+    // Our PulseAudio stream drops what the server holds when the engine takes its messages
+    // back, so a stop does not wait for the buffer: its periods can be twice as long as the
+    // other drivers', for half the wake-ups.
+    int pulsePeriodFrames() const { return 2 * periodFrames; }
+
     void openStream() {
         synced = false;
         silentFrames = 0;
         callbacks.store(0);
         lastCallback.store(base::monotonicNs());
         if (usePulse) {
-            pulse = PulseStream::open(options, static_cast<int>(core->sampleRate()), periodFrames,
-                                      realtimePriority, &Driver::callback, this);
+            pulse =
+                PulseStream::open(options, static_cast<int>(core->sampleRate()),
+                                  pulsePeriodFrames(), realtimePriority, &Driver::callback, this);
         } else {
             driver = new_fluid_audio_driver2(core->settings(), &Driver::callback, this);
         }
@@ -227,6 +233,10 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     int periods = options.periods;
     fluid_settings_getint(s, "audio.period-size", &period);
     fluid_settings_getint(s, "audio.periods", &periods);
+    if (audio.usePulse) {
+        period = audio.pulsePeriodFrames();
+        periods = 2;
+    }
     sink->lookahead_ =
         std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods)) +
         core->latency();
