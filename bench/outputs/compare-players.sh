@@ -99,7 +99,7 @@ measure() {
         echo "  $name: ended before the window (skipped)"
         return 1
     fi
-    local t0 c0 s0 t1 c1 s1 hwm
+    local t0 c0 s0 t1 c1 s1 hwm shm
     t0=$(date +%s.%N)
     c0=$(ticks "$player_pid")
     s0=$(switches "$player_pid")
@@ -112,11 +112,14 @@ measure() {
     c1=$(ticks "$player_pid")
     s1=$(switches "$player_pid")
     hwm=$(peak_kb "$player_pid")
+    # Shared memory mapped from servers (a JACK client maps the server's segments): part of
+    # VmHWM, but not the player's own.
+    shm=$(awk '/RssShmem/ { print $2 }' /proc/"$player_pid"/status 2>/dev/null)
     local pct rate
     pct=$(echo "($c1 - $c0) / $hz / ($t1 - $t0) * 100" | bc -l)
     rate=$(echo "($s1 - $s0) / ($t1 - $t0)" | bc -l)
-    printf '  %-12s CPU %5.2f %% of a core  %6.0f switches/s  peak %6.1f MB\n' "$name" "$pct" \
-        "$rate" "$(echo "${hwm:-0} / 1024" | bc -l)"
+    printf '  %-12s CPU %5.2f %% of a core  %6.0f switches/s  peak %6.1f MB (shared now %5.1f MB)\n' \
+        "$name" "$pct" "$rate" "$(echo "${hwm:-0} / 1024" | bc -l)" "$(echo "${shm:-0} / 1024" | bc -l)"
     echo "$piece $name $pct" >>"$results"
 }
 
