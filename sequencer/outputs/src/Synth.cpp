@@ -37,6 +37,10 @@ struct SynthSink::Driver {
     bool synced = false;
     std::atomic<Nanos> lastCallback{0};
     std::atomic<std::int64_t> callbacks{0};
+    // When the engine last took back what it had handed ahead (a stop, a pause, a seek): the
+    // All Sound Off that follows it lets our PulseAudio stream drop the periods it still
+    // holds, so the cut is heard at once. 0: none waiting.
+    std::atomic<Nanos> takenBack{0};
 
     // The stream closes after `idleFrames` frames of rendered silence. The audio thread asks
     // the keeper thread (it cannot close its own stream); the engine's thread asks it to open
@@ -58,14 +62,20 @@ struct SynthSink::Driver {
 
     bool streamOpen() const { return driver || pulse; }
 
+    // Our PulseAudio stream drops what the server holds when the engine takes its messages
+    // back, so a stop does not wait for the buffer: its periods can be twice as long as the
+    // other drivers', for half the wake-ups.
+    int pulsePeriodFrames() const { return 2 * periodFrames; }
+
     void openStream() {
         synced = false;
         silentFrames = 0;
         callbacks.store(0);
         lastCallback.store(base::monotonicNs());
         if (usePulse) {
-            pulse = PulseStream::open(options, static_cast<int>(core->sampleRate()), periodFrames,
-                                      realtimePriority, &Driver::callback, this);
+            pulse =
+                PulseStream::open(options, static_cast<int>(core->sampleRate()),
+                                  pulsePeriodFrames(), realtimePriority, &Driver::callback, this);
         } else {
             driver = new_fluid_audio_driver2(core->settings(), &Driver::callback, this);
         }
@@ -128,6 +138,16 @@ struct SynthSink::Driver {
         self->synced = true;
         self->predicted = start + self->core->framesToNanos(len);
         self->core->render(out[0], out[1], len, start);
+        if (const Nanos back = self->takenBack.load(std::memory_order_relaxed); back != 0) {
+            // The cut follows the request within a period or two; a request with nothing
+            // sounding to cut expires, so a later cut within the music drops nothing.
+            if (self->core->cutAll() || now - back > 200'000'000) {
+                self->takenBack.store(0, std::memory_order_relaxed);
+                if (self->core->cutAll()) {
+                    PulseStream::dropQueued();
+                }
+            }
+        }
         if (!self->core->renderedSilence()) {
             self->silentFrames = 0;
             if (self->sleepWanted.load(std::memory_order_relaxed)) {
@@ -213,6 +233,10 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     int periods = options.periods;
     fluid_settings_getint(s, "audio.period-size", &period);
     fluid_settings_getint(s, "audio.periods", &periods);
+    if (audio.usePulse) {
+        period = audio.pulsePeriodFrames();
+        periods = 2;
+    }
     sink->lookahead_ =
         std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods)) +
         core->latency();
@@ -252,6 +276,7 @@ void SynthSink::send(std::span<const std::uint8_t> bytes, Nanos due) {
 }
 void SynthSink::discardPending() {
     core_->discardPending();
+    audio_->takenBack.store(std::max<Nanos>(1, base::monotonicNs()), std::memory_order_relaxed);
 }
 void SynthSink::songChanged() {
     core_->songChanged();

@@ -352,6 +352,7 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
     // Idle (paused, between songs): once no voice sounds and the reverb has died away, the
     // synthesizer would only compute silence. Skip it until a message falls due.
     cutChannels_ = 0;
+    cutAll_ = false;
     // FluidSynth moves the sounding voices to a new gain within their next block.
     if (const float gain = wantedGain_.load(std::memory_order_relaxed); gain != appliedGain_) {
         fluid_synth_set_gain(synth_, gain);
@@ -394,6 +395,7 @@ void SynthCore::render(float* left, float* right, int frames, Nanos start) {
             --cutBlocks_;
             if (fluid_synth_get_active_voice_count(synth_) == 0) {
                 hushed_ = true;
+                cutAll_ = true;
                 cutBlocks_ = 0;
             }
         }

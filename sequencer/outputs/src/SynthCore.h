@@ -46,6 +46,9 @@ public:
     void render(float* left, float* right, int frames, Nanos start);
     // True when the last render() skipped the synthesizer: nothing sounds, nothing is due.
     bool renderedSilence() const { return renderedSilence_; }
+    // True when an All Sound Off in the last render() left no voice sounding: a stop, a pause
+    // or a seek, whose output is muted from there on.
+    bool cutAll() const { return cutAll_; }
     // The loudest sample before the limiter since the synthesizer was made (the level it
     // would have had without one). Consumer side.
     float peakBeforeLimiter() const { return peakBeforeLimiter_; }
@@ -83,6 +86,7 @@ private:
     std::uint16_t appliedReset_ = 0; // audio thread only
     double quietFrames_ = 0;         // audio thread only: frames of silence so far
     bool renderedSilence_ = false;   // audio thread only
+    bool cutAll_ = false;            // audio thread only
     float peakBeforeLimiter_ = 0;    // audio thread only
     std::atomic<float> wantedGain_{-1};
     float appliedGain_ = -1;        // audio thread only
