@@ -157,6 +157,8 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
     // The window comes first: the synthesizer readies itself while it is shown, and the first
     // Play waits for what is left of that.
     deviceOptions.openSynthInBackground = true;
+    // The JACK ports follow a moment later, from the thread that watches the ports.
+    deviceOptions.jackPortsLater = true;
     std::unique_ptr<out::SystemDevices> devices = out::SystemDevices::create(deviceOptions);
     seq::MonotonicClock clock;
     DesktopToolkit toolkit;

@@ -414,7 +414,11 @@ std::unique_ptr<SystemDevices> SystemDevices::create(const DeviceOptions& option
     list->options_ = options;
     list->synthOptions_ = options.synth;
     list->devices_.push_back({Kind::Synth, "", synthName(options.synth)});
-    list->refreshWith(nullptr);
+    const bool later = options.jackPortsLater && options.jackPorts;
+    list->refreshWith(nullptr, !later);
+    if (later && !options.mapperPort.empty() && list->mapper_ == 0) {
+        list->refreshWith(nullptr); // the Mapper port may be a JACK port
+    }
     return list;
 }
 
@@ -434,13 +438,13 @@ bool SystemDevices::refresh() {
     return refreshWith(nullptr);
 }
 
-bool SystemDevices::refreshWith(void* jack) {
+bool SystemDevices::refreshWith(void* jack, bool withJack) {
     std::vector<std::string> alsa;
     std::vector<std::string> jackPorts;
     if (options_.alsaPorts) {
         alsa = listRtMidiPorts(PortApi::Alsa);
     }
-    if (options_.jackPorts) {
+    if (options_.jackPorts && withJack) {
         jackPorts = jack ? jackInputs(static_cast<jack_client_t*>(jack)) : listJackMidiPorts();
     }
     std::lock_guard lock(mutex_);
@@ -467,7 +471,9 @@ bool SystemDevices::refreshWith(void* jack) {
         }
     };
     follow(Kind::AlsaPort, alsa);
-    follow(Kind::JackPort, jackPorts);
+    if (withJack) {
+        follow(Kind::JackPort, jackPorts);
+    }
     const int mapper = findMapperLocked();
     changed = changed || mapper != mapper_;
     mapper_ = mapper;

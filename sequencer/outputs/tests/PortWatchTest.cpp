@@ -138,3 +138,26 @@ TEST(PortWatch, PortsRegisteredAndUnregisteredByARunningClient) {
     EXPECT_EQ(deviceOf(*list, "orbelo-watch-c:out"), -1);
     list->watch({});
 }
+
+// JACK ports left to the watch: none at once, every one once the watch has looked (announced
+// as a change); a Mapper port among them is found at once all the same.
+TEST(PortWatch, JackPortsLaterComeWithTheWatch) {
+    ORBELO_NEED_SERVICE(jackRuns(), "a JACK server");
+    JackCapture a("orbelo-watch-later");
+    ASSERT_TRUE(a.ok());
+    DeviceOptions options;
+    options.alsaPorts = false;
+    options.jackPortsLater = true;
+    auto list = SystemDevices::create(options);
+    EXPECT_EQ(deviceOf(*list, a.portName()), -1);
+    std::atomic<int> changes{0};
+    list->watch([&] { changes.fetch_add(1); });
+    ASSERT_TRUE(waitFor([&] { return deviceOf(*list, a.portName()) > 0; }));
+    EXPECT_GE(changes.load(), 1);
+    list->watch({});
+
+    options.mapperPort = a.portName();
+    auto mapped = SystemDevices::create(options);
+    EXPECT_GT(deviceOf(*mapped, a.portName()), 0);
+    EXPECT_EQ(mapped->mapperDevice(), deviceOf(*mapped, a.portName()));
+}

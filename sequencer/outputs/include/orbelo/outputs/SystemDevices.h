@@ -33,6 +33,10 @@ struct DeviceOptions {
     // loads and the stream starts beside the caller, and the sink's prepare() (the player's
     // first play) waits for them. Off: open() returns once the synthesizer sounds.
     bool openSynthInBackground = false;
+    // JACK ports left to the watching thread (watch()), which lists them as it starts: a
+    // JACK client made at once costs the caller tens of milliseconds. Still listed at once
+    // when the Mapper port is not found without them.
+    bool jackPortsLater = false;
 };
 
 class SystemDevices final : public seq::DeviceList {
@@ -85,7 +89,7 @@ private:
     class Watcher;
     SystemDevices() = default;
     // `jack`: a client of the JACK server to ask; null: a client made for the question.
-    bool refreshWith(void* jack);
+    bool refreshWith(void* jack, bool withJack = true);
     int findMapperLocked() const;
 
     DeviceOptions options_;
