@@ -16,6 +16,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <unistd.h>
 
 namespace orbelo::app {
@@ -142,7 +144,7 @@ QString FileOwnTitle(const QString& path) {
     const int fd = base::openRegularFile(QFile::encodeName(path).toStdString());
     if (fd < 0)
         return {};
-    std::vector<std::uint8_t> head(16 * 1024);
+    std::array<std::uint8_t, 16 * 1024> head; // filled as far as the file goes
     std::size_t got = 0;
     while (got < head.size()) {
         const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
@@ -151,8 +153,7 @@ QString FileOwnTitle(const QString& path) {
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    head.resize(got);
-    return QString::fromStdString(seq::readTitle(head));
+    return QString::fromStdString(seq::readTitle(std::span(head.data(), got)));
 }
 
 QString Jukebox::titleForNewEntry(const QString& path) {

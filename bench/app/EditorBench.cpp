@@ -53,6 +53,8 @@ Scratch& scratch() {
     return s;
 }
 
+// state.range(0): 1 with "曲名をファイルから取る" on (each file's start read for its title, as
+// the editor starts), 0 with it off.
 void BM_AddAllInEditor(benchmark::State& state) {
     using namespace orbelo;
     seq::ManualClock clock{1'000'000'000};
@@ -68,6 +70,7 @@ void BM_AddAllInEditor(benchmark::State& state) {
     app::Program program(env);
     program.StartUp(QString(), false);
     program.obMain().FileCreate_Click();
+    program.jukebox().setTitlesFromFiles(state.range(0) != 0);
     app::FileApp& editor = program.fileApp();
     editor.Dir1()->setPath(scratch().songs);
     editor.Path()->setEditText(QStringLiteral("*.*"));
@@ -115,7 +118,7 @@ void BM_AddFileAndListFill(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AddFileAndListFill)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AddAllInEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddAllInEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -126,9 +129,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     orbelo::bench::RatioReporter reporter;
     reporter.addRatio("全追加 of 5,000 files vs AddFile + list fill",
-                      "BM_AddAllInEditor/iterations:5", "BM_AddFileAndListFill/iterations:5");
+                      "BM_AddAllInEditor/0/iterations:5", "BM_AddFileAndListFill/iterations:5");
     reporter.addRatio("全追加 of 5,000 files vs AddFile + list fill, thread CPU",
-                      "BM_AddAllInEditor/iterations:5", "BM_AddFileAndListFill/iterations:5",
+                      "BM_AddAllInEditor/0/iterations:5", "BM_AddFileAndListFill/iterations:5",
+                      orbelo::bench::RatioReporter::Time::ThreadCpu);
+    reporter.addRatio("全追加 of 5,000 files, titles read from the files, thread CPU",
+                      "BM_AddAllInEditor/1/iterations:5", "BM_AddFileAndListFill/iterations:5",
                       orbelo::bench::RatioReporter::Time::ThreadCpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
