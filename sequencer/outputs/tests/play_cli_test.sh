@@ -18,8 +18,9 @@ check() { # name expected actual
 leftovers() { ls -A | grep -c 'out\.wav' || true; }
 
 # One note held for HOURS at 120 bpm and 96 ticks a quarter: a file of a few dozen bytes.
+# LOOP (any second argument): controller 111 marks a loop from the start.
 held_note() {
-    python3 - "$1" <<'EOF'
+    python3 - "$1" "${2:-}" <<'EOF'
 import sys
 ticks = int(float(sys.argv[1]) * 3600 * 2 * 96)
 groups = []
@@ -30,7 +31,8 @@ while True:
         break
 groups.reverse()
 delta = bytes([g | 0x80 for g in groups[:-1]] + [groups[-1]])
-track = b"\x00\x90\x3c\x40" + delta + b"\x80\x3c\x40\x00\xff\x2f\x00"
+loop = b"\x00\xb0\x6f\x00" if sys.argv[2] else b""
+track = loop + b"\x00\x90\x3c\x40" + delta + b"\x80\x3c\x40\x00\xff\x2f\x00"
 sys.stdout.buffer.write(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk" + len(track).to_bytes(4, "big") + track)
 EOF
 }
@@ -100,19 +102,7 @@ check "--info names the file's title" 1 "$("$play" lyrics.mid --info | grep -c '
 check "--loops 0 is refused" 1 $?
 "$play" lyrics.mid --loops 100 >/dev/null 2>&1
 check "--loops 100 is refused" 1 $?
-python3 - <<'EOF'
-ticks = 2 * 60 * 2 * 96  # two minutes at 120 bpm
-groups = []
-while True:
-    groups.append(ticks & 0x7F)
-    ticks >>= 7
-    if not ticks:
-        break
-groups.reverse()
-delta = bytes([g | 0x80 for g in groups[:-1]] + [groups[-1]])
-track = b"\x00\xb0\x6f\x00\x00\x90\x3c\x40" + delta + b"\x80\x3c\x40\x00\xff\x2f\x00"
-open("loop.mid", "wb").write(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk" + len(track).to_bytes(4, "big") + track)
-EOF
+held_note 0.0334 loop >loop.mid
 timeout 10 "$play" loop.mid --loops 99 --render out.wav >/dev/null 2>&1
 check "a render 99 loops long is refused at once" 1 $?
 check "and leaves nothing" 0 "$(leftovers)"
