@@ -543,6 +543,11 @@ void Jukebox::chooseDevice(int k) {
         return;
     MidiPort = static_cast<qint16>(k - 1);
     emit modesChanged();
+    reopenPort();
+}
+
+void Jukebox::reopenPort() {
+    // A playing piece pauses for the change and plays on from where it was.
     if (Playing == 1) {
         pause();
         mci_->MciSetPort();

@@ -460,6 +460,8 @@ private:
     QString followMovedFile(const QString& path);
     QString findMoved(const QString& path) const;
     void forgetMoves();
+    // The sequencer's port set again (another device, another SoundFont).
+    void reopenPort();
     // The loaded piece gets the transpose, mutes and solos; its texts are read.
     void shapeLoadedPiece();
     void loopLoadedPiece(seq::Player& player, const seq::Song& song);

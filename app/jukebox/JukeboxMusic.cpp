@@ -65,15 +65,8 @@ bool Jukebox::setSoundFont(const QString& path) {
         env_.setSoundFont(path);
     ListMidiDevices(); // the synthesizer's name in the Device menu
     // A piece on the synthesizer goes on with the new sounds: its port is opened again.
-    if (transport_ != Transport::Nothing && portInUse_ == 0) {
-        if (Playing == 1) {
-            pause();
-            mci_->MciSetPort();
-            play();
-        } else {
-            mci_->MciSetPort();
-        }
-    }
+    if (transport_ != Transport::Nothing && portInUse_ == 0)
+        reopenPort();
     return true;
 }
 
@@ -115,11 +108,7 @@ void Jukebox::loopLoadedPiece(seq::Player& player, const seq::Song& song) {
     const bool alone = EntryCount == 1 && RepeatMode != 0;
     if (!alone && !env_.settings.keepLoops)
         return;
-    const seq::LoopMarks marks = seq::findLoopMarks(song);
-    if (!marks.loops())
-        return;
-    player.setLoop(marks.start, marks.end, std::clamp(env_.settings.loopCount, 1, 99),
-                   seq::kLoopFadeMicros * 1000);
+    seq::keepMarkedLoop(player, song, std::clamp(env_.settings.loopCount, 1, 99));
 }
 
 void Jukebox::setKeepLoops(bool on) {

@@ -1,5 +1,7 @@
 #include "orbelo/sequencer/Loops.h"
 
+#include "orbelo/sequencer/Player.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -30,6 +32,12 @@ SongMicros loopedLength(const Song& song, const LoopMarks& marks, int times, Son
         return song.length;
     const SongMicros end = std::min(marks.end, song.length);
     return marks.start + times * (end - marks.start) + fade;
+}
+
+void keepMarkedLoop(Player& player, const Song& song, int times) {
+    const LoopMarks marks = findLoopMarks(song);
+    if (marks.loops() && times > 0)
+        player.setLoop(marks.start, marks.end, times, kLoopFadeMicros * 1000);
 }
 
 } // namespace orbelo::seq

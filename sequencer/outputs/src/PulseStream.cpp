@@ -79,15 +79,15 @@ std::unique_ptr<PulseStream> PulseStream::open(const SynthOptions& options, int 
         return nullptr;
     }
 
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.channels = 2;
-    spec.rate = static_cast<std::uint32_t>(sampleRate);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.channels = 2;
+    sampleFormat.rate = static_cast<std::uint32_t>(sampleRate);
     pa_proplist* props = pa_proplist_new();
     setProperty(props, PA_PROP_MEDIA_NAME, options.streamName);
     setProperty(props, PA_PROP_MEDIA_ROLE, options.mediaRole);
-    out->stream_ =
-        pa_stream_new_with_proplist(context, options.streamName.c_str(), &spec, nullptr, props);
+    out->stream_ = pa_stream_new_with_proplist(context, options.streamName.c_str(), &sampleFormat,
+                                               nullptr, props);
     pa_proplist_free(props);
     if (!out->stream_) {
         return nullptr;

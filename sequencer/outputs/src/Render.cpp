@@ -57,9 +57,7 @@ RenderResult renderThrough(std::unique_ptr<OfflineSynth> synth,
     player.setSpeed(speed);
     player.setTranspose(shaping.transpose);
     player.setChannels(shaping.muted, shaping.soloed);
-    const seq::LoopMarks marks = seq::findLoopMarks(*song);
-    if (shaping.loops > 0 && marks.loops())
-        player.setLoop(marks.start, marks.end, shaping.loops, seq::kLoopFadeMicros * 1000);
+    seq::keepMarkedLoop(player, *song, shaping.loops);
     const int played = player.play([&](int code) { ended = code != 0; });
     if (played != seq::kOk) {
         result.error = played;

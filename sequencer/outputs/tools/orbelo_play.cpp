@@ -171,9 +171,7 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     player.setSpeed(speed);
     player.setTranspose(shaping.transpose);
     player.setChannels(shaping.muted, shaping.soloed);
-    if (const orbelo::seq::LoopMarks marks = orbelo::seq::findLoopMarks(*player.song());
-        shaping.loops > 0 && marks.loops())
-        player.setLoop(marks.start, marks.end, shaping.loops, orbelo::seq::kLoopFadeMicros * 1000);
+    orbelo::seq::keepMarkedLoop(player, *player.song(), shaping.loops);
     if (from > 0)
         player.seekTo(from);
     player.playToNotice();

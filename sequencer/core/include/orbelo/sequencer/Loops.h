@@ -7,6 +7,8 @@
 
 namespace orbelo::seq {
 
+class Player;
+
 // Song times in microseconds; start < 0: no loop.
 struct LoopMarks {
     SongMicros start = -1;
@@ -24,5 +26,9 @@ LoopMarks findLoopMarks(const Song& song);
 // The song time heard when the loop plays `times` times and then fades over `fade`: up to
 // the loop's start, the passes, the fade. Without a loop (or `times` 0), the piece's length.
 SongMicros loopedLength(const Song& song, const LoopMarks& marks, int times, SongMicros fade);
+
+// Keeps the loop `song` (the player's piece) marks: `times` passes, then the fade of
+// kLoopFadeMicros. Nothing for a piece without a loop or `times` 0.
+void keepMarkedLoop(Player& player, const Song& song, int times);
 
 } // namespace orbelo::seq
