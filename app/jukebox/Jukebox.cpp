@@ -562,6 +562,11 @@ bool Jukebox::devicePresent(int d) const {
            devicePresent_[static_cast<std::size_t>(d)];
 }
 
+void Jukebox::lookAtDevices() {
+    if (env_.devices->lookEverywhere())
+        ListMidiDevices();
+}
+
 void Jukebox::followDevices() {
     if (ended_)
         return;

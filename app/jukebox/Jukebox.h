@@ -219,6 +219,9 @@ public:
     // The device list changed (ports came or went): the menu follows, and when the port in
     // use went away the piece stops and the built-in synthesizer takes over, with a message.
     void followDevices();
+    // The device list is about to be shown: ports looked for only on demand (JACK's) are
+    // looked for now, and followed from then on.
+    void lookAtDevices();
     // The volume control program of the desktop.
     void startVolumeControl();
     // The volume, 0 to 1, kept in orbelo32.conf: the built-in synthesizer's gain on a cubic

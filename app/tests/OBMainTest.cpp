@@ -364,6 +364,24 @@ TEST_F(PlayFlow, SwitchingTheDeviceWhilePlayingGoesOnWhereItWas) {
     EXPECT_TRUE(w().MidiDevice().item(2)->isChecked());
 }
 
+// Ports looked for only on demand (JACK's) are in the Device menu as it opens, each time it
+// opens: the menu asks the device list before it shows.
+TEST_F(PlayFlow, TheDeviceMenuAsksForPortsFoundOnDemandAsItOpens) {
+    devices_ = std::make_unique<CaptureDevices>(clock_, 3);
+    devices_->listLater(1);
+    start();
+    ASSERT_EQ(w().MidiDevice().count(), 3); // Mapper, Capture 0, Capture 1
+    EXPECT_EQ(devices_->looks(), 0);
+    emit w().Device->aboutToShow();
+    ASSERT_EQ(w().MidiDevice().count(), 4);
+    EXPECT_EQ(w().MidiDevice().item(3)->text(), QStringLiteral("Capture 2"));
+    EXPECT_TRUE(w().MidiDevice().item(3)->isVisible());
+    EXPECT_TRUE(w().MidiDevice().item(0)->isChecked());
+    emit w().Device->aboutToShow();
+    EXPECT_EQ(devices_->looks(), 2);
+    EXPECT_EQ(w().MidiDevice().count(), 4);
+}
+
 TEST_F(PlayFlow, TheSliderScalesTheTempoAndResetPutsItBack) {
     startOnList(1, 1);
     commands_.clear();

@@ -217,6 +217,8 @@ void OBMain::buildMenus() {
             a->setChecked(!a->isChecked());
         MidiDevice_Click(k);
     });
+    // Ports found only on demand are in the menu as it opens.
+    connect(Device, &QMenu::aboutToShow, &jukebox_, &Jukebox::lookAtDevices);
     Device->addSeparator()->setObjectName(QStringLiteral("sepSoundFont"));
     ChooseSoundFont = item(Device, "ChooseSoundFont", QT_TR_NOOP("SoundFont..."), nullptr,
                            &OBMain::ChooseSoundFont_Click);

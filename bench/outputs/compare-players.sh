@@ -11,7 +11,8 @@
 # The peers come from bench/outputs/install-peers.sh; a missing or failing one is reported
 # and skipped.
 #   bench/outputs/compare-players.sh [BUILD_DIR]
-# SECONDS_PER_RUN=N plays N seconds a player; ONLY_SILENCE=1 measures only the silence.
+# SECONDS_PER_RUN=N plays N seconds a player; ONLY_SILENCE=1 measures only the silence;
+# PEERS="audacious vlc" plays only those peers (PEERS="" none).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -216,7 +217,7 @@ for entry in "${pieces[@]}"; do
         measure orbelo32 "$piece"
     fi
     finish
-    for peer in audacious vlc timidity fluidsynth; do
+    for peer in ${PEERS-audacious vlc timidity fluidsynth}; do
         command -v "$([[ $peer == vlc ]] && echo cvlc || echo $peer)" >/dev/null || {
             echo "  $peer: not installed (bench/outputs/install-peers.sh), skipped"
             continue

@@ -35,11 +35,18 @@ CaptureDevices::CaptureDevices(const seq::Clock& clock, int count)
       present_(static_cast<std::size_t>(count), true) {}
 
 bool CaptureDevices::present(int id) const {
-    return id >= 0 && id < count_ && present_[static_cast<std::size_t>(id)];
+    return id >= 0 && id < count() && present_[static_cast<std::size_t>(id)];
 }
 
 void CaptureDevices::setPresent(int id, bool present) {
     present_.at(static_cast<std::size_t>(id)) = present;
+}
+
+bool CaptureDevices::lookEverywhere() {
+    ++looks_;
+    const bool more = later_ > 0;
+    later_ = 0;
+    return more;
 }
 
 void CaptureDevices::announce() {
@@ -48,11 +55,11 @@ void CaptureDevices::announce() {
 }
 
 std::string CaptureDevices::name(int id) const {
-    return id >= 0 && id < count_ ? "Capture " + std::to_string(id) : std::string();
+    return id >= 0 && id < count() ? "Capture " + std::to_string(id) : std::string();
 }
 
 std::unique_ptr<seq::MidiSink> CaptureDevices::open(int id, int& error) {
-    if (id < 0 || id >= count_) {
+    if (id < 0 || id >= count()) {
         error = seq::kErrOutputDeviceId;
         return nullptr;
     }

@@ -20,15 +20,19 @@ class CaptureDevices final : public seq::DeviceList {
 public:
     CaptureDevices(const seq::Clock& clock, int count = 2);
 
-    int count() const override { return count_; }
+    int count() const override { return count_ - later_; }
     std::string name(int id) const override;
     std::unique_ptr<seq::MidiSink> open(int id, int& error) override;
     int mapperDevice() const override { return mapper_; }
     bool present(int id) const override;
     void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+    bool lookEverywhere() override;
 
     void setPresent(int id, bool present);
     void setMapper(int id) { mapper_ = id; }
+    // The last `n` devices are listed only once someone looks everywhere (as JACK ports are).
+    void listLater(int n) { later_ = n; }
+    int looks() const { return looks_; }
     // Calls the watcher, on a thread of its own as a real list does.
     void announce();
     bool watched() const { return static_cast<bool>(changed_); }
@@ -44,6 +48,8 @@ private:
     std::shared_ptr<std::vector<Record>> records_;
     std::vector<bool> present_;
     int mapper_ = 0;
+    int later_ = 0;
+    int looks_ = 0;
     std::function<void()> changed_;
 };
 

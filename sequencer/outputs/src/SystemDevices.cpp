@@ -222,17 +222,18 @@ public:
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-private:
-    static constexpr int kQuietMs = 50;        // after the last announcement of a burst
-    static constexpr int kLongestWaitMs = 500; // announcements that never stop
-    static constexpr int kJackRetryMs = 5000;  // a JACK server that is not there (yet)
-
     void poke() {
         const std::uint64_t one = 1;
         if (wake_ >= 0) {
             [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
         }
     }
+
+private:
+    static constexpr int kQuietMs = 50;        // after the last announcement of a burst
+    static constexpr int kLongestWaitMs = 500; // announcements that never stop
+    static constexpr int kJackRetryMs = 5000;  // a JACK server that is not there (yet)
+
     static void portRegistered(jack_port_id_t, int, void* self) {
         static_cast<Watcher*>(self)->poke();
     }
@@ -332,12 +333,10 @@ private:
         if (list_.options_.alsaPorts) {
             openAlsa();
         }
-        const bool wantJack = list_.options_.jackPorts;
-        if (wantJack) {
-            openJack();
-        }
         using Clock = std::chrono::steady_clock;
-        auto jackTried = Clock::now();
+        // The JACK client is made when JACK ports are first followed, then again a while after
+        // the server went or was not there.
+        std::optional<Clock::time_point> jackTried;
         // Ports may have come or gone since the list was made.
         bool stale = true;
         auto staleSince = Clock::now();
@@ -349,11 +348,12 @@ private:
                 const int c = snd_seq_poll_descriptors(seq_, fds + 1, 15, POLLIN);
                 n += static_cast<nfds_t>(std::max(c, 0));
             }
+            const bool wantJack = list_.jackFollowed_.load();
             int timeout = -1;
             if (stale) {
                 timeout = kQuietMs;
             } else if (wantJack && !jack_) {
-                timeout = kJackRetryMs;
+                timeout = jackTried ? kJackRetryMs : 0;
             }
             const int r = ::poll(fds, n, timeout);
             if (quit_.load()) {
@@ -384,14 +384,15 @@ private:
                 jackGone_.store(false);
                 stale = true;
             }
-            if (wantJack && !jack_ && now - jackTried > std::chrono::milliseconds(kJackRetryMs)) {
+            if (wantJack && !jack_ &&
+                (!jackTried || now - *jackTried > std::chrono::milliseconds(kJackRetryMs))) {
                 jackTried = now;
                 openJack();
                 stale = stale || jack_ != nullptr;
             }
             if (stale) {
                 stale = false;
-                if (list_.refreshWith(jack_)) {
+                if (list_.refreshWith(jack_, wantJack)) {
                     changed_();
                 }
             }
@@ -415,11 +416,25 @@ std::unique_ptr<SystemDevices> SystemDevices::create(const DeviceOptions& option
     list->synthOptions_ = options.synth;
     list->devices_.push_back({Kind::Synth, "", synthName(options.synth)});
     const bool later = options.jackPortsLater && options.jackPorts;
+    list->jackFollowed_.store(options.jackPorts && !later);
     list->refreshWith(nullptr, !later);
     if (later && !options.mapperPort.empty() && list->mapper_ == 0) {
-        list->refreshWith(nullptr); // the Mapper port may be a JACK port
+        // The Mapper port may be a JACK port: if it is, it is followed as it plays.
+        list->refreshWith(nullptr);
+        list->jackFollowed_.store(list->mapper_ != 0);
     }
     return list;
+}
+
+bool SystemDevices::lookEverywhere() {
+    if (!options_.jackPorts || jackFollowed_.exchange(true)) {
+        return false;
+    }
+    const bool changed = refreshWith(nullptr);
+    if (watcher_) {
+        watcher_->poke(); // it makes its own JACK client now
+    }
+    return changed;
 }
 
 SystemDevices::~SystemDevices() {

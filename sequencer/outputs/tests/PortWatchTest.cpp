@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace orbelo::out;
 using orbelo::out::test::JackCapture;
@@ -139,9 +140,10 @@ TEST(PortWatch, PortsRegisteredAndUnregisteredByARunningClient) {
     list->watch({});
 }
 
-// JACK ports left to the watch: none at once, every one once the watch has looked (announced
-// as a change); a Mapper port among them is found at once all the same.
-TEST(PortWatch, JackPortsLaterComeWithTheWatch) {
+// JACK ports left for later: none at once, nor while only watched (no JACK client, no JACK
+// memory in the process); every one once someone looks everywhere, and from then on the watch
+// follows the ports that come. A Mapper port among them is found at once all the same.
+TEST(PortWatch, JackPortsLaterComeWhenLookedFor) {
     ORBELO_NEED_SERVICE(jackRuns(), "a JACK server");
     JackCapture a("orbelo-watch-later");
     ASSERT_TRUE(a.ok());
@@ -152,7 +154,16 @@ TEST(PortWatch, JackPortsLaterComeWithTheWatch) {
     EXPECT_EQ(deviceOf(*list, a.portName()), -1);
     std::atomic<int> changes{0};
     list->watch([&] { changes.fetch_add(1); });
-    ASSERT_TRUE(waitFor([&] { return deviceOf(*list, a.portName()) > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(deviceOf(*list, a.portName()), -1);
+    EXPECT_EQ(changes.load(), 0);
+
+    EXPECT_TRUE(list->lookEverywhere());
+    EXPECT_GT(deviceOf(*list, a.portName()), 0);
+    EXPECT_FALSE(list->lookEverywhere()); // once is enough: the watch follows now
+    JackCapture b("orbelo-watch-later-b");
+    ASSERT_TRUE(b.ok());
+    ASSERT_TRUE(waitFor([&] { return deviceOf(*list, b.portName()) > 0; }));
     EXPECT_GE(changes.load(), 1);
     list->watch({});
 

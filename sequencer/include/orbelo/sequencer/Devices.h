@@ -29,6 +29,10 @@ public:
     // function ends that, and once this returns it runs no more. A list that does not follow
     // the system never calls it.
     virtual void watch(std::function<void()> changed) { (void)changed; }
+    // Someone is about to look at the list (a menu of the devices opens): ports that are only
+    // looked for on demand are looked for now, and followed from then on. True when the list
+    // changed.
+    virtual bool lookEverywhere() { return false; }
 };
 
 } // namespace orbelo::seq

@@ -33,9 +33,11 @@ struct DeviceOptions {
     // loads and the stream starts beside the caller, and the sink's prepare() (the player's
     // first play) waits for them. Off: open() returns once the synthesizer sounds.
     bool openSynthInBackground = false;
-    // JACK ports left to the watching thread (watch()), which lists them as it starts: a
-    // JACK client made at once costs the caller tens of milliseconds. Still listed at once
-    // when the Mapper port is not found without them.
+    // JACK ports looked for only once someone looks at the list (lookEverywhere()), and
+    // followed by the watching thread from then on: a JACK client costs the caller tens of
+    // milliseconds, and maps the JACK server's shared memory (about 100 MB) into this process
+    // for as long as it lives. Still listed at once, and followed, when the Mapper port is not
+    // found without them.
     bool jackPortsLater = false;
 };
 
@@ -62,6 +64,8 @@ public:
     // Starts a thread that listens to the system's announcements of ports and refreshes the
     // list on each; `changed` runs on it after every change. An empty function stops it.
     void watch(std::function<void()> changed) override;
+    // JACK ports left for later are looked for now, and followed from now on.
+    bool lookEverywhere() override;
     // Looks for ports again now (what the watching thread does); true when the list changed.
     bool refresh();
     // Device 0 shares one synthesizer among the sinks it hands out, so its audio stream and
@@ -97,6 +101,8 @@ private:
     std::vector<Device> devices_;
     int mapper_ = 0;
     mutable std::mutex mutex_;
+    // Whether JACK ports are listed and followed (not yet, with jackPortsLater).
+    std::atomic<bool> jackFollowed_{false};
     SynthOptions synthOptions_;
     std::shared_ptr<SynthShare> synth_;
     std::shared_ptr<std::atomic<float>> portVolume_ = std::make_shared<std::atomic<float>>(1.0f);
