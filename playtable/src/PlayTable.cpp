@@ -171,12 +171,19 @@ std::int16_t PlayTable::DeleteAll() {
 }
 
 std::size_t PlayTable::NameStart(std::string_view path) {
+    return NameStart(path, isValidUtf8(path));
+}
+
+std::size_t PlayTable::NameStart(std::string_view path, bool utf8) {
     const std::size_t drive = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
     // Scan by character, so that the second byte of a CP932 double-byte character (which
     // may be 0x5C, a backslash) is never taken for a separator. UTF-8 has no such bytes.
-    if (isValidUtf8(path)) {
-        const std::size_t sep = path.find_last_of("\\/");
-        return sep == std::string_view::npos || sep < drive ? drive : sep + 1;
+    if (utf8) {
+        for (std::size_t i = path.size(); i > drive; --i) {
+            if (path[i - 1] == '/' || path[i - 1] == '\\')
+                return i;
+        }
+        return drive;
     }
     std::size_t dirEnd = drive; // one past the last separator
     for (std::size_t i = drive; i < path.size();) {

@@ -3,6 +3,8 @@
 #include "orbelo/base/Utf8.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace orbelo::playtable {
@@ -57,6 +59,15 @@ struct Iconv {
 
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII, eight bytes at a time: paths and names are mostly ASCII.
+        std::uint64_t eight;
+        if (i + sizeof eight <= bytes.size()) {
+            std::memcpy(&eight, bytes.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         const std::size_t n = utf8SequenceLength(bytes, i);
         if (n == 0)
             return false;

@@ -21,6 +21,23 @@ TEST(Text, DecodeKeepsUtf8AndReadsEverythingElseAsCp932) {
         EXPECT_EQ(decodeText(c.bytes), c.text) << c.bytes;
 }
 
+// Runs of ASCII are passed over eight bytes at a time: a bad byte is found wherever it sits,
+// inside a run's word or in the tail after the last whole word.
+TEST(Text, Utf8IsCheckedAtEveryPlace) {
+    const std::string ascii = "/home/user/midi/songs";
+    for (std::size_t at = 0; at <= ascii.size(); ++at) {
+        std::string good = ascii, bad = ascii, cut = ascii;
+        good.insert(at, "\xe6\x9b\xb2"); // 曲
+        bad.insert(at, "\x95\x5c");      // CP932 表
+        cut.insert(at, "\xe6\x9b");      // a sequence cut short
+        EXPECT_TRUE(isValidUtf8(good)) << at;
+        EXPECT_FALSE(isValidUtf8(bad)) << at;
+        EXPECT_FALSE(isValidUtf8(cut)) << at;
+    }
+    EXPECT_TRUE(isValidUtf8(ascii));
+    EXPECT_TRUE(isValidUtf8(""));
+}
+
 TEST(Text, CutNeverEndsInsideACharacter) {
     const std::string a3 = "\xe3\x81\x82"; // あ, 3 bytes
     struct Case {

@@ -160,8 +160,13 @@ component::TunestakEntries CTunestakCtrl::EntryList() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const playtable::CPlayEntry& e = entries.at(i);
         const std::string_view path = e.fileText();
-        const std::string_view name = path.substr(playtable::PlayTable::NameStart(path));
-        list.append({0, fromBytes(name), !e.titleText().empty(), e.flag, e.pri, e.grp});
+        // The path checked once: a file name that ends a UTF-8 path is UTF-8 itself.
+        const bool utf8 = playtable::isValidUtf8(path);
+        const std::string_view name = path.substr(playtable::PlayTable::NameStart(path, utf8));
+        list.append({0,
+                     utf8 ? QString::fromUtf8(name.data(), qsizetype(name.size()))
+                          : QString::fromStdString(playtable::decodeText(name)),
+                     !e.titleText().empty(), e.flag, e.pri, e.grp});
     }
     return list;
 }

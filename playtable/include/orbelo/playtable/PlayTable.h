@@ -129,6 +129,8 @@ public:
     static void SplitPath(std::string_view path, std::string& driveDir, std::string& nameExt);
     // Where the name + extension part of `path` begins (what SplitPath splits at).
     static std::size_t NameStart(std::string_view path);
+    // The same, for a path already known to be UTF-8 (`utf8`) or not.
+    static std::size_t NameStart(std::string_view path, bool utf8);
 
 private:
     // Read of the open data file `fd` of `size` bytes; closes it. With `hash`, the
