@@ -473,11 +473,22 @@ void FileApp::DelAll_Click() {
     jukebox_.MarkChanged();
     TunestakCalls& stak = jukebox_.Stak();
     const qint32 n = selList_.ListCount();
-    for (qint32 k = 0; k < n; ++k) {
-        selList_.RemoveItem(0);
-        jukebox_.LastResult = stak.Delete(0);
+    if (n > 0 && stak.GetSize() == n) {
+        // All at once: one by one, each removal relays the list out and moves the table's
+        // entries up, which takes seconds for a large list. The table's current entry is left
+        // as deleting from the top leaves it: the last one.
+        stak.GetInfo(qint16(n - 1));
+        selList_.Clear();
+        jukebox_.LastResult = stak.DeleteAll();
         if (jukebox_.LastResult != 0)
             jukebox_.ShowTableError(jukebox_.LastResult);
+    } else {
+        for (qint32 k = 0; k < n; ++k) {
+            selList_.RemoveItem(0);
+            jukebox_.LastResult = stak.Delete(0);
+            if (jukebox_.LastResult != 0)
+                jukebox_.ShowTableError(jukebox_.LastResult);
+        }
     }
     jukebox_.EntryCount = 0;
     if (n > 0)

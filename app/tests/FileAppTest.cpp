@@ -118,6 +118,9 @@ TEST_F(FileAppTest, AddAllTakesEveryListedFileAndKeepsTheSelection) {
     EXPECT_EQ(stak().GetSize(), 0);
     EXPECT_EQ(jukebox().EntryCount, 0);
     EXPECT_FALSE(editor().DelAll()->isEnabled());
+    // The table's current entry is the last one gone, as deleting from the top leaves it.
+    EXPECT_TRUE(stak().FileBase().endsWith(kSongs.last())) << stak().FileBase().toStdString();
+    EXPECT_EQ(jukebox().LastResult, 0);
 }
 
 // Added files take their own title (the first track's name, here in Shift-JIS) as the

@@ -117,8 +117,74 @@ void BM_AddFileAndListFill(benchmark::State& state) {
         state.SkipWithError("not every file was added");
 }
 
+// "<= 全削除" of the 5,000 entries 全追加 made, against the play table's DeleteAll plus a
+// Clear of an extended list of the same names.
+void BM_DeleteAllInEditor(benchmark::State& state) {
+    using namespace orbelo;
+    seq::ManualClock clock{1'000'000'000};
+    app::test::CaptureDevices devices(clock, 1);
+    app::test::TestToolkit ui;
+    app::ProgramEnvironment env;
+    env.toolkit = &ui;
+    env.devices = &devices;
+    env.clock = &clock;
+    env.frontOptions.player = seq::PlayerOptions{false, 0};
+    env.configFolder = scratch().dir.filePath(QStringLiteral("config"));
+    env.endProcess = [] {};
+    app::Program program(env);
+    program.StartUp(QString(), false);
+    program.obMain().FileCreate_Click();
+    program.jukebox().setTitlesFromFiles(false);
+    app::FileApp& editor = program.fileApp();
+    editor.Dir1()->setPath(scratch().songs);
+    editor.Path()->setEditText(QStringLiteral("*.*"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.AppAll()->click();
+        if (editor.SelList().ListCount() != kFiles)
+            state.SkipWithError("not every file was added");
+        state.ResumeTiming();
+        editor.DelAll()->click();
+    }
+    if (program.jukebox().Stak().GetSize() != 0 || editor.SelList().ListCount() != 0)
+        state.SkipWithError("not every entry was deleted");
+    editor.hide();
+}
+
+void BM_DeleteAllAndClear(benchmark::State& state) {
+    using namespace orbelo;
+    component::ControlFactory factory;
+    QString error;
+    std::unique_ptr<component::Control> control(
+        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
+    if (!control) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    app::TunestakCalls stak(control.get());
+    listctl::RowluxList list;
+    list.resize(120, 280);
+    list.show();
+    const QString dir = scratch().songs;
+    const QStringList& names = scratch().names;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& name : names) {
+            stak.AddFile(app::joinPath(dir, name), 0, 0, 0);
+            list.AddItem(name);
+        }
+        state.ResumeTiming();
+        stak.DeleteAll();
+        list.Clear();
+    }
+    if (stak.GetSize() != 0 || list.ListCount() != 0)
+        state.SkipWithError("not every entry was deleted");
+}
+
 BENCHMARK(BM_AddFileAndListFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AddAllInEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeleteAllAndClear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeleteAllInEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -135,6 +201,9 @@ int main(int argc, char** argv) {
                       orbelo::bench::RatioReporter::Time::ThreadCpu);
     reporter.addRatio("全追加 of 5,000 files, titles read from the files, thread CPU",
                       "BM_AddAllInEditor/1/iterations:5", "BM_AddFileAndListFill/iterations:5",
+                      orbelo::bench::RatioReporter::Time::ThreadCpu);
+    reporter.addRatio("全削除 of 5,000 entries vs DeleteAll + list clear, thread CPU",
+                      "BM_DeleteAllInEditor/iterations:5", "BM_DeleteAllAndClear/iterations:5",
                       orbelo::bench::RatioReporter::Time::ThreadCpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
