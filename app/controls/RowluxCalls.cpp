@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRowluxCalls, "orbelo.app.rowlux")
 
 namespace orbelo::app {
@@ -24,6 +26,12 @@ qint32 RowluxCalls::AddItemsLateBound(const component::RowluxItems& items) {
         ++added;
     }
     return added;
+}
+
+void RowluxCalls::SetListsLateBound(const QList<QString>& texts) {
+    const qsizetype n = std::min<qsizetype>(texts.size(), ListCount());
+    for (qsizetype k = 0; k < n; ++k)
+        SetList(qint16(k), texts[k]);
 }
 
 } // namespace orbelo::app

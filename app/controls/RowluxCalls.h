@@ -21,6 +21,8 @@ public:
 private:
     // AddItem of each item by DISPID.
     qint32 AddItemsLateBound(const component::RowluxItems& items);
+    // SetList of each item by DISPID.
+    void SetListsLateBound(const QList<QString>& texts);
 };
 
 } // namespace orbelo::app

@@ -365,8 +365,11 @@ void FileApp::SetDispTitleBox(int value) {
 
 void FileApp::RedispList(int flag) {
     const qint16 n = jukebox_.Stak().GetSize();
+    QList<QString> texts;
+    texts.reserve(n);
     for (qint16 i = 0; i < n; ++i)
-        selList_.SetList(i, jukebox_.EntryDisplayName(flag, i));
+        texts.append(jukebox_.EntryDisplayName(flag, i));
+    selList_.SetLists(texts);
 }
 
 void FileApp::DispTitle_Click() {

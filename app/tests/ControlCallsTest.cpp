@@ -221,6 +221,14 @@ TEST(ControlCalls, RowluxDirectAndLateBoundAgree) {
                  {{QStringLiteral("p"), 1, 2}, {QStringLiteral("曲"), 0, 0}, {QString(), 3, 16}});
              return n(added) + ' ' + n(l.AddItems({})) + ' ' + items(l);
          }},
+        {"SetLists",
+         [&](auto& l) {
+             l.SetLists({QStringLiteral("題"), QStringLiteral("q"), QStringLiteral("r"),
+                         QStringLiteral("s"), QStringLiteral("beyond the list")});
+             const QString all = items(l);
+             l.SetLists({QStringLiteral("first only")});
+             return all + " | " + items(l);
+         }},
     };
     expectBindingsAgree("ROWLUX.RowluxCtrl.1", steps);
 }

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbelo::listctl {
@@ -332,6 +333,30 @@ void RowluxList::SetList(short index, const QString& text) {
     if (current == index)
         m_list->setCaretIndex(index);
     SetListIndex(current);
+    repaintList();
+    markModified();
+}
+
+void RowluxList::SetLists(const QList<QString>& texts) {
+    settleMove();
+    if (!m_list)
+        return;
+    const int n = m_list->count();
+    if (texts.size() != n || n == 0) {
+        for (int k = 0; k < std::min(n, int(texts.size())); ++k)
+            SetList(short(k), texts[k]);
+        return;
+    }
+    // As SetList of every item leaves the list: item data and selections gone, the current
+    // item current (and selected as SetListIndex selects it), the list scrolled as it was.
+    const int current = ListIndex();
+    const int top = m_list->getTopIndex();
+    m_list->replaceContent(texts);
+    m_texts = texts;
+    if (current >= 0)
+        m_list->setCaretIndex(current);
+    SetListIndex(current);
+    m_list->setTopIndex(top);
     repaintList();
     markModified();
 }

@@ -522,3 +522,74 @@ TEST(ItemStore, MouseEventsComeInTheStockOrder) {
     EXPECT_TRUE(log.contains("dblclick"));
     EXPECT_EQ(l->ListIndex(), 1);
 }
+
+// SetLists leaves the list as SetList of each item in turn leaves it (texts, item data,
+// attributes, the current item, selections, the scroll place), with one reset notice to the
+// view instead of a removal and an insertion per item.
+struct SetListsCase {
+    const char* what;
+    short multiSelect;
+    int items;
+    int current; // -1: none
+    QList<int> selected;
+    int top;
+    int texts; // how many texts are given
+};
+
+void PrintTo(const SetListsCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BulkSetList : public ::testing::TestWithParam<SetListsCase> {};
+
+TEST_P(BulkSetList, IsSetListOfEachItem) {
+    const SetListsCase& c = GetParam();
+    auto one = shownList(c.multiSelect, false, 200, 120);
+    auto bulk = shownList(c.multiSelect, false, 200, 120);
+    QStringList now;
+    for (int i = 0; i < c.texts; ++i)
+        now << QStringLiteral("title %1").arg(i);
+    for (RowluxList* l : {one.get(), bulk.get()}) {
+        fill(*l, numbered(c.items));
+        for (int i = 0; i < c.items; ++i) {
+            l->SetItemData(short(i), i + 1);
+            l->SetItemFont(short(i), short(i % 3));
+        }
+        if (c.current >= 0)
+            l->SetListIndex(c.current);
+        for (const int s : c.selected)
+            l->SetSelected(short(s), true);
+        l->SetTopIndex(short(c.top));
+        QCoreApplication::processEvents();
+    }
+    for (int k = 0; k < std::min(c.items, c.texts); ++k)
+        one->SetList(short(k), now[k]);
+    auto* view = qobject_cast<QListView*>(bulk->listView());
+    ASSERT_TRUE(view);
+    QSignalSpy removed(view->model(), &QAbstractItemModel::rowsRemoved);
+    bulk->SetLists(now);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(texts(*bulk), texts(*one));
+    EXPECT_EQ(bulk->ItemAttrs(), one->ItemAttrs());
+    expectStoreMatches(*bulk);
+    EXPECT_EQ(bulk->ListIndex(), one->ListIndex());
+    EXPECT_EQ(bulk->TopIndex(), one->TopIndex());
+    for (int i = 0; i < c.items; ++i) {
+        EXPECT_EQ(bulk->ItemData(short(i)), one->ItemData(short(i))) << i;
+        EXPECT_EQ(bulk->Selected(short(i)), one->Selected(short(i))) << i;
+    }
+    if (c.texts == c.items) {
+        EXPECT_EQ(removed.count(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemStore, BulkSetList,
+    ::testing::Values(SetListsCase{"single with a current item", 0, 5, 2, {}, 0, 5},
+                      SetListsCase{"single without one", 0, 5, -1, {}, 0, 5},
+                      SetListsCase{"multiple with selections", 1, 6, 1, {0, 3, 5}, 0, 6},
+                      SetListsCase{"extended, scrolled", 2, 60, 40, {41, 42}, 30, 60},
+                      SetListsCase{"fewer texts than items", 0, 6, 4, {}, 0, 3},
+                      SetListsCase{"more texts than items", 0, 3, 1, {}, 0, 5}),
+    [](const auto& info) { return testName(info.param.what); });

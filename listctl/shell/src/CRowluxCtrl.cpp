@@ -248,6 +248,9 @@ qint32 CRowluxCtrl::AddItems(const component::RowluxItems& items) {
     }
     return list_->AddItems(texts, attrs);
 }
+void CRowluxCtrl::SetLists(const QList<QString>& texts) {
+    list_->SetLists(texts);
+}
 void CRowluxCtrl::RemoveItem(qint16 index) {
     list_->RemoveItem(index);
 }

@@ -85,6 +85,9 @@ public:
     // ---- indexed properties ----
     Q_INVOKABLE QString List(short index) const;
     Q_INVOKABLE void SetList(short index, const QString& text);
+    // SetList(k, texts[k]) for each item k, the list box refilled in one step when every item
+    // gets a text; texts beyond the list's items are left out.
+    void SetLists(const QList<QString>& texts);
     Q_INVOKABLE bool Selected(short index) const;
     Q_INVOKABLE void SetSelected(short index, bool select);
     Q_INVOKABLE short ItemFont(short index) const;

@@ -75,7 +75,10 @@
        through a fallback of late-bound calls they define (NameLateBound). */             \
     /* AddItem of each item in order, in one call, the list filled once; stops at the      \
        first item the list refuses. The number of items added. */                         \
-    X(DIRECT, AddItems, qint32, (::orbelo::component::RowluxItems, items))
+    X(DIRECT, AddItems, qint32, (::orbelo::component::RowluxItems, items))              \
+    /* List(k) = texts[k] for each item k of the list, in one call, the list relaid once;  \
+       texts beyond the list's items are left out. */                                     \
+    X(DIRECT, SetLists, void, (QList<QString>, texts))
 // clang-format on
 
 namespace orbelo::component {
