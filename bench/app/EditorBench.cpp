@@ -53,132 +53,115 @@ Scratch& scratch() {
     return s;
 }
 
-// state.range(0): 1 with "曲名をファイルから取る" on (each file's start read for its title, as
-// the editor starts), 0 with it off.
-void BM_AddAllInEditor(benchmark::State& state) {
-    using namespace orbelo;
-    seq::ManualClock clock{1'000'000'000};
-    app::test::CaptureDevices devices(clock, 1);
-    app::test::TestToolkit ui;
-    app::ProgramEnvironment env;
-    env.toolkit = &ui;
-    env.devices = &devices;
-    env.clock = &clock;
-    env.frontOptions.player = seq::PlayerOptions{false, 0};
-    env.configFolder = scratch().dir.filePath(QStringLiteral("config"));
-    env.endProcess = [] {};
-    app::Program program(env);
-    program.StartUp(QString(), false);
-    program.obMain().FileCreate_Click();
-    program.jukebox().setTitlesFromFiles(state.range(0) != 0);
-    app::FileApp& editor = program.fileApp();
-    editor.Dir1()->setPath(scratch().songs);
-    editor.Path()->setEditText(QStringLiteral("*.*"));
-    if (editor.File1()->listCount() != kFiles)
-        state.SkipWithError("the file list does not hold every file");
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor.DelAll()->click();
-        state.ResumeTiming();
-        editor.AppAll()->click();
-    }
-    if (program.jukebox().Stak().GetSize() != kFiles || editor.SelList().ListCount() != kFiles)
-        state.SkipWithError("not every file was added");
-    editor.hide();
-}
+// The program with its list editor open on the scratch folder's files, as a user has it.
+struct EditorProgram {
+    orbelo::seq::ManualClock clock{1'000'000'000};
+    orbelo::app::test::CaptureDevices devices{clock, 1};
+    orbelo::app::test::TestToolkit ui;
+    std::unique_ptr<orbelo::app::Program> program;
 
-void BM_AddFileAndListFill(benchmark::State& state) {
-    using namespace orbelo;
-    component::ControlFactory factory;
-    QString error;
-    std::unique_ptr<component::Control> control(
-        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
-    if (!control) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
+    explicit EditorProgram(bool titlesFromFiles) {
+        using namespace orbelo;
+        app::ProgramEnvironment env;
+        env.toolkit = &ui;
+        env.devices = &devices;
+        env.clock = &clock;
+        env.frontOptions.player = seq::PlayerOptions{false, 0};
+        env.configFolder = scratch().dir.filePath(QStringLiteral("config"));
+        env.endProcess = [] {};
+        program = std::make_unique<app::Program>(env);
+        program->StartUp(QString(), false);
+        program->obMain().FileCreate_Click();
+        program->jukebox().setTitlesFromFiles(titlesFromFiles);
+        editor().Dir1()->setPath(scratch().songs);
+        editor().Path()->setEditText(QStringLiteral("*.*"));
     }
-    app::TunestakCalls stak(control.get());
-    listctl::RowluxList list;
-    list.resize(120, 280);
-    list.show();
-    const QString dir = scratch().songs;
-    const QStringList& names = scratch().names;
-    for (auto _ : state) {
-        state.PauseTiming();
-        stak.DeleteAll();
-        list.Clear();
-        state.ResumeTiming();
-        for (const QString& name : names) {
-            stak.AddFile(app::joinPath(dir, name), 0, 0, 0);
+    ~EditorProgram() { editor().hide(); }
+    orbelo::app::FileApp& editor() { return program->fileApp(); }
+    qint16 entries() { return program->jukebox().Stak().GetSize(); }
+};
+
+// The least the same work needs: a play table and an extended list of the controls' own.
+struct BareControls {
+    orbelo::component::ControlFactory factory;
+    QString error;
+    std::unique_ptr<orbelo::component::Control> control{
+        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error)};
+    orbelo::app::TunestakCalls stak{control.get()};
+    orbelo::listctl::RowluxList list;
+
+    BareControls() {
+        list.resize(120, 280);
+        list.show();
+    }
+    void fill() {
+        for (const QString& name : scratch().names) {
+            stak.AddFile(orbelo::app::joinPath(scratch().songs, name), 0, 0, 0);
             list.AddItem(name);
         }
     }
-    if (stak.GetSize() != kFiles || list.ListCount() != kFiles)
+    void clear() {
+        stak.DeleteAll();
+        list.Clear();
+    }
+};
+
+// state.range(0): 1 with "曲名をファイルから取る" on (each file's start read for its title, as
+// the editor starts), 0 with it off.
+void BM_AddAllInEditor(benchmark::State& state) {
+    EditorProgram p(state.range(0) != 0);
+    if (p.editor().File1()->listCount() != kFiles)
+        state.SkipWithError("the file list does not hold every file");
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.editor().DelAll()->click();
+        state.ResumeTiming();
+        p.editor().AppAll()->click();
+    }
+    if (p.entries() != kFiles || p.editor().SelList().ListCount() != kFiles)
         state.SkipWithError("not every file was added");
+}
+
+// `timed` after `untimed` on bare controls, each round; `left` entries are there at the end.
+void timeBare(benchmark::State& state, void (BareControls::*untimed)(),
+              void (BareControls::*timed)(), int left, const char* otherwise) {
+    BareControls bare;
+    if (!bare.control) {
+        state.SkipWithError(bare.error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        (bare.*untimed)();
+        state.ResumeTiming();
+        (bare.*timed)();
+    }
+    if (bare.stak.GetSize() != left || bare.list.ListCount() != left)
+        state.SkipWithError(otherwise);
+}
+
+void BM_AddFileAndListFill(benchmark::State& state) {
+    timeBare(state, &BareControls::clear, &BareControls::fill, kFiles, "not every file was added");
 }
 
 // "<= 全削除" of the 5,000 entries 全追加 made, against the play table's DeleteAll plus a
 // Clear of an extended list of the same names.
 void BM_DeleteAllInEditor(benchmark::State& state) {
-    using namespace orbelo;
-    seq::ManualClock clock{1'000'000'000};
-    app::test::CaptureDevices devices(clock, 1);
-    app::test::TestToolkit ui;
-    app::ProgramEnvironment env;
-    env.toolkit = &ui;
-    env.devices = &devices;
-    env.clock = &clock;
-    env.frontOptions.player = seq::PlayerOptions{false, 0};
-    env.configFolder = scratch().dir.filePath(QStringLiteral("config"));
-    env.endProcess = [] {};
-    app::Program program(env);
-    program.StartUp(QString(), false);
-    program.obMain().FileCreate_Click();
-    program.jukebox().setTitlesFromFiles(false);
-    app::FileApp& editor = program.fileApp();
-    editor.Dir1()->setPath(scratch().songs);
-    editor.Path()->setEditText(QStringLiteral("*.*"));
+    EditorProgram p(false);
     for (auto _ : state) {
         state.PauseTiming();
-        editor.AppAll()->click();
-        if (editor.SelList().ListCount() != kFiles)
+        p.editor().AppAll()->click();
+        if (p.editor().SelList().ListCount() != kFiles)
             state.SkipWithError("not every file was added");
         state.ResumeTiming();
-        editor.DelAll()->click();
+        p.editor().DelAll()->click();
     }
-    if (program.jukebox().Stak().GetSize() != 0 || editor.SelList().ListCount() != 0)
+    if (p.entries() != 0 || p.editor().SelList().ListCount() != 0)
         state.SkipWithError("not every entry was deleted");
-    editor.hide();
 }
 
 void BM_DeleteAllAndClear(benchmark::State& state) {
-    using namespace orbelo;
-    component::ControlFactory factory;
-    QString error;
-    std::unique_ptr<component::Control> control(
-        factory.createControl(QStringLiteral("TUNESTAK.TunestakCtrl.1"), nullptr, &error));
-    if (!control) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    app::TunestakCalls stak(control.get());
-    listctl::RowluxList list;
-    list.resize(120, 280);
-    list.show();
-    const QString dir = scratch().songs;
-    const QStringList& names = scratch().names;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const QString& name : names) {
-            stak.AddFile(app::joinPath(dir, name), 0, 0, 0);
-            list.AddItem(name);
-        }
-        state.ResumeTiming();
-        stak.DeleteAll();
-        list.Clear();
-    }
-    if (stak.GetSize() != 0 || list.ListCount() != 0)
-        state.SkipWithError("not every entry was deleted");
+    timeBare(state, &BareControls::fill, &BareControls::clear, 0, "not every entry was deleted");
 }
 
 BENCHMARK(BM_AddFileAndListFill)->Unit(benchmark::kMillisecond)->Iterations(5);
