@@ -37,7 +37,11 @@ void ListBoxModel::appendAll(const QList<QString>& texts) {
         return;
     flush();
     beginInsertRows({}, count(), count() + int(texts.size()) - 1);
-    m_texts.append(texts);
+    // An empty list shares the texts (copied only if one is changed later).
+    if (m_texts.isEmpty())
+        m_texts = texts;
+    else
+        m_texts.append(texts);
     m_data.resize(m_texts.size(), 0);
     m_announced = count();
     endInsertRows();

@@ -250,7 +250,12 @@ int RowluxList::AddItems(const QList<QString>& texts, const QList<quint32>& attr
         }
     } else {
         added = m_list->appendStrings(texts);
-        if (added == texts.size()) {
+        if (added == texts.size() && m_texts.isEmpty()) {
+            // An empty list takes the texts shared (copied only if one changes later), as
+            // its list box does.
+            m_texts = texts;
+            m_attrs = attrs;
+        } else if (added == texts.size()) {
             m_texts.append(texts);
             m_attrs.append(attrs);
         } else {

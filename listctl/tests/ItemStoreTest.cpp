@@ -432,6 +432,15 @@ TEST_P(BulkAdd, IsAddItemOfEachItem) {
     if (!c.sorted && added > 0) {
         EXPECT_EQ(inserted.count(), 1);
     }
+    // The texts a list took in one step stay its own when they change afterwards.
+    if (added > 0) {
+        for (RowluxList* l : {one.get(), bulk.get()}) {
+            l->SetList(0, QStringLiteral("changed"));
+            l->RemoveItem(short(l->ListCount() - 1));
+        }
+        EXPECT_EQ(texts(*bulk), texts(*one));
+        expectStoreMatches(*bulk);
+    }
 }
 
 QStringList numbered(int n) {
