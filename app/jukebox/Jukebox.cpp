@@ -638,10 +638,8 @@ void Jukebox::setVolume(double volume) {
 }
 
 void Jukebox::setMatchLoudness(bool on) {
-    if (env_.settings.matchLoudness == on)
+    if (!changeSwitch(&ProgramSettings::matchLoudness, on))
         return;
-    env_.settings.matchLoudness = on;
-    changeConf([on](ProgramSettings& s) { s.matchLoudness = on; });
     levelsListed_.clear();
     measureLevels();
     applyGain();
@@ -689,33 +687,32 @@ void Jukebox::measureLevels() {
 }
 
 void Jukebox::setResumeInsidePiece(bool on) {
-    if (env_.settings.resumeInsidePiece == on)
-        return;
-    env_.settings.resumeInsidePiece = on;
-    changeConf([on](ProgramSettings& s) { s.resumeInsidePiece = on; });
-    emit modesChanged();
+    if (changeSwitch(&ProgramSettings::resumeInsidePiece, on))
+        emit modesChanged();
 }
 
 void Jukebox::setTrayIcon(bool on) {
-    if (env_.settings.tray == on)
-        return;
-    env_.settings.tray = on;
-    changeConf([on](ProgramSettings& s) { s.tray = on; });
-    emit modesChanged();
+    if (changeSwitch(&ProgramSettings::tray, on))
+        emit modesChanged();
 }
 
 void Jukebox::setNotifications(bool on) {
-    if (env_.settings.notify == on)
-        return;
-    env_.settings.notify = on;
-    changeConf([on](ProgramSettings& s) { s.notify = on; });
-    emit modesChanged();
+    if (changeSwitch(&ProgramSettings::notify, on))
+        emit modesChanged();
 }
 
 void Jukebox::changeConf(const std::function<void(ProgramSettings&)>& change) {
     ProgramSettings conf = settings_.readConf();
     change(conf);
     settings_.writeConf(conf);
+}
+
+bool Jukebox::changeSwitch(bool ProgramSettings::*setting, bool on) {
+    if (env_.settings.*setting == on)
+        return false;
+    env_.settings.*setting = on;
+    changeConf([setting, on](ProgramSettings& s) { s.*setting = on; });
+    return true;
 }
 
 void Jukebox::rememberPlace() {

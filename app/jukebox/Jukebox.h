@@ -498,6 +498,8 @@ private:
     bool askAboutEdits(bool& saveFirst);
     // Changes orbelo32.conf as `change` says (the file's own values, not the command line's).
     void changeConf(const std::function<void(ProgramSettings&)>& change);
+    // An on/off setting set here and in orbelo32.conf; true when it changed.
+    bool changeSwitch(bool ProgramSettings::*setting, bool on);
 
     JukeboxEnvironment env_;
     Settings settings_;

@@ -112,19 +112,13 @@ void Jukebox::loopLoadedPiece(seq::Player& player, const seq::Song& song) {
 }
 
 void Jukebox::setKeepLoops(bool on) {
-    if (env_.settings.keepLoops == on)
-        return;
-    env_.settings.keepLoops = on;
-    changeConf([on](ProgramSettings& s) { s.keepLoops = on; });
-    emit modesChanged();
+    if (changeSwitch(&ProgramSettings::keepLoops, on))
+        emit modesChanged();
 }
 
 void Jukebox::setTitlesFromFiles(bool on) {
-    if (env_.settings.titlesFromFiles == on)
-        return;
-    env_.settings.titlesFromFiles = on;
-    changeConf([on](ProgramSettings& s) { s.titlesFromFiles = on; });
-    emit modesChanged();
+    if (changeSwitch(&ProgramSettings::titlesFromFiles, on))
+        emit modesChanged();
 }
 
 QString FileOwnTitle(const QString& path) {

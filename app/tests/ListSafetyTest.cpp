@@ -213,6 +213,18 @@ protected:
         ASSERT_TRUE(QFile::rename(path(QStringLiteral("theirs.obx")), listA_));
         theirs_ = readAll(listA_);
     }
+    // Touched by another program (the same bytes, another file of the same name), then a
+    // change of ours saved: written without a question.
+    void touchedThenSavedWithoutAQuestion() {
+        const QByteArray same = readAll(listA_);
+        QFile::remove(listA_);
+        writeFile(QStringLiteral("a.obx"), same);
+        w().REPEAT->trigger();
+        w().FileSave->trigger();
+        EXPECT_TRUE(ui_.choiceButtons.isEmpty());
+        EXPECT_TRUE(ui_.texts().isEmpty());
+        EXPECT_NE(readAll(listA_), same);
+    }
     QStringList asideFiles() {
         return QDir(dir_.path()).entryList({QStringLiteral("a-*.obx")}, QDir::Files);
     }
@@ -270,28 +282,13 @@ TEST_F(ChangedOnDisk, UnchangedOrOnlyTouchedFilesAreWrittenWithoutAQuestion) {
     w().MMControl1_StepClick(0);
     w().FileSave->trigger();
     // Touched (same bytes, new time) by another program.
-    const QByteArray same = readAll(listA_);
-    QFile::remove(listA_);
-    writeFile(QStringLiteral("a.obx"), same);
-    w().REPEAT->trigger();
-    w().FileSave->trigger();
-    EXPECT_TRUE(ui_.choiceButtons.isEmpty());
-    EXPECT_TRUE(ui_.texts().isEmpty());
-    EXPECT_NE(readAll(listA_), same);
+    touchedThenSavedWithoutAQuestion();
 }
 
 TEST_F(ChangedOnDisk, AListOnlyTouchedSinceItWasOpenedIsWrittenWithoutAQuestion) {
     start(listA_);
-    // Touched (same bytes, another file of the same name) before anything was saved here:
-    // what the open took is what the file holds.
-    const QByteArray same = readAll(listA_);
-    QFile::remove(listA_);
-    writeFile(QStringLiteral("a.obx"), same);
-    w().REPEAT->trigger();
-    w().FileSave->trigger();
-    EXPECT_TRUE(ui_.choiceButtons.isEmpty());
-    EXPECT_TRUE(ui_.texts().isEmpty());
-    EXPECT_NE(readAll(listA_), same);
+    // Touched before anything was saved here: what the open took is what the file holds.
+    touchedThenSavedWithoutAQuestion();
 }
 
 TEST_F(ChangedOnDisk, AChangeAfterOurOwnSaveIsStillSeen) {

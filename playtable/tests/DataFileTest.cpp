@@ -179,18 +179,24 @@ void PrintTo(const CutCase& c, std::ostream* os) {
     *os << "cut after " << c.length << " bytes";
 }
 
-class TruncatedFile : public ::testing::TestWithParam<CutCase> {};
+class TruncatedFile : public ::testing::TestWithParam<CutCase> {
+protected:
+    // The three-entry file cut after the case's length, in `dir_`.
+    std::string cutFile() {
+        Bytes b = threeEntryFile();
+        b.resize(GetParam().length);
+        writeBytes(dir_.file("cut.obx"), b);
+        return dir_.file("cut.obx");
+    }
+    TempDir dir_;
+};
 
 TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
     const auto& c = GetParam();
-    TempDir dir;
-    Bytes b = threeEntryFile();
-    b.resize(c.length);
-    writeBytes(dir.file("cut.obx"), b);
     PlayTable t = withOldValues();
     const PlayState oldState = t.playState();
     const Properties oldProps = t.properties();
-    ASSERT_EQ(t.Read(dir.file("cut.obx")), c.code);
+    ASSERT_EQ(t.Read(cutFile()), c.code);
     EXPECT_EQ(t.candidates().size(), c.candidates);
     EXPECT_EQ(t.playOrder().size(), c.order);
     EXPECT_EQ(t.GetSize(), static_cast<int>(c.entries));
@@ -206,13 +212,9 @@ TEST_P(TruncatedFile, LeavesWhatWasReadSoFar) {
 // state and the current entry are as before, and the next pick is the one it would have made.
 TEST_P(TruncatedFile, ReadWholeLeavesTheTableAsItWas) {
     const auto& c = GetParam();
-    TempDir dir;
-    Bytes b = threeEntryFile();
-    b.resize(c.length);
-    writeBytes(dir.file("cut.obx"), b);
     PlayTable t = withOldValues();
     PlayTable untouched = withOldValues();
-    ASSERT_EQ(t.ReadWhole(dir.file("cut.obx")), c.code);
+    ASSERT_EQ(t.ReadWhole(cutFile()), c.code);
     EXPECT_EQ(t.GetSize(), 1);
     EXPECT_EQ(t.candidates(), untouched.candidates());
     EXPECT_EQ(t.playOrder(), untouched.playOrder());

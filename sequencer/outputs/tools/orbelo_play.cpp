@@ -98,6 +98,16 @@ std::string hex(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
+// A whole number from `low` to `high`, nothing else around it.
+bool parseWhole(const char* text, long low, long high, int& value) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < low || n > high)
+        return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
 // A render's default limit: longer pieces are mistakes far more often than wishes.
 constexpr double kDefaultMaxRenderSeconds = 2 * 3600;
 
@@ -233,27 +243,18 @@ int main(int argc, char** argv) {
         } else if (a == "--port") {
             if (++i >= argc)
                 return usage("--port needs a device number");
-            char* end = nullptr;
-            const long n = std::strtol(argv[i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n < 0 || n > 32767)
+            if (!parseWhole(argv[i], 0, 32767, port))
                 return usage("--port takes a device number from 0");
-            port = static_cast<int>(n);
         } else if (a == "--transpose") {
             if (++i >= argc)
                 return usage("--transpose needs a number of semitones");
-            char* end = nullptr;
-            const long n = std::strtol(argv[i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n < -12 || n > 12)
+            if (!parseWhole(argv[i], -12, 12, shaping.transpose))
                 return usage("--transpose takes semitones from -12 to 12");
-            shaping.transpose = static_cast<int>(n);
         } else if (a == "--loops") {
             if (++i >= argc)
                 return usage("--loops needs a number of times");
-            char* end = nullptr;
-            const long n = std::strtol(argv[i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n < 1 || n > 99)
+            if (!parseWhole(argv[i], 1, 99, shaping.loops))
                 return usage("--loops takes a number of times from 1 to 99");
-            shaping.loops = static_cast<int>(n);
         } else if (a == "--mute" || a == "--solo") {
             if (++i >= argc ||
                 !readChannels(argv[i], a == "--mute" ? shaping.muted : shaping.soloed))
