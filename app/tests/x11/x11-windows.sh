@@ -19,17 +19,29 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A display of our own: the first free number from 90 on.
-for n in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
+# A display of our own, numbered by the X server itself (-displayfd): it takes the first number
+# free of lock files and sockets alike, so another X server on this machine cannot answer for it.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=($xvfb)
+for _ in $(seq 1 300); do
+    [[ -s "$work/display" ]] && break
+    kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+    sleep 0.1
 done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 1 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb gave no display number in 30 s"
+export DISPLAY=:$(head -n 1 "$work/display")
+# The window manager, ready once it says it can activate windows (xdotool asks for that).
 openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+wm=$!
+pids+=($wm)
+for _ in $(seq 1 300); do
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW' && break
+    kill -0 "$wm" 2>/dev/null || { cat "$work/openbox.log" >&2; fail "openbox ended"; }
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW' ||
+    { cat "$work/openbox.log" >&2; fail "openbox did not manage the display in 30 s"; }
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
