@@ -179,11 +179,15 @@ std::size_t PlayTable::NameStart(std::string_view path, bool utf8) {
     // Scan by character, so that the second byte of a CP932 double-byte character (which
     // may be 0x5C, a backslash) is never taken for a separator. UTF-8 has no such bytes.
     if (utf8) {
-        for (std::size_t i = path.size(); i > drive; --i) {
-            if (path[i - 1] == '/' || path[i - 1] == '\\')
-                return i;
-        }
-        return drive;
+        // After the last '/' and any '\\' that follows it.
+        const char* const from = path.data() + drive;
+        const std::size_t n = path.size() - drive;
+        std::size_t start = 0;
+        if (const void* slash = n ? ::memrchr(from, '/', n) : nullptr)
+            start = std::size_t(static_cast<const char*>(slash) - from) + 1;
+        if (const void* back = n > start ? ::memrchr(from + start, '\\', n - start) : nullptr)
+            start = std::size_t(static_cast<const char*>(back) - from) + 1;
+        return drive + start;
     }
     std::size_t dirEnd = drive; // one past the last separator
     for (std::size_t i = drive; i < path.size();) {

@@ -2,6 +2,7 @@
 
 #include "orbelo/base/Utf8.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -63,10 +64,15 @@ bool isValidUtf8(std::string_view bytes) {
         std::uint64_t eight;
         if (i + sizeof eight <= bytes.size()) {
             std::memcpy(&eight, bytes.data() + i, sizeof eight);
-            if ((eight & 0x8080808080808080u) == 0) {
+            const std::uint64_t high = eight & 0x8080808080808080u;
+            if (high == 0) {
                 i += sizeof eight;
                 continue;
             }
+            // The ASCII bytes before the first that is not, all at once.
+            i += std::size_t(std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                        : std::countl_zero(high)) /
+                 8;
         }
         const std::size_t n = utf8SequenceLength(bytes, i);
         if (n == 0)
