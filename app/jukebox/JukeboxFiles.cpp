@@ -99,16 +99,18 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
     DataPath = fname;
     DataStamp = stamp;
     EntryCount = stak_.GetSize();
-    // The list editor gets an item per entry: its file name, bold when it has a title, in
-    // its group's colour.
+    // The old list's items are let go first, so that the new names take their memory rather
+    // than fresh pages (a new page costs more than the name made in it). The list editor then
+    // gets an item per entry: its file name, bold when it has a title, in its group's colour.
+    emit editorListReplaced({});
     QList<EditorItem> items;
     items.reserve(EntryCount);
-    const component::TunestakEntries entries = stak_.EntryList();
-    for (const component::TunestakEntry& e : entries) {
+    component::TunestakEntries entries = stak_.EntryList();
+    for (component::TunestakEntry& e : entries) {
         if (e.result != 0)
             ShowTableError(e.result);
         else
-            items.append({e.base, qint16(e.titled ? 1 : 0), e.group});
+            items.append({std::move(e.base), qint16(e.titled ? 1 : 0), e.group});
     }
     // The last entry stays the table's current one, with its code in LastResult, as going
     // through the entries one by one leaves it.

@@ -157,7 +157,15 @@ component::TunestakEntries CTunestakCtrl::EntryList() {
     const playtable::CEntryArray& entries = table_.entries();
     component::TunestakEntries list;
     list.reserve(qsizetype(entries.size()));
+    // Each entry is a record of its own in memory, seldom still in the cache: the records a
+    // few places on are asked for ahead, their start (the path) and their title's start.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size()) {
+            const playtable::CPlayEntry& ahead = entries.at(i + kAhead);
+            __builtin_prefetch(ahead.file.data());
+            __builtin_prefetch(ahead.title.data());
+        }
         const playtable::CPlayEntry& e = entries.at(i);
         const std::string_view path = e.fileText();
         // The path checked once: a file name that ends a UTF-8 path is UTF-8 itself.
