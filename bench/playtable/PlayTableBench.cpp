@@ -115,6 +115,23 @@ void BM_Read(benchmark::State& state) {
 }
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
 
+// Read as the program opens a list: sections checked first, the contents hashed as read.
+void BM_ReadWhole(benchmark::State& state) {
+    const std::string& path = fullFile();
+    for (auto _ : state) {
+        auto t = std::make_unique<PlayTable>();
+        FileStamp stamp;
+        if (t->ReadWhole(path, nullptr, &stamp) != kOk)
+            state.SkipWithError("ReadWhole failed");
+        benchmark::DoNotOptimize(stamp.hash);
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(BM_ReadWhole)->Unit(benchmark::kMillisecond);
+
 // Reference: the same bytes written through a 1 MB buffer, plus one fsync.
 void BM_CopyWriteSync(benchmark::State& state) {
     const std::string& path = fullFile();
