@@ -34,4 +34,18 @@ void RowluxCalls::SetListsLateBound(const QList<QString>& texts) {
         SetList(qint16(k), texts[k]);
 }
 
+qint32 RowluxCalls::AddItemListsLateBound(const QList<QString>& texts,
+                                          const QList<qint16>& fontTypes,
+                                          const QList<qint16>& colours) {
+    if (fontTypes.size() != texts.size() || colours.size() != texts.size())
+        return 0;
+    qint32 added = 0;
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        if (AddItem(texts[k], fontTypes[k], colours[k]) < 0)
+            break;
+        ++added;
+    }
+    return added;
+}
+
 } // namespace orbelo::app

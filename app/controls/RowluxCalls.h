@@ -23,6 +23,9 @@ private:
     qint32 AddItemsLateBound(const component::RowluxItems& items);
     // SetList of each item by DISPID.
     void SetListsLateBound(const QList<QString>& texts);
+    // AddItem of each item by DISPID.
+    qint32 AddItemListsLateBound(const QList<QString>& texts, const QList<qint16>& fontTypes,
+                                 const QList<qint16>& colours);
 };
 
 } // namespace orbelo::app

@@ -175,9 +175,9 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     }
 
     // The jukebox's list, shown; the editor opens when asked.
-    connect(&jukebox_, &Jukebox::editorListReplaced, this, [this](const QList<EditorItem>& items) {
+    connect(&jukebox_, &Jukebox::editorListReplaced, this, [this](const EditorList& items) {
         SelListClear();
-        selList_.AddItems(items);
+        selList_.AddItemLists(items.texts, items.fontTypes, items.colours);
     });
     connect(&jukebox_, &Jukebox::editorCaptionSet, this, &QWidget::setWindowTitle);
     connect(&jukebox_, &Jukebox::windowRequested, this, [this](WindowRequest which) {

@@ -69,6 +69,24 @@ struct EnabledControls {
 // and colour (the entry's group), as the entry list takes it.
 using EditorItem = component::RowluxItem;
 
+// The list editor's items as a whole: the texts, font types and colours of EditorItem in
+// lists of their own, as the entry list keeps them (it takes the texts without a copy).
+struct EditorList {
+    QList<QString> texts;
+    QList<qint16> fontTypes;
+    QList<qint16> colours;
+    void reserve(qsizetype n) {
+        texts.reserve(n);
+        fontTypes.reserve(n);
+        colours.reserve(n);
+    }
+    void append(QString text, qint16 fontType, qint16 colour) {
+        texts.append(std::move(text));
+        fontTypes.append(fontType);
+        colours.append(colour);
+    }
+};
+
 // A new entry of the table: a file and what the list it came from said of it.
 struct NewEntry {
     QString path;
@@ -404,7 +422,7 @@ signals:
     // An entry was loaded (the entry dialog follows it; its result goes to LastResult).
     void entryLoaded(qint16 index);
     // The list editor's items, replaced as a whole (a list was read or made).
-    void editorListReplaced(const QList<EditorItem>& items);
+    void editorListReplaced(const EditorList& items);
     // The list editor's caption for what it is opened for.
     void editorCaptionSet(const QString& caption);
     void showTitlesChanged(bool on);

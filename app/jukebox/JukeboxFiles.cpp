@@ -103,14 +103,14 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
     // than fresh pages (a new page costs more than the name made in it). The list editor then
     // gets an item per entry: its file name, bold when it has a title, in its group's colour.
     emit editorListReplaced({});
-    QList<EditorItem> items;
+    EditorList items;
     items.reserve(EntryCount);
     component::TunestakEntries entries = stak_.EntryList();
     for (component::TunestakEntry& e : entries) {
         if (e.result != 0)
             ShowTableError(e.result);
         else
-            items.append({std::move(e.base), qint16(e.titled ? 1 : 0), e.group});
+            items.append(std::move(e.base), qint16(e.titled ? 1 : 0), e.group);
     }
     // The last entry stays the table's current one, with its code in LastResult, as going
     // through the entries one by one leaves it.
@@ -315,7 +315,7 @@ bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool s
     DataStamp = {};
     LastResult = stak_.DeleteAll();
     EntryCount = 0;
-    QList<EditorItem> items;
+    EditorList items;
     for (const NewEntry& e : entries) {
         if (e.path.toUtf8().size() > kMaxPathBytes) {
             qCWarning(lcApp) << "path too long for the play list, left out:" << e.path;
@@ -328,7 +328,7 @@ bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool s
         }
         if (!e.title.isEmpty())
             stak_.SetTitle(qint16(EntryCount), e.title);
-        items.append({QFileInfo(e.path).fileName(), qint16(e.title.isEmpty() ? 0 : 1), e.group});
+        items.append(QFileInfo(e.path).fileName(), qint16(e.title.isEmpty() ? 0 : 1), e.group);
         EntryCount += 1;
     }
     forgetMoves();

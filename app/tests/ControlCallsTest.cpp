@@ -221,6 +221,13 @@ TEST(ControlCalls, RowluxDirectAndLateBoundAgree) {
                  {{QStringLiteral("p"), 1, 2}, {QStringLiteral("曲"), 0, 0}, {QString(), 3, 16}});
              return n(added) + ' ' + n(l.AddItems({})) + ' ' + items(l);
          }},
+        {"AddItemLists",
+         [&](auto& l) {
+             const qint32 added =
+                 l.AddItemLists({QStringLiteral("t"), QStringLiteral("歌")}, {2, 0}, {5, 1});
+             const qint32 uneven = l.AddItemLists({QStringLiteral("u")}, {1, 1}, {0});
+             return n(added) + ' ' + n(uneven) + ' ' + items(l);
+         }},
         {"SetLists",
          [&](auto& l) {
              l.SetLists({QStringLiteral("題"), QStringLiteral("q"), QStringLiteral("r"),

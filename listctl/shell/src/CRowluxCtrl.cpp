@@ -248,6 +248,16 @@ qint32 CRowluxCtrl::AddItems(const component::RowluxItems& items) {
     }
     return list_->AddItems(texts, attrs);
 }
+qint32 CRowluxCtrl::AddItemLists(const QList<QString>& texts, const QList<qint16>& fontTypes,
+                                 const QList<qint16>& colours) {
+    if (fontTypes.size() != texts.size() || colours.size() != texts.size())
+        return 0;
+    QList<quint32> attrs;
+    attrs.reserve(texts.size());
+    for (qsizetype k = 0; k < texts.size(); ++k)
+        attrs.append(listctl::makeAttr(quint16(fontTypes[k]), quint16(colours[k])));
+    return list_->AddItems(texts, attrs);
+}
 void CRowluxCtrl::SetLists(const QList<QString>& texts) {
     list_->SetLists(texts);
 }

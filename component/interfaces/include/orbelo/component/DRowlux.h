@@ -78,7 +78,12 @@
     X(DIRECT, AddItems, qint32, (::orbelo::component::RowluxItems, items))              \
     /* List(k) = texts[k] for each item k of the list, in one call, the list relaid once;  \
        texts beyond the list's items are left out. */                                     \
-    X(DIRECT, SetLists, void, (QList<QString>, texts))
+    X(DIRECT, SetLists, void, (QList<QString>, texts))                                   \
+    /* AddItems of the items whose texts, font types and colours are given in lists of     \
+       their own, as many of each (else nothing is added): the list keeps the texts as     \
+       given, without a copy. The number of items added. */                                \
+    X(DIRECT, AddItemLists, qint32, (QList<QString>, texts), (QList<qint16>, fontTypes),   \
+      (QList<qint16>, colours))
 // clang-format on
 
 namespace orbelo::component {
