@@ -3,20 +3,17 @@
 // the play table's AddFile for every path plus a fill of an extended list with the names.
 // Run with QT_QPA_PLATFORM=offscreen; only the ratio means anything on a shared machine.
 
-#include "CaptureDevices.h"
+#include "QuietProgram.h"
 #include "RatioReporter.h"
-#include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
 #include "dialogs/FileApp.h"
 #include "dialogs/FilePicker.h"
-#include "startup/Program.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
 #include "orbelo/listctl/RowluxList.h"
-#include "orbelo/sequencer/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,22 +52,10 @@ Scratch& scratch() {
 
 // The program with its list editor open on the scratch folder's files, as a user has it.
 struct EditorProgram {
-    orbelo::seq::ManualClock clock{1'000'000'000};
-    orbelo::app::test::CaptureDevices devices{clock, 1};
-    orbelo::app::test::TestToolkit ui;
-    std::unique_ptr<orbelo::app::Program> program;
+    orbelo::bench::QuietProgram quiet{scratch().dir.filePath(QStringLiteral("config"))};
+    orbelo::app::Program* const program = quiet.program.get();
 
     explicit EditorProgram(bool titlesFromFiles) {
-        using namespace orbelo;
-        app::ProgramEnvironment env;
-        env.toolkit = &ui;
-        env.devices = &devices;
-        env.clock = &clock;
-        env.frontOptions.player = seq::PlayerOptions{false, 0};
-        env.configFolder = scratch().dir.filePath(QStringLiteral("config"));
-        env.endProcess = [] {};
-        program = std::make_unique<app::Program>(env);
-        program->StartUp(QString(), false);
         program->obMain().FileCreate_Click();
         program->jukebox().setTitlesFromFiles(titlesFromFiles);
         editor().Dir1()->setPath(scratch().songs);

@@ -6,17 +6,14 @@
 // ratios mean anything on a shared machine.
 
 #include "AppFixture.h"
-#include "CaptureDevices.h"
-#include "TestToolkit.h"
+#include "QuietProgram.h"
 
 #include "controls/TunestakCalls.h"
-#include "startup/Program.h"
 #include "windows/OBMain.h"
 
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
 #include "orbelo/listctl/RowluxList.h"
-#include "orbelo/sequencer/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,25 +81,14 @@ Scratch& scratch() {
 }
 
 void OpenInProgram(benchmark::State& state, int n) {
-    using namespace orbelo;
-    seq::ManualClock clock{1'000'000'000};
-    app::test::CaptureDevices devices(clock, 1);
-    app::test::TestToolkit ui;
-    app::ProgramEnvironment env;
-    env.toolkit = &ui;
-    env.devices = &devices;
-    env.clock = &clock;
-    env.frontOptions.player = seq::PlayerOptions{false, 0};
-    env.configFolder = scratch().dir.filePath(QStringLiteral("config"));
-    env.endProcess = [] {};
-    app::Program program(env);
-    program.StartUp(QString(), false);
+    orbelo::bench::QuietProgram quiet(scratch().dir.filePath(QStringLiteral("config")));
+    orbelo::app::Program& program = *quiet.program;
     const QString path = scratch().lists[n].path;
     for (auto _ : state) {
         QString list = path;
         program.obMain().FileLoadFunc(list);
     }
-    if (program.jukebox().EntryCount != n || !ui.messages.isEmpty())
+    if (program.jukebox().EntryCount != n || !quiet.ui.messages.isEmpty())
         state.SkipWithError("the list was not read whole");
 }
 
