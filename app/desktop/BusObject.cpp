@@ -1,6 +1,6 @@
 #include "desktop/BusObject.h"
 
-#include "desktop/RequestQueue.h"
+#include "toolkit/RequestQueue.h"
 
 #include <QDBusError>
 

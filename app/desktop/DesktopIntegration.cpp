@@ -4,9 +4,9 @@
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
 #include "desktop/PieceNotifications.h"
-#include "desktop/RequestQueue.h"
 #include "jukebox/Jukebox.h"
 #include "toolkit/Logging.h"
+#include "toolkit/RequestQueue.h"
 
 #include <QGuiApplication>
 

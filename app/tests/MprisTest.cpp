@@ -9,9 +9,9 @@
 #include "desktop/DesktopIntegration.h"
 #include "desktop/MidiArguments.h"
 #include "desktop/Mpris.h"
-#include "desktop/RequestQueue.h"
 #include "jukebox/Mci.h"
 #include "startup/CommandLine.h"
+#include "toolkit/RequestQueue.h"
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
 
@@ -757,6 +757,7 @@ public:
         return Cancelled();
     }
     bool StartProgram(const QString&, const QStringList&) override { return false; }
+    void WhenNoQuestionOpen(std::function<void()> task) override { later_.add(std::move(task)); }
 
     std::function<void()> whileOpen;
     int depth = 0;
@@ -776,6 +777,7 @@ private:
         dialog.hide();
         --depth;
     }
+    RequestQueue later_{std::numeric_limits<qsizetype>::max()};
 };
 
 enum class AskedBy { ARequest, TheMenu };

@@ -1,5 +1,7 @@
 #include "toolkit/Toolkit.h"
 
+#include "toolkit/RequestQueue.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,10 +34,29 @@ QStringList FilterList(const QString& filter) {
     return out;
 }
 
+namespace {
+
+// A box's title bar as the caption says. The platform writes the program's name into a title
+// that is empty; a box whose caption is empty has a blank title bar.
+QString titleOf(const QString& caption) {
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
+} // namespace
+
+DesktopToolkit::DesktopToolkit()
+    : later_(std::make_unique<RequestQueue>(std::numeric_limits<qsizetype>::max())) {}
+
+DesktopToolkit::~DesktopToolkit() = default;
+
+void DesktopToolkit::WhenNoQuestionOpen(std::function<void()> task) {
+    later_->add(std::move(task));
+}
+
 MsgAnswer DesktopToolkit::MsgBox(QWidget* owner, const QString& text, MsgButtons buttons,
                                  MsgIcon icon, const QString& caption) {
     QMessageBox box(icon == MsgIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, text,
+                    titleOf(caption), text,
                     buttons == MsgButtons::YesNoCancel
                         ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                         : QMessageBox::Ok,
@@ -55,7 +76,8 @@ MsgAnswer DesktopToolkit::MsgBox(QWidget* owner, const QString& text, MsgButtons
 
 int DesktopToolkit::Choose(QWidget* owner, const QString& text, const QString& caption,
                            const QStringList& buttons) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, ownerOr(owner));
+    QMessageBox box(QMessageBox::Question, titleOf(caption), text, QMessageBox::NoButton,
+                    ownerOr(owner));
     QList<QAbstractButton*> added;
     for (const QString& b : buttons) {
         QAbstractButton* button =

@@ -5,8 +5,12 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <limits>
+#include <memory>
 
 class QWidget;
 
@@ -56,7 +60,15 @@ public:
     // Starts `program` with `arguments` in a window of its own, without a shell. False when
     // it could not be started.
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
+
+    // Runs `task` from the event loop once no question (no modal dialog) is open and the
+    // routine that runs has returned: work that arrives from elsewhere (a port that came or
+    // went, a search that ended) never runs inside a question's own event loop, where it
+    // would find the state changed under the routine waiting for the answer.
+    virtual void WhenNoQuestionOpen(std::function<void()> task) = 0;
 };
+
+class RequestQueue;
 
 // The real desktop: QMessageBox, QFileDialog, QProcess. A question asked without an owner
 // belongs to the default owner (the main window).
@@ -70,10 +82,15 @@ public:
                const QStringList& buttons) override;
     FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
+    void WhenNoQuestionOpen(std::function<void()> task) override;
+
+    DesktopToolkit();
+    ~DesktopToolkit() override;
 
 private:
     QWidget* ownerOr(QWidget* owner) const { return owner ? owner : defaultOwner_.data(); }
     QPointer<QWidget> defaultOwner_;
+    std::unique_ptr<RequestQueue> later_;
 };
 
 // The name the file dialog settles on: the default extension is added when `name` has no

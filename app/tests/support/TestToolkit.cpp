@@ -4,9 +4,37 @@
 
 namespace orbelo::app::test {
 
+void TestToolkit::asking() {
+    ++open;
+    if (auto f = std::exchange(duringQuestion, {}))
+        f();
+}
+
+void TestToolkit::answered() {
+    if (--open == 0 && !later_.empty())
+        QMetaObject::invokeMethod(
+            &poster_, [this] { runLater(); }, Qt::QueuedConnection);
+}
+
+void TestToolkit::WhenNoQuestionOpen(std::function<void()> task) {
+    later_.push_back(std::move(task));
+    QMetaObject::invokeMethod(
+        &poster_, [this] { runLater(); }, Qt::QueuedConnection);
+}
+
+void TestToolkit::runLater() {
+    while (open == 0 && !later_.empty()) {
+        std::function<void()> task = std::move(later_.front());
+        later_.pop_front();
+        task();
+    }
+}
+
 MsgAnswer TestToolkit::MsgBox(QWidget*, const QString& text, MsgButtons buttons, MsgIcon icon,
                               const QString& caption) {
     messages.append({text, caption, buttons, icon});
+    asking();
+    answered();
     if (!answers.empty()) {
         const MsgAnswer a = answers.front();
         answers.pop_front();
@@ -19,6 +47,8 @@ int TestToolkit::Choose(QWidget*, const QString& text, const QString& caption,
                         const QStringList& buttons) {
     messages.append({text, caption, MsgButtons::OK, MsgIcon::None});
     choiceButtons.append(buttons);
+    asking();
+    answered();
     if (choices.empty())
         return -1;
     const int c = choices.front();
@@ -28,6 +58,8 @@ int TestToolkit::Choose(QWidget*, const QString& text, const QString& caption,
 
 FileDialogResult TestToolkit::ShowFileDialog(QWidget*, const FileDialogRequest& request) {
     fileRequests.append(request);
+    asking();
+    answered();
     if (!fileAnswers.empty()) {
         FileDialogResult r = fileAnswers.front();
         fileAnswers.pop_front();

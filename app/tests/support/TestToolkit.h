@@ -6,10 +6,12 @@
 #include "toolkit/Toolkit.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace orbelo::app::test {
 
@@ -28,6 +30,14 @@ public:
                const QStringList& buttons) override;
     FileDialogResult ShowFileDialog(QWidget* owner, const FileDialogRequest& request) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
+    // The task runs from the event loop, once no question is open.
+    void WhenNoQuestionOpen(std::function<void()> task) override;
+
+    // Runs once, inside the next question, before it is answered (a signal, a port that goes,
+    // a search that ends while the user reads the question).
+    std::function<void()> duringQuestion;
+    // Questions open now.
+    int open = 0;
 
     // Answers for the next questions, in order.
     std::deque<MsgAnswer> answers;
@@ -43,6 +53,13 @@ public:
 
     QStringList texts() const;
     void clear();
+
+private:
+    void asking();
+    void answered();
+    void runLater();
+    QObject poster_;
+    std::deque<std::function<void()>> later_;
 };
 
 // A chosen file for a file dialog answer.

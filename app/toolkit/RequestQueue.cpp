@@ -1,4 +1,4 @@
-#include "desktop/RequestQueue.h"
+#include "toolkit/RequestQueue.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,14 +6,14 @@
 
 namespace orbelo::app {
 
-RequestQueue::RequestQueue(QObject* parent) : QObject(parent) {}
+RequestQueue::RequestQueue(qsizetype limit, QObject* parent) : QObject(parent), limit_(limit) {}
 
 RequestQueue::~RequestQueue() {
     watchWindows(false);
 }
 
 bool RequestQueue::add(std::function<void()> request) {
-    if (waiting() >= kLimit)
+    if (waiting() >= limit_)
         return false;
     waiting_.push_back(std::move(request));
     schedule();

@@ -1,11 +1,12 @@
 #pragma once
 // Requests from outside the program (the player controls' calls, the files of a second
-// start) that may ask the user a question. A question is a modal dialog with an event loop
-// of its own, in which the bus is still served: a request run from there would stack its
-// question on the open one, and the routine waiting for the answer would find the state
-// changed under it. So the requests wait here and run one at a time from the event loop,
-// each once no modal dialog is open and the one before has returned. At most kLimit wait;
-// more are refused, so callers that keep calling cannot make the queue grow without end.
+// start, a port that came or went, a search that ended) that may ask the user a question. A
+// question is a modal dialog with an event loop of its own, in which the bus is still served: a
+// request run from there would stack its question on the open one, and the routine waiting for the
+// answer would find the state changed under it. So the requests wait here and run one at a time
+// from the event loop, each once no modal dialog is open and the one before has returned. At most
+// kLimit wait; more are refused, so callers that keep calling cannot make the queue grow without
+// end.
 
 #include <QObject>
 
@@ -19,7 +20,8 @@ class RequestQueue : public QObject {
 public:
     static constexpr qsizetype kLimit = 8;
 
-    explicit RequestQueue(QObject* parent = nullptr);
+    // `limit`: how many may wait (the program's own work, which never piles up, needs none).
+    explicit RequestQueue(qsizetype limit = kLimit, QObject* parent = nullptr);
     ~RequestQueue() override;
 
     // Queues `request`; false, and nothing queued, when kLimit requests wait already.
@@ -35,6 +37,7 @@ private:
     // While a modal dialog holds the queue: every window that hides may have been it.
     void watchWindows(bool on);
 
+    qsizetype limit_;
     std::deque<std::function<void()>> waiting_;
     bool running_ = false;
     bool scheduled_ = false;
