@@ -3,9 +3,9 @@
 #include "controls/TunestakCalls.h"
 #include "desktop/BusObject.h"
 #include "desktop/MidiArguments.h"
-#include "desktop/RequestQueue.h"
 #include "jukebox/Jukebox.h"
 #include "toolkit/Logging.h"
+#include "toolkit/RequestQueue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,8 +123,13 @@ void MprisPlayer::Raise() {
 }
 
 bool MprisPlayer::Quit() {
-    // The program's own shutdown, as the File menu's Exit runs it.
-    return request([this] { jukebox_.ProgramEnd(); });
+    // A quit from outside: nobody at the window may be there to answer, so the shutdown
+    // asks nothing (a list without a name is kept, one changed on disk stays, ours beside),
+    // and it does not wait for a message box to be closed either. It runs once the call has
+    // its answer.
+    QMetaObject::invokeMethod(
+        this, [this] { jukebox_.EndWithoutQuestions(); }, Qt::QueuedConnection);
+    return true;
 }
 
 // --- Player methods -------------------------------------------------------------------------

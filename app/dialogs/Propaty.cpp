@@ -103,9 +103,11 @@ Propaty::Propaty(Jukebox& jukebox, QWidget* parent)
     connect(command2_, &QPushButton::clicked, this, &Propaty::Command2_Click);
     connect(command3_, &QPushButton::clicked, this, &Propaty::Command3_Click);
 
-    // The entry the jukebox loads, and the one the list editor asks for.
-    connect(&jukebox_, &Jukebox::entryLoaded, this,
-            [this](qint16 index) { jukebox_.LastResult = FillEntryDialog(index); });
+    // The entry the jukebox loads (as the jukebox read it for the dialog), and the one the
+    // list editor asks for.
+    connect(&jukebox_, &Jukebox::entryLoaded, this, [this](qint16 index) {
+        showData(index, jukebox_.loadedEntryData(), jukebox_.loadedEntryResult());
+    });
     connect(&jukebox_, &Jukebox::entryRemoved, this, &Propaty::entryRemoved);
     connect(&jukebox_, &Jukebox::entryInserted, this, &Propaty::entryInserted);
     connect(&jukebox_, &Jukebox::entriesCleared, this, &Propaty::entriesCleared);
@@ -116,40 +118,27 @@ qint16 Propaty::FillEntryDialog(qint16 index) {
     // While PropIndex is negative the edit handlers store nothing: the steps below set the
     // controls, which runs their handlers.
     jukebox_.PropIndex = -1;
-    TunestakCalls& stak = jukebox_.Stak();
+    EntryData data;
+    const qint16 r = jukebox_.FillEntryData(index, data);
+    showData(index, data, r);
+    return r;
+}
 
-    jukebox_.LastResult = stak.GetInfo(index);
-    if (jukebox_.LastResult != 0) {
-        jukebox_.ShowTableError(jukebox_.LastResult);
-        return 0;
-    }
-    const qint16 group = stak.FileGroup();
-    const qint16 priority = stak.FilePriority();
-    grpSlider_->setNumber(group);
-    priSlider_->setNumber(priority);
-    grpText_->setText(BoxText(group));
-    priText_->setText(BoxText(priority));
-
-    jukebox_.LastResult = stak.GetInfo(index);
-    if (jukebox_.LastResult != 0) {
-        jukebox_.ShowTableError(jukebox_.LastResult);
-        return 0;
-    }
-    titleText_->setText(stak.FileTitle());
-
-    jukebox_.LastResult = stak.GetFile(index);
-    if (jukebox_.LastResult != 0) {
-        jukebox_.ShowTableError(jukebox_.LastResult);
-        return 0;
-    }
-    fname_->setText(stak.FileBase());
-    dirname_->setText(stak.FilePath());
-
+void Propaty::showData(qint16 index, const EntryData& data, qint16 result) {
+    jukebox_.PropIndex = -1;
+    if (result != 1)
+        return;
+    grpSlider_->setNumber(data.group);
+    priSlider_->setNumber(data.priority);
+    grpText_->setText(BoxText(data.group));
+    priText_->setText(BoxText(data.priority));
+    titleText_->setText(data.title);
+    fname_->setText(data.base);
+    dirname_->setText(data.folder);
     jukebox_.PropIndex = index;
     setWindowTitle(tr("設定データ  [%1/%2]")
                        .arg(FormatNumber(jukebox_.PlayIndex + 1, QStringLiteral("###")),
                             FormatNumber(jukebox_.EntryCount, QStringLiteral("###"))));
-    return 1;
 }
 
 void Propaty::showEntry(qint16 index) {

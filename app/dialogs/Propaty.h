@@ -15,6 +15,7 @@ namespace orbelo::app {
 
 class NumberBar;
 class Jukebox;
+struct EntryData;
 
 class Propaty : public QWidget {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // (its message shown, the dialog keeping its texts and storing no edits). Does not show
     // the dialog.
     qint16 FillEntryDialog(qint16 index);
+    // The dialog shows `data` of entry `index` when `result` is 1 (what FillEntryData read).
+    void showData(qint16 index, const EntryData& data, qint16 result);
     // Fills the dialog with entry `index` and shows it below the main window (when it could
     // be filled), as a double click in the list editor does.
     void showEntry(qint16 index);

@@ -41,6 +41,8 @@ Jukebox::Jukebox(JukeboxEnvironment env, component::Control* stak, component::Co
         if (path == loadedPath_ && transport_ == Transport::Loaded)
             applyGain();
     });
+    moved_ = new MovedFiles(this);
+    connect(moved_, &MovedFiles::searched, this, &Jukebox::movedFilesSearched);
     volumeSave_ = new QTimer(this);
     volumeSave_->setSingleShot(true);
     volumeSave_->setInterval(500);
@@ -87,10 +89,19 @@ void Jukebox::StartUp(const QString& commandLine) {
     emit modesChanged();
     ClearChanged();
     // Ports that come and go are announced on the list's own thread; the jukebox follows on
-    // its own.
+    // its own, once no question is open (following may stop the piece and say so).
     env_.devices->watch([this] {
         QMetaObject::invokeMethod(
-            this, [this] { followDevices(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (std::exchange(devicesPending_, true))
+                    return;
+                ui().WhenNoQuestionOpen([this] {
+                    devicesPending_ = false;
+                    followDevices();
+                });
+            },
+            Qt::QueuedConnection);
     });
     ListMidiDevices();
     applyGain();
@@ -100,6 +111,9 @@ void Jukebox::StartUp(const QString& commandLine) {
         FileLoadFunc(fname);
     }
     UpdateCaption();
+    // A list kept without a name when the program last ended is offered once start-up is
+    // over.
+    ui().WhenNoQuestionOpen([this] { offerKeptLists(); });
 }
 
 QString Jukebox::CommandLineFile(const QString& commandLine) {
@@ -113,18 +127,28 @@ void Jukebox::ProgramEnd() {
         return;
     ended_ = true;
     rememberPlace();
-    // The table goes back to its file at every exit, so the play position is kept.
+    // The table goes back to its file at every exit, so the play position is kept. A
+    // question below may be ended by a signal, which runs the rest without questions.
     if (stak_.GetSize() != 0) {
         if (DataTitle.isEmpty() && !quiet_)
             save();
-        if (!DataTitle.isEmpty()) {
+        if (shutDown_)
+            return;
+        if (!DataTitle.isEmpty())
             writeBackAtExit();
-        } else if (quiet_) {
-            qCWarning(lcApp) << "the play list has no file name and was not saved";
-        }
+        else if (quiet_)
+            keepUnnamedList();
+        if (shutDown_)
+            return;
     }
+    finishShutdown();
+}
+
+void Jukebox::finishShutdown() {
+    shutDown_ = true;
     // The sequencer closed, the timer off.
     timer_->stop();
+    moved_->forget();
     if (volumeSave_->isActive()) {
         volumeSave_->stop();
         const double v = env_.settings.volume;
@@ -138,13 +162,105 @@ void Jukebox::ProgramEnd() {
 }
 
 void Jukebox::EndWithoutQuestions() {
+    if (quiet_ || shutDown_)
+        return;
     quiet_ = true;
-    ProgramEnd();
+    if (!ended_) {
+        ProgramEnd();
+        return;
+    }
+    // The shutdown waits for an answer that will not come: its steps run now, and the
+    // shutdown returns without another write once the question has gone.
+    rememberPlace();
+    if (stak_.GetSize() != 0) {
+        if (!DataTitle.isEmpty())
+            writeBackAtExit();
+        else
+            keepUnnamedList();
+    }
+    finishShutdown();
+}
+
+QString Jukebox::dataFolder() const {
+    return env_.dataFolder.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     QStringLiteral("/orbelo32")
+               : env_.dataFolder;
+}
+
+QString Jukebox::keptListsFolder() const {
+    return dataFolder();
+}
+
+namespace {
+
+// The play table's code for a file it cannot open.
+constexpr qint16 kTableCannotOpen = -2;
+
+// The kept lists not yet offered, one a line, in the folder they are kept in.
+QString keptListsFile(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("kept-lists"));
+}
+
+QStringList readKeptLists(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.read(1 << 20)).split(u'\n', Qt::SkipEmptyParts);
+    return lines;
+}
+
+} // namespace
+
+void Jukebox::keepUnnamedList() {
+    // Nobody can be asked for a name: the list goes to the data folder under the caption's
+    // name and the time, and the next start offers it.
+    const QString folder = keptListsFolder();
+    const QString stem = tr("新規ﾃﾞｰﾀ").replace(u'/', u'_');
+    const QString path = AsideName(QDir(folder).filePath(stem + QStringLiteral(".obx")),
+                                   QDateTime::currentDateTime());
+    const qint16 r = QDir().mkpath(folder) ? stak_.Write(path) : kTableCannotOpen;
+    if (r != 0) {
+        qCWarning(lcApp).noquote() << "the play list has no file name and could not be kept in"
+                                   << path << ":" << TableErrorText(r);
+        return;
+    }
+    qCWarning(lcApp).noquote() << "the play list had no file name; it was kept in" << path;
+    const QStringList kept = readKeptLists(keptListsFile(folder)) << path;
+    Settings::saveFile(keptListsFile(folder), (kept.join(u'\n') + u'\n').toUtf8());
+    // In the File menu's recent lists from now on.
+    DataPath = path;
+    DataTitle = QFileInfo(path).fileName();
+}
+
+void Jukebox::offerKeptLists() {
+    const QString file = keptListsFile(keptListsFolder());
+    if (!QFileInfo::exists(file))
+        return;
+    QStringList kept = readKeptLists(file);
+    QFile::remove(file);
+    kept.removeIf([](const QString& path) { return !QFileInfo(path).isFile(); });
+    if (kept.isEmpty() || ended_)
+        return;
+    // The newest is offered; the others are in the File menu's recent lists.
+    const QString newest = kept.constLast();
+    const int c = ui().Choose(nullptr,
+                              tr("前回の終了時、名前のないリストを %1 に保存しました。\n"
+                                 "このリストを開きますか？")
+                                  .arg(QDir::toNativeSeparators(newest)),
+                              AppTitle(), {tr("開く"), tr("開かない")});
+    if (c != 0 || ended_)
+        return;
+    QString path = newest;
+    FileLoadFunc(path);
 }
 
 void Jukebox::writeBackAtExit() {
     if (!quiet_) {
-        switch (AskBeforeWriteBack()) {
+        const WriteBackAnswer answer = AskBeforeWriteBack();
+        if (shutDown_)
+            return;
+        switch (answer) {
         case WriteBackAnswer::Write:
             break;
         case WriteBackAnswer::KeepTheirs:
@@ -227,6 +343,9 @@ void Jukebox::showEntryName(const QString& name) {
     if (openFailure_.isEmpty()) {
         titleText_ = name;
         titleTip_ = name;
+    } else if (awaitingSearch_) {
+        titleText_ = name;
+        titleTip_ = name + u'\n' + openFailure_;
     } else {
         // Marked, and the reason at hand, without a message box that would stop the list.
         titleText_ = QStringLiteral("× ") + name;
@@ -267,78 +386,180 @@ int Jukebox::LoadNextSong(qint16 direction) {
     return loadFetched(result);
 }
 
-QString Jukebox::findMoved(const QString& path) const {
-    const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty())
-        return {};
-    // Where the last moved file turned up first: the rest of a moved folder is there too.
-    if (!movedFolder_.isEmpty()) {
-        const QFileInfo there(QDir(movedFolder_).filePath(name));
-        if (there.isFile())
-            return there.absoluteFilePath();
-    }
-    if (DataPath.isEmpty())
-        return {};
-    // The list's folder and below, breadth first so that the nearest file of that name is
-    // taken; a folder tree of a whole disk is not walked to its end.
-    constexpr int kMaxFolders = 2000;
-    QStringList folders{QFileInfo(DataPath).absolutePath()};
-    for (int seen = 0; seen < folders.size() && seen < kMaxFolders; ++seen) {
-        const QDir dir(folders[seen]);
-        const QFileInfo here(dir.filePath(name));
-        if (here.isFile())
-            return here.absoluteFilePath();
-        const QStringList subfolders =
-            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-        for (const QString& sub : subfolders)
-            folders.append(dir.filePath(sub));
-    }
-    return {};
+QString Jukebox::followMovedFile(const QString& path) {
+    awaitingSearch_ = false;
+    if (moved_->known())
+        return moved_->result().fileFor(path);
+    // The search of the list runs: a file that is not there waits for it.
+    if (moved_->searching() && !QFileInfo::exists(path))
+        awaitingSearch_ = true;
+    return path;
 }
 
-QString Jukebox::followMovedFile(const QString& path) {
-    if (QFileInfo::exists(path))
-        return path;
-    const QString found = findMoved(path);
-    if (found.isEmpty()) {
-        emit entryMissing(PlayIndex);
-        return path;
+QStringList Jukebox::entryPaths() {
+    // GetFile makes an entry current; the current-entry texts are put back, so that this
+    // look never changes what a routine of the program reads next.
+    const QString base = stak_.FileBase();
+    const QString folder = stak_.FilePath();
+    const QString title = stak_.FileTitle();
+    const qint32 flag = stak_.FileFlag();
+    QStringList paths;
+    const qint16 n = stak_.GetSize();
+    paths.reserve(n);
+    for (qint16 i = 0; i < n; ++i)
+        paths.append(stak_.GetFile(i) == 0 ? stak_.FilePath() + stak_.FileBase() : QString());
+    stak_.SetFileBase(base);
+    stak_.SetFilePath(folder);
+    stak_.SetFileTitle(title);
+    stak_.SetFileFlag(flag);
+    return paths;
+}
+
+void Jukebox::searchMovedFiles() {
+    forgetMoves();
+    if (stak_.GetSize() == 0)
+        return;
+    // Under the list's own folder; a list without a file is only looked at.
+    moved_->start(entryPaths(),
+                  DataPath.isEmpty() ? QString() : QFileInfo(DataPath).absolutePath());
+}
+
+void Jukebox::movedFilesSearched() {
+    if (ended_)
+        return;
+    const MovedSearchResult& result = moved_->result();
+    const QStringList paths = entryPaths();
+    bool fixes = false;
+    for (qint16 i = 0; i < paths.size(); ++i) {
+        if (result.isMissing(paths[i]))
+            emit entryMissing(i);
+        else if (result.found.contains(paths[i]))
+            fixes = true;
     }
-    movedFolder_ = QFileInfo(found).absolutePath();
-    qCInfo(lcApp).noquote() << "moved:" << path << "->" << found;
-    // One question for the list: its answer holds for every moved file found after it.
-    if (!movesAsked_ && !quiet_) {
+    // The loaded entry waited for the search: it is loaded now, and plays if asked to.
+    if (awaitingSearch_ && transport_ == Transport::Loaded && PlayIndex >= 0) {
+        const bool playNow = std::exchange(playAfterSearch_, false);
+        if (stak_.GetFile(PlayIndex) == 0) {
+            stak_.SetFileBase(stak_.FilePath() + stak_.FileBase());
+            loadFetched(1);
+        }
+        if (playNow)
+            play();
+    }
+    awaitingSearch_ = false;
+    playAfterSearch_ = false;
+    if (fixes && !movesAsked_ && !quiet_) {
         movesAsked_ = true;
-        fixMoves_ = ui().Choose(nullptr,
-                                tr("%1 が見つからないため、%2 を演奏します。\n"
-                                   "見つかったファイルの場所でリストを直しますか？")
-                                    .arg(path, found),
-                                tr("ファイルテーブル"), {tr("リストを直す"), tr("直さない")}) == 0;
+        ui().WhenNoQuestionOpen([this] { offerMovedFixes(); });
     }
-    if (fixMoves_ && stak_.SetPath(PlayIndex, found) == 0) {
+}
+
+void Jukebox::offerMovedFixes() {
+    if (ended_ || !moved_->known())
+        return;
+    const MovedSearchResult& result = moved_->result();
+    // The question names every change it would make (old -> new), and the entries it leaves.
+    const QStringList paths = entryPaths();
+    QStringList changes;
+    QStringList unsure;
+    for (const QString& path : paths) {
+        if (const auto it = result.found.constFind(path); it != result.found.cend())
+            changes.append(QDir::toNativeSeparators(path) + QStringLiteral(" → ") +
+                           QDir::toNativeSeparators(*it));
+        else if (result.ambiguous.contains(path))
+            unsure.append(QDir::toNativeSeparators(path));
+    }
+    if (changes.isEmpty())
+        return;
+    constexpr qsizetype kShown = 12;
+    auto listed = [](QStringList lines) {
+        const qsizetype more = lines.size() - kShown;
+        if (more > 0) {
+            lines.resize(kShown);
+            lines.append(tr("ほか %1 件").arg(more));
+        }
+        return lines.join(u'\n');
+    };
+    QString text = tr("見つからないファイルを、リストのフォルダーの下で見つけました。\n"
+                      "リストを直すと、次のように変わります:\n\n%1")
+                       .arg(listed(changes));
+    if (!unsure.isEmpty())
+        text += QStringLiteral("\n\n") +
+                tr("同じ名前のファイルがいくつもあるため、次の曲は直しません:\n\n%1")
+                    .arg(listed(unsure));
+    text += QStringLiteral("\n\n") + tr("見つかったファイルの場所でリストを直しますか？");
+    fixMoves_ = ui().Choose(nullptr, text, tr("ファイルテーブル"),
+                            {tr("リストを直す"), tr("直さない")}) == 0;
+    if (!fixMoves_ || ended_)
+        return;
+    // The entries as they are now (the list may have been edited while the question waited).
+    const QStringList now = entryPaths();
+    const QString base = stak_.FileBase();
+    for (qint16 i = 0; i < now.size(); ++i) {
+        const auto it = result.found.constFind(now[i]);
+        if (it == result.found.cend())
+            continue;
+        LastResult = stak_.SetPath(i, *it);
+        if (LastResult != 0) {
+            ShowTableError(LastResult);
+            continue;
+        }
+        qCInfo(lcApp).noquote() << "moved:" << now[i] << "->" << *it;
         MarkChanged();
-        emit entryMoved(PlayIndex, QFileInfo(found).fileName());
+        emit entryMoved(i, QFileInfo(*it).fileName());
     }
-    return found;
+    stak_.SetFileBase(base);
 }
 
 void Jukebox::forgetMoves() {
+    moved_->forget();
     movesAsked_ = false;
     fixMoves_ = false;
-    movedFolder_.clear();
+    awaitingSearch_ = false;
+    playAfterSearch_ = false;
     // A list opened anew reads its files' titles anew too.
     ownTitles_.clear();
 }
 
+qint16 Jukebox::FillEntryData(qint16 index, EntryData& data) {
+    LastResult = stak_.GetInfo(index);
+    if (LastResult != 0) {
+        ShowTableError(LastResult);
+        return 0;
+    }
+    data.group = stak_.FileGroup();
+    data.priority = stak_.FilePriority();
+    LastResult = stak_.GetInfo(index);
+    if (LastResult != 0) {
+        ShowTableError(LastResult);
+        return 0;
+    }
+    data.title = stak_.FileTitle();
+    LastResult = stak_.GetFile(index);
+    if (LastResult != 0) {
+        ShowTableError(LastResult);
+        return 0;
+    }
+    data.base = stak_.FileBase();
+    data.folder = stak_.FilePath();
+    return 1;
+}
+
 int Jukebox::loadFetched(int result) {
     // After a fetch the current entry's file name is the full path of the chosen entry; a
-    // file that moved is looked for near the list.
+    // file that moved is where the search of the list found it.
     const QString path = followMovedFile(stak_.FileBase());
+    // The entry dialog's look at the entry, whether the dialog is open or not.
+    loadedEntryData_ = {};
+    loadedEntryResult_ = FillEntryData(PlayIndex, loadedEntryData_);
+    LastResult = loadedEntryResult_;
     emit entryLoaded(PlayIndex);
     const QString name = EntryDisplayName(ShowTitles, PlayIndex);
     setPlace();
     mci_->MciClose();
-    openFailure_ = mci_->MciOpen(path) == 0 ? QString() : WhyNotPlayable(path);
+    openFailure_ = mci_->MciOpen(path) == 0 ? QString()
+                   : awaitingSearch_        ? tr("ファイルを探しています")
+                                            : WhyNotPlayable(path);
     loadedPath_ = path;
     shapeLoadedPiece();
     // An entry without a title of its own is shown by the file's own title.
@@ -368,28 +589,61 @@ void Jukebox::ShowTime() {
     LastShownSeconds = static_cast<qint32>(seconds);
 }
 
+bool Jukebox::nothingPlayable() {
+    if (!moved_->known())
+        return false;
+    const MovedSearchResult& result = moved_->result();
+    if (result.ambiguous.isEmpty() && result.notFound.isEmpty())
+        return false;
+    const QStringList paths = entryPaths();
+    return std::all_of(paths.begin(), paths.end(),
+                       [&result](const QString& path) { return result.isMissing(path); });
+}
+
 int Jukebox::passOverUnplayable() {
-    // Every entry once at most: with repeat on, the play order would go round for ever.
-    for (int tries = stak_.GetSize(); !openFailure_.isEmpty() && tries > 0; --tries) {
+    // Every entry once at most: with repeat on, the play order would go round for ever. An
+    // entry whose file is still looked for ends the passing over: it plays once found.
+    for (int tries = stak_.GetSize(); !openFailure_.isEmpty() && !awaitingSearch_ && tries > 0;
+         --tries) {
         qCInfo(lcApp).noquote() << "passed over:" << loadedPath_ << "-" << openFailure_;
         MarkChanged();
         if (LoadNextSong(1) != 1)
             return 0;
     }
-    if (openFailure_.isEmpty())
+    if (openFailure_.isEmpty() || awaitingSearch_)
         return 1;
     // Nothing in the play order can be played: it ends as at its last entry.
     stop();
     LastResult = stak_.ResetPlayMode();
     LoadNextSong(1);
-    return 0;
+    return 2;
 }
 
 void Jukebox::play() {
-    // A jukebox goes on: an entry that cannot be played gives way to the next one.
-    if (!openFailure_.isEmpty() && passOverUnplayable() != 1) {
-        ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
-                    QString());
+    // A list none of whose files is anywhere: said so at once, without going through it.
+    // Otherwise a jukebox goes on: an entry that cannot be played gives way to the next one.
+    if (!openFailure_.isEmpty() && !awaitingSearch_) {
+        int passed = 2;
+        if (nothingPlayable()) {
+            stop();
+            LastResult = stak_.ResetPlayMode();
+            LoadNextSong(1);
+        } else {
+            passed = passOverUnplayable();
+        }
+        if (passed != 1) {
+            ui().MsgBox(nullptr,
+                        passed == 0
+                            ? tr("最後まで演奏しました。")
+                            : tr("このリストには演奏できる曲がありません。"
+                                 "ファイルが見つからないか、MIDI ファイルとして読めません。"),
+                        MsgButtons::OK, MsgIcon::Exclamation, QString());
+            return;
+        }
+    }
+    // The loaded entry's file is still looked for: it plays once the search has ended.
+    if (awaitingSearch_) {
+        playAfterSearch_ = true;
         return;
     }
     timer_->start();
@@ -909,11 +1163,7 @@ QString Jukebox::firstStartDemo() const {
         return {};
     // The list is written back when the program ends (its play position): the user's own
     // copy, never the installed file. It names the installed pieces.
-    const QString folder =
-        env_.dataFolder.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                  QStringLiteral("/orbelo32")
-            : env_.dataFolder;
+    const QString folder = dataFolder();
     const QString copy = QDir(folder).filePath(QStringLiteral("demo.obx"));
     if (QFileInfo::exists(copy))
         return copy;

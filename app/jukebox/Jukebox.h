@@ -11,6 +11,7 @@
 
 #include "controls/TunestakCalls.h"
 #include "jukebox/LevelMatch.h"
+#include "jukebox/MovedFiles.h"
 #include "jukebox/ResumePoints.h"
 #include "jukebox/Settings.h"
 #include "jukebox/SharedState.h"
@@ -125,6 +126,15 @@ struct ChannelView {
     bool soloed = false;
 };
 
+// An entry as the entry dialog shows it.
+struct EntryData {
+    qint16 group = 0;
+    qint16 priority = 0;
+    QString title;
+    QString base;   // the file name
+    QString folder; // the file's folder, ended by a slash
+};
+
 // What write-back does with a file another program changed.
 enum class WriteBackAnswer {
     Write,         // the file is as it was left here, or the user chose to overwrite it
@@ -181,10 +191,17 @@ public:
     void StartUp(const QString& commandLine);
     // The shutdown; runs once, then ends the process.
     void ProgramEnd();
-    // The same when nobody can answer (a signal, the end of the session): no question,
-    // messages to the log, a list without a file name is not saved.
+    // The same when nobody can answer (a signal, the end of the session, the desktop's
+    // Quit): no question, messages to the log; a list changed on disk by another program
+    // stays and ours is written beside it; a list without a file name is kept in the data
+    // folder under a dated name and offered at the next start. It also ends a shutdown that
+    // waits for an answer: the routine waiting for it returns without another write.
     void EndWithoutQuestions();
     bool hasEnded() const { return ended_; }
+    // A list kept at an end without questions, offered once: opened when the user wants it.
+    void offerKeptLists();
+    // The folder lists without a name are kept in.
+    QString keptListsFolder() const;
 
     // --- what the windows show ------------------------------------------------------------
     Transport transport() const;
@@ -201,6 +218,11 @@ public:
     QString placeText() const { return placeText_; }
     // Why the loaded entry's file could not be opened; empty when it is open.
     QString openFailure() const { return openFailure_; }
+    // The loaded entry's file is missing and the search for it has not ended yet: it is
+    // loaded once found (or not), and plays then if Play was pressed meanwhile.
+    bool awaitingSearch() const { return awaitingSearch_; }
+    // The search for the list's moved files.
+    MovedFiles& movedFiles() { return *moved_; }
     bool remainingTime() const { return remainingTime_; }
     int tempoSlider() const { return tempoSlider_; }
 
@@ -377,6 +399,13 @@ public:
     void showLoadedEntry();
     // The entry dialog for `index` (a double click in the list editor).
     void requestEntryDialog(qint16 index) { emit entryDialogRequested(index); }
+    // The entry dialog's look at entry `index`: each lookup of the play table in its turn, a
+    // failure shown; 1 when all were read, 0 when one failed (`data` then holds what was
+    // read before it).
+    qint16 FillEntryData(qint16 index, EntryData& data);
+    // What the last load of an entry read for the entry dialog, and its result.
+    const EntryData& loadedEntryData() const { return loadedEntryData_; }
+    qint16 loadedEntryResult() const { return loadedEntryResult_; }
     // A window changed a play switch itself (the options dialog): the others follow.
     void announceModes() { emit modesChanged(); }
     void requestWindow(WindowRequest which) { emit windowRequested(which); }
@@ -475,12 +504,27 @@ private:
     void setTimeText(const QString& text);
     void setTransport(Transport t);
     void deliverNotice(int code);
-    // The file to play for the loaded entry's `path`: itself, or where it moved to (the
-    // list's folder and below, or where the last moved file was found); the list is fixed
-    // when the user agrees (asked once per list).
+    // The file to play for the loaded entry's `path`: itself, or where it moved to as the
+    // search of the list found it. Missing while the search runs: awaitingSearch_.
     QString followMovedFile(const QString& path);
-    QString findMoved(const QString& path) const;
+    // The list's entries looked for (a list read or made): the files that moved.
+    void searchMovedFiles();
+    // The search ended: missing entries greyed, the loaded entry loaded again, the fixes
+    // offered.
+    void movedFilesSearched();
+    void offerMovedFixes();
     void forgetMoves();
+    // Every entry's full path, in table order; the current entry's texts are left as they
+    // were.
+    QStringList entryPaths();
+    // Whether any entry of the play order can be played, as far as is known.
+    bool nothingPlayable();
+    // The steps of the shutdown after its questions.
+    void finishShutdown();
+    // A list without a name kept in the data folder (an end without questions).
+    void keepUnnamedList();
+    // The user's data folder of the program (the demo list, the lists kept without a name).
+    QString dataFolder() const;
     // The sequencer's port set again (another device, another SoundFont).
     void reopenPort();
     // The loaded piece gets the transpose, mutes and solos; its texts are read.
@@ -562,11 +606,18 @@ private:
     QString presetsOf_;
     bool presetsRead_ = false;
     out::PresetNames presets_;
-    // Moved files of this list: whether the user was asked, the answer, where the last one
-    // was found.
+    // Moved files of this list: the search, whether the user was asked, the answer.
+    MovedFiles* moved_ = nullptr;
     bool movesAsked_ = false;
     bool fixMoves_ = false;
-    QString movedFolder_;
+    bool awaitingSearch_ = false;
+    bool playAfterSearch_ = false;
+    // Ports came or went: the device list is followed once no question is open.
+    bool devicesPending_ = false;
+    // The shutdown's steps after its questions have run.
+    bool shutDown_ = false;
+    EntryData loadedEntryData_;
+    qint16 loadedEntryResult_ = 0;
     // The device the loaded piece plays through (the sequencer's last port), -1: none open.
     int portInUse_ = -1;
     std::vector<bool> devicePresent_;

@@ -118,7 +118,8 @@ int Jukebox::loadFile(QString& fname, bool saveFirst) {
         LastResult = stak_.GetInfo(qint16(EntryCount - 1));
         stak_.GetFile(qint16(EntryCount - 1));
     }
-    forgetMoves();
+    // Files that are not where the list says are looked for (off this thread) meanwhile.
+    searchMovedFiles();
     emit editorListReplaced(items);
     LoadNextSong(0);
     resumePlace(fname);
@@ -142,7 +143,8 @@ Jukebox::SaveOutcome Jukebox::saveTable(bool dlgOpen) {
     request.folder = DataPath.isEmpty() ? QDir::currentPath() : QFileInfo(DataPath).absolutePath();
     if (dlgOpen || DataTitle.isEmpty()) {
         const FileDialogResult chosen = ui().ShowFileDialog(nullptr, request);
-        if (chosen.outcome == FileDialogResult::Cancelled)
+        // A signal ended the program while the dialog was open: the list was kept then.
+        if (chosen.outcome == FileDialogResult::Cancelled || shutDown_)
             return SaveOutcome::Cancelled;
         if (chosen.outcome == FileDialogResult::Failed || chosen.fullPath.isEmpty()) {
             ui().MsgBox(nullptr, tr("ファイル・セーブにてエラーが発生しました。"), MsgButtons::OK,
@@ -155,7 +157,10 @@ Jukebox::SaveOutcome Jukebox::saveTable(bool dlgOpen) {
     } else {
         // The list goes back to the file it came from: unless another program has changed
         // that file since, which is asked about.
-        switch (AskBeforeWriteBack()) {
+        const WriteBackAnswer answer = AskBeforeWriteBack();
+        if (shutDown_)
+            return SaveOutcome::Cancelled;
+        switch (answer) {
         case WriteBackAnswer::Write:
             break;
         case WriteBackAnswer::SaveElsewhere:
@@ -331,7 +336,7 @@ bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool s
         items.append(QFileInfo(e.path).fileName(), qint16(e.title.isEmpty() ? 0 : 1), e.group);
         EntryCount += 1;
     }
-    forgetMoves();
+    searchMovedFiles();
     emit editorListReplaced(items);
     // A new list with entries and no name: saved (with a question for its name) at exit.
     TableEdited = -1;

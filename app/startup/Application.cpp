@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 
 namespace orbelo::app {
 
@@ -33,6 +34,8 @@ namespace {
 // The exit status of a bad command line and of a program that could not start, as the
 // manual page gives it.
 constexpr int kCannotStart = 1;
+// How long the process may take to end after a signal's shutdown has run.
+constexpr unsigned kSecondsToEnd = 5;
 
 // The program's arguments as the application object reads them (in the local 8-bit
 // encoding), without the program's name.
@@ -188,10 +191,14 @@ int RunOrbelo32(int argc, char** argv, const RunHooks& hooks) {
         desktop = std::make_unique<DesktopIntegration>(program->jukebox(), sessionBus, true);
     }
 
-    // A signal or the end of the session: the same shutdown, without questions.
+    // A signal or the end of the session: the same shutdown, without questions, even while a
+    // question is open (its event loop ends with the program's). Once the shutdown has
+    // written what it keeps, nothing may hold the process up: should a routine that was
+    // waiting for an answer not come back, the alarm ends the process.
     ShutdownSignals shutdownSignals([&program](int sig) {
         qCInfo(lcApp) << "signal" << sig << ": shutting down";
         program->jukebox().EndWithoutQuestions();
+        ::alarm(kSecondsToEnd);
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&program](QSessionManager&) { program->jukebox().EndWithoutQuestions(); });

@@ -5,6 +5,7 @@
 
 #include "dialogs/FileApp.h"
 #include "jukebox/Jukebox.h"
+#include "jukebox/MovedFiles.h"
 #include "windows/OBMain.h"
 
 #include "toolkit/MenuArray.h"
@@ -14,6 +15,9 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace orbelo::app::test {
 namespace {
@@ -104,7 +108,7 @@ TEST_F(Resume, AChangedListOrAMissingPieceIsNotResumedInto) {
     EXPECT_TRUE(ui_.texts().isEmpty());
 }
 
-class MovedFiles : public AppFixture {
+class MovedEntries : public AppFixture {
 protected:
     // p0 stays; p1 and p2 were moved two folders down, p3 into another folder beside the
     // list, p4 is gone.
@@ -122,7 +126,7 @@ protected:
         return list;
     }
     void moveTo(const QString& from, const QString& to) {
-        ASSERT_TRUE(QFile::rename(path(from), path(to)));
+        ASSERT_TRUE(QDir(dir_.path()).rename(from, to));
     }
     bool opened(const QString& file) const {
         return commands_.filter(QStringLiteral("Open ") + file).size() > 0;
@@ -133,10 +137,11 @@ protected:
     }
 };
 
-TEST_F(MovedFiles, AreFoundNearTheListAndTheListIsFixedAfterOneQuestion) {
+TEST_F(MovedEntries, AreFoundNearTheListAndTheListIsFixedAfterOneQuestion) {
     const QString list = makeMovedList();
     ui_.choices = {0}; // fix the list
     start(list);
+    settle(); // the search's question
     for (int i = 1; i <= 3; ++i) {
         jukebox().step();
         EXPECT_TRUE(jukebox().openFailure().isEmpty()) << "entry " << i;
@@ -144,8 +149,12 @@ TEST_F(MovedFiles, AreFoundNearTheListAndTheListIsFixedAfterOneQuestion) {
     EXPECT_TRUE(opened(path(QStringLiteral("a/b/p1.mid"))));
     EXPECT_TRUE(opened(path(QStringLiteral("a/b/p2.mid"))));
     EXPECT_TRUE(opened(path(QStringLiteral("c/p3.mid"))));
-    ASSERT_EQ(ui_.messages.size(), 1); // one question for the list
-    EXPECT_TRUE(ui_.messages[0].text.contains(QStringLiteral("p1.mid")));
+    ASSERT_EQ(ui_.messages.size(), 1); // one question for the list, naming every change
+    for (const char* change :
+         {"p1.mid → %1/a/b/p1.mid", "p2.mid → %1/a/b/p2.mid", "p3.mid → %1/c/p3.mid"})
+        EXPECT_TRUE(ui_.messages[0].text.contains(QString::fromUtf8(change).arg(dir_.path())))
+            << ui_.messages[0].text.toStdString();
+    EXPECT_FALSE(ui_.messages[0].text.contains(QStringLiteral("p4.mid")));
 
     // The one that is nowhere is greyed in the editor and cannot be played.
     jukebox().step();
@@ -162,11 +171,12 @@ TEST_F(MovedFiles, AreFoundNearTheListAndTheListIsFixedAfterOneQuestion) {
     EXPECT_TRUE(saved.contains(path(QStringLiteral("p4.mid")).toUtf8())); // kept as it was
 }
 
-TEST_F(MovedFiles, DeclinedTheyStillPlayAndTheListKeepsItsPaths) {
+TEST_F(MovedEntries, DeclinedTheyStillPlayAndTheListKeepsItsPaths) {
     const QString list = makeMovedList();
     const QByteArray before = listBytes();
     ui_.choices = {1}; // leave the list
     start(list);
+    settle();
     jukebox().step();
     jukebox().step();
     EXPECT_TRUE(opened(path(QStringLiteral("a/b/p2.mid"))));
@@ -175,6 +185,183 @@ TEST_F(MovedFiles, DeclinedTheyStillPlayAndTheListKeepsItsPaths) {
     const QByteArray after = listBytes();
     EXPECT_FALSE(after.contains(QByteArrayLiteral("a/b/")));
     EXPECT_EQ(after.size(), before.size());
+}
+
+// Albums full of files of one name: an entry gets a file only on good evidence, never the
+// file of another album, and never two entries one file.
+struct MovedCase {
+    const char* name;
+    QStringList listed;  // the list's entries, under the list's folder
+    QStringList present; // the files there now
+    QMap<QString, QString> found;
+    QStringList ambiguous;
+    QStringList notFound;
+    int maxFolders = 20000;
+};
+
+class FindingMovedFiles : public ::testing::TestWithParam<MovedCase> {};
+
+TEST_P(FindingMovedFiles, TakesAFileOnlyOnGoodEvidence) {
+    const MovedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    for (const QString& file : c.present) {
+        root.mkpath(QFileInfo(file).path());
+        QFile f(root.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList paths;
+    for (const QString& file : c.listed)
+        paths.append(root.filePath(file));
+    MovedSearchLimits limits;
+    limits.maxFolders = c.maxFolders;
+    const MovedSearchResult r = FindMovedFiles(paths, dir.path(), limits);
+
+    QMap<QString, QString> found;
+    for (auto it = r.found.cbegin(); it != r.found.cend(); ++it)
+        found.insert(root.relativeFilePath(it.key()), root.relativeFilePath(it.value()));
+    auto relative = [&root](const QSet<QString>& set) {
+        QStringList out;
+        for (const QString& p : set)
+            out.append(root.relativeFilePath(p));
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(relative(r.ambiguous), c.ambiguous);
+    EXPECT_EQ(relative(r.notFound), c.notFound);
+}
+
+const QString kA = QStringLiteral("A/track01.mid");
+const QString kB = QStringLiteral("B/track01.mid");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindingMovedFiles,
+    ::testing::Values(
+        // Both albums moved and renamed: either file could be either entry's.
+        MovedCase{"AlbumsRenamed",
+                  {kA, kB},
+                  {"moved/A2/track01.mid", "moved/B2/track01.mid"},
+                  {},
+                  {kA, kB},
+                  {}},
+        MovedCase{"ANamesakeNearer",
+                  {kA, kB},
+                  {"aaa/track01.mid", "moved/A2/track01.mid", "moved/B2/track01.mid"},
+                  {},
+                  {kA, kB},
+                  {}},
+        // The albums kept their folders' names: each entry its own album's file.
+        MovedCase{"AlbumsKeptTheirNames",
+                  {kA, kB},
+                  {"aaa/track01.mid", "moved/A/track01.mid", "moved/B/track01.mid"},
+                  {{kA, "moved/A/track01.mid"}, {kB, "moved/B/track01.mid"}},
+                  {},
+                  {}},
+        // One album moved: the only file of the name that no entry names yet.
+        MovedCase{"OneAlbumMoved",
+                  {kA, kB},
+                  {"B/track01.mid", "moved/A2/track01.mid"},
+                  {{kA, "moved/A2/track01.mid"}},
+                  {},
+                  {}},
+        // One album's file left: it is that album's, not the other's too.
+        MovedCase{"OneFileForTwoEntries",
+                  {kA, kB},
+                  {"moved/A/track01.mid"},
+                  {{kA, "moved/A/track01.mid"}},
+                  {kB},
+                  {}},
+        MovedCase{"TheLongestTailWins",
+                  {"x/A/t.mid"},
+                  {"y/A/t.mid", "z/x/A/t.mid"},
+                  {{"x/A/t.mid", "z/x/A/t.mid"}},
+                  {},
+                  {}},
+        MovedCase{"AUniqueNameAnywhere",
+                  {"p1.mid", "gone.mid"},
+                  {"a/b/p1.mid"},
+                  {{"p1.mid", "a/b/p1.mid"}},
+                  {},
+                  {"gone.mid"}},
+        // A walk cut short has not seen every file of the name.
+        MovedCase{
+            "AWalkCutShortIsNoProof", {"p1.mid"}, {"a/p1.mid", "z/p1.mid"}, {}, {"p1.mid"}, {}, 2}),
+    [](const ::testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MovedEntries, AnotherAlbumsFileIsNeverWrittenIntoTheList) {
+    // Two albums of one file name, moved and renamed, and a namesake nearer the list.
+    const QString a = writeMidi(QStringLiteral("A/track01.mid"), 3000);
+    const QString b = writeMidi(QStringLiteral("B/track01.mid"), 4000);
+    const QString list = writeList(QStringLiteral("list.obx"), {{a}, {b}});
+    QDir(dir_.path()).mkpath(QStringLiteral("moved"));
+    moveTo(QStringLiteral("A"), QStringLiteral("moved/A2"));
+    moveTo(QStringLiteral("B"), QStringLiteral("moved/B2"));
+    writeMidi(QStringLiteral("aaa/track01.mid"), 5000);
+    ui_.choices = {0}; // a question would be answered: fix the list
+    start(list);
+    program().obMain().MMControl1_PlayClick(0);
+    advance(12000);
+    EXPECT_EQ(jukebox().Playing, 0);
+    // Nothing was asked, nothing played, and the message says why.
+    EXPECT_EQ(ui_.texts(), QStringList{kNothingPlayable});
+    EXPECT_FALSE(opened(QStringLiteral("track01.mid")));
+    RowluxCalls& editor = program().fileApp().SelList();
+    EXPECT_EQ(editor.ItemColor(0), 8);
+    EXPECT_EQ(editor.ItemColor(1), 8);
+    jukebox().ProgramEnd();
+    EXPECT_EQ(readList(list),
+              (QStringList{QStringLiteral("track01.mid|"), QStringLiteral("track01.mid|")}));
+    EXPECT_TRUE(listBytes().contains(a.toUtf8()));
+    EXPECT_TRUE(listBytes().contains(b.toUtf8()));
+}
+
+TEST_F(MovedEntries, PlayWaitsForTheSearchWithoutHoldingTheWindow) {
+    // The search is held until the test lets it go (at the latest when the test ends).
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        void wait() {
+            std::unique_lock lock(m);
+            cv.wait(lock, [this] { return open; });
+        }
+        void release() {
+            {
+                std::lock_guard lock(m);
+                open = true;
+            }
+            cv.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct ReleaseAtEnd {
+        std::shared_ptr<Gate> gate;
+        ~ReleaseAtEnd() { gate->release(); }
+    } releaseAtEnd{gate};
+    waitForSearches_ = false;
+    searchLimits_.beforeSearch = [gate] { gate->wait(); };
+    const QString list = makeMovedList();
+    QFile::remove(path(QStringLiteral("p0.mid")));
+    writeMidi(QStringLiteral("c/p0.mid"), 5000);
+    ui_.choices = {1};
+    start(list);
+    // The first entry is looked for; Play is taken and waits; the window answers.
+    EXPECT_TRUE(jukebox().awaitingSearch());
+    program().obMain().MMControl1_PlayClick(0);
+    settle();
+    EXPECT_EQ(jukebox().Playing, 0);
+    EXPECT_EQ(jukebox().transport(), Transport::Loaded);
+    EXPECT_TRUE(jukebox().titleTip().contains(QStringLiteral("ファイルを探しています")));
+    EXPECT_TRUE(ui_.messages.isEmpty());
+    gate->release();
+    jukebox().movedFiles().waitForSearch();
+    settle();
+    // Found: it plays from where it is now, and the list's question follows.
+    EXPECT_EQ(jukebox().Playing, 1);
+    EXPECT_TRUE(opened(path(QStringLiteral("c/p0.mid"))));
+    EXPECT_EQ(ui_.messages.size(), 1);
+    EXPECT_FALSE(jukebox().awaitingSearch());
 }
 
 class FirstMinute : public AppFixture {

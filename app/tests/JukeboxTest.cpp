@@ -9,6 +9,7 @@
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -49,8 +50,11 @@ protected:
         model_ = std::make_unique<Jukebox>(env, stak_.get(), scratch_.get());
         model_->setCommandLog(&commands_);
         model_->StartUp(commandLine);
+        model_->movedFiles().waitForSearch();
+        QCoreApplication::sendPostedEvents(&model_->movedFiles(), QEvent::MetaCall);
         commands_.clear();
     }
+    Jukebox* searchingJukebox() override { return model_.get(); }
     Jukebox& m() { return *model_; }
     // The clock on by `ms`, in timer ticks; the sequencer plays, its notices arrive.
     void run(int ms) {
@@ -379,6 +383,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PortChange{"APortComesWhilePlaying", Transport::Playing, 2, 0, 2, true,
                                  Transport::Playing, 1, [] { return QStringList{}; }, false}),
     [](const ::testing::TestParamInfo<PortChange>& info) { return info.param.name; });
+
+TEST_F(JukeboxAlone, APortThatGoesWhileAQuestionIsOpenIsFollowedAfterIt) {
+    devices_ = std::make_unique<CaptureDevices>(clock_, 3);
+    startOnList();
+    m().chooseDevice(2);
+    m().play();
+    run(500);
+    ui_.clear();
+    // The port goes while the user reads a question: nothing changes under it.
+    ui_.duringQuestion = [this] {
+        devices_->setPresent(1, false);
+        devices_->announce();
+        settle();
+        EXPECT_EQ(m().transport(), Transport::Playing);
+        EXPECT_EQ(ui_.messages.size(), 1);
+    };
+    ui_.MsgBox(nullptr, QStringLiteral("a question"), MsgButtons::OK, MsgIcon::None, {});
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    // Once it is answered, the program follows: one message, the synthesizer takes over.
+    settle();
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_EQ(m().MidiPort, 0);
+    ASSERT_EQ(ui_.messages.size(), 2);
+    EXPECT_TRUE(ui_.messages[1].text.startsWith(QStringLiteral("MIDI ポート Capture 1")));
+}
 
 TEST_F(JukeboxAlone, SeekingMovesThePositionAndTheTimeAtOnce) {
     startOnList();

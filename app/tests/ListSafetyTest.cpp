@@ -325,6 +325,99 @@ TEST_F(ChangedOnDisk, AShutdownNobodyCanAnswerKeepsTheirsAndWritesOursBeside) {
     EXPECT_EQ(readList(path(aside[0])), kListA);
 }
 
+// A signal (the end of the session) while a question is open ends the program the way no
+// question would: the question is never answered, nothing is lost and nothing written over
+// another program's file.
+struct SignalCase {
+    const char* name;
+    bool unnamed; // a new list of MIDI files, without a name (else a.obx, changed on disk)
+    bool atExit;  // the question of the shutdown (else of File -> Save)
+};
+
+class SignalDuringAQuestion : public ChangedOnDisk,
+                              public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalDuringAQuestion, EndsTheProgramWithoutTheQuestions) {
+    const SignalCase& c = GetParam();
+    if (c.unnamed) {
+        start();
+        jukebox().playNewList({path(QStringLiteral("x.mid")), path(QStringLiteral("y.mid"))});
+        jukebox().stop();
+    } else {
+        start(listA_);
+        w().MMControl1_StepClick(0);
+        changeOnDisk();
+    }
+    // Had the question been answered, it would have overwritten theirs or saved as mine.
+    const QString mine = path(QStringLiteral("mine.obx"));
+    ui_.choices.push_back(0);
+    ui_.fileAnswers.push_back(Chosen(mine));
+    ui_.duringQuestion = [this] { jukebox().EndWithoutQuestions(); };
+    if (c.atExit)
+        jukebox().ProgramEnd();
+    else if (c.unnamed)
+        w().FileSaveAs->trigger();
+    else
+        w().FileSave->trigger();
+
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(jukebox().hasEnded());
+    EXPECT_FALSE(QFile::exists(mine));
+    ASSERT_EQ(ui_.messages.size() + ui_.fileRequests.size(), 1)
+        << ui_.texts().join(u'\n').toStdString();
+    if (c.unnamed) {
+        // Kept in the data folder under a dated name, and in the recent lists.
+        const QStringList kept = QDir(path(QStringLiteral("data")))
+                                     .entryList({QStringLiteral("新規ﾃﾞｰﾀ-*.obx")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        const QString keptPath = path(QStringLiteral("data/") + kept[0]);
+        EXPECT_EQ(readList(keptPath),
+                  (QStringList{QStringLiteral("x.mid|"), QStringLiteral("y.mid|")}));
+        EXPECT_EQ(jukebox().RecentFiles[jukebox().RecentCount], keptPath);
+    } else {
+        EXPECT_EQ(readAll(listA_), theirs_);
+        ASSERT_EQ(asideFiles().size(), 1);
+        EXPECT_EQ(readList(path(asideFiles()[0])), kListA);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalDuringAQuestion,
+                         ::testing::Values(SignalCase{"ChangedOnDiskAtSave", false, false},
+                                           SignalCase{"ChangedOnDiskAtExit", false, true},
+                                           SignalCase{"SaveAsOfAnUnnamedList", true, false},
+                                           SignalCase{"SaveAsAtExit", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListSafety, AListKeptWithoutANameIsOfferedOnceAtTheNextStart) {
+    start();
+    jukebox().playNewList({path(QStringLiteral("x.mid")), path(QStringLiteral("y.mid"))});
+    jukebox().EndWithoutQuestions();
+    EXPECT_TRUE(ui_.messages.isEmpty());
+    EXPECT_TRUE(ui_.fileRequests.isEmpty());
+    const QString kept = jukebox().DataPath;
+    ASSERT_TRUE(kept.startsWith(path(QStringLiteral("data/"))));
+
+    // The next start offers it; taken, it is the open list.
+    program_.reset();
+    ui_.choices.push_back(0);
+    start();
+    settle();
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].text.contains(kept));
+    EXPECT_EQ(ui_.choiceButtons[0],
+              (QStringList{QStringLiteral("開く"), QStringLiteral("開かない")}));
+    EXPECT_EQ(jukebox().DataPath, kept);
+    EXPECT_EQ(jukebox().EntryCount, 2);
+
+    // Offered once only.
+    jukebox().ProgramEnd();
+    program_.reset();
+    ui_.clear();
+    start();
+    settle();
+    EXPECT_TRUE(ui_.messages.isEmpty());
+}
+
 TEST(AsideName, NeverNamesAnExistingFile) {
     QTemporaryDir dir;
     const QDateTime when(QDate(2026, 12, 14), QTime(3, 15, 2));

@@ -238,6 +238,23 @@ TEST_F(PlayerControls, QuitRunsTheProgramsShutdown) {
     EXPECT_EQ(quint8(bytes[18]) | (quint8(bytes[19]) << 8), 1);
 }
 
+TEST_F(PlayerControls, QuitOnAListWithoutANameAsksNothingAndKeepsIt) {
+    startOnList();
+    jukebox().playNewList({path(QStringLiteral("p0.mid")), path(QStringLiteral("p1.mid"))});
+    // Even while a message box waits for the user.
+    ui_.duringQuestion = [this] {
+        player().Quit();
+        settle();
+        EXPECT_EQ(ends_, 1);
+    };
+    ui_.MsgBox(nullptr, QStringLiteral("a message"), MsgButtons::OK, MsgIcon::None, {});
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(ui_.fileRequests.isEmpty());
+    EXPECT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(jukebox().DataPath.startsWith(path(QStringLiteral("data/"))));
+    EXPECT_EQ(readList(jukebox().DataPath).size(), 2);
+}
+
 // ---- properties and their changes ----------------------------------------------------------
 
 TEST_F(PlayerControls, EveryChangeIsAnnouncedOnceAndOnlyWhatChanged) {

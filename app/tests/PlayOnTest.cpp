@@ -139,7 +139,7 @@ TEST_F(PlayOn, NothingPlayableWithRepeatStopsInsteadOfGoingRound) {
     startOnList(all, 1 + 8);
     w().MMControl1->click(TB::Play);
     EXPECT_EQ(jukebox().Playing, 0);
-    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("最後まで演奏しました。")});
+    EXPECT_EQ(ui_.texts(), QStringList{kNothingPlayable});
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
     EXPECT_TRUE(w().Label1->text().startsWith(QStringLiteral("× ")));
 }

@@ -362,12 +362,6 @@ Overwriting it loses that change.</translation>
         <translation>Edit the list</translation>
     </message>
     <message>
-        <source>%1 が見つからないため、%2 を演奏します。
-見つかったファイルの場所でリストを直しますか？</source>
-        <translation>%1 cannot be found, so %2 is played instead.
-Fix the list with the places where the files were found?</translation>
-    </message>
-    <message>
         <source>リストを直す</source>
         <translation>Fix the List</translation>
     </message>
@@ -394,6 +388,54 @@ Fix the list with the places where the files were found?</translation>
     <message>
         <source>SoundFont</source>
         <translation>SoundFont</translation>
+    </message>
+    <message>
+        <source>前回の終了時、名前のないリストを %1 に保存しました。
+このリストを開きますか？</source>
+        <translation>When the program last ended, a list without a name was kept as %1.
+Open this list?</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>開かない</source>
+        <translation>Do Not Open</translation>
+    </message>
+    <message>
+        <source>ほか %1 件</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>見つからないファイルを、リストのフォルダーの下で見つけました。
+リストを直すと、次のように変わります:
+
+%1</source>
+        <translation>Files that could not be found were found below the list's folder.
+Fixing the list changes it as follows:
+
+%1</translation>
+    </message>
+    <message>
+        <source>同じ名前のファイルがいくつもあるため、次の曲は直しません:
+
+%1</source>
+        <translation>These are not fixed, as several files have their name:
+
+%1</translation>
+    </message>
+    <message>
+        <source>見つかったファイルの場所でリストを直しますか？</source>
+        <translation>Fix the list with the places where the files were found?</translation>
+    </message>
+    <message>
+        <source>ファイルを探しています</source>
+        <translation>Looking for the file</translation>
+    </message>
+    <message>
+        <source>このリストには演奏できる曲がありません。ファイルが見つからないか、MIDI ファイルとして読めません。</source>
+        <translation>Nothing in this list can be played: the files cannot be found or cannot be read as MIDI files.</translation>
     </message>
 </context>
 <context>

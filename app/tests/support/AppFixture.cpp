@@ -59,7 +59,15 @@ void AppFixture::start(const QString& commandLine) {
     env.endProcess = [this] { ++ends_; };
     program_ = std::make_unique<Program>(env);
     program_->jukebox().setCommandLog(&commands_);
+    program_->jukebox().movedFiles().setLimits(searchLimits_);
     program_->StartUp(commandLine, false);
+    // The search for moved files ends at once, as it does on a small disk (its outcome only is
+    // delivered: a question it leads to comes with the next settle()).
+    if (waitForSearches_) {
+        MovedFiles& moved = program_->jukebox().movedFiles();
+        moved.waitForSearch();
+        QCoreApplication::sendPostedEvents(&moved, QEvent::MetaCall);
+    }
 }
 
 QString AppFixture::path(const QString& name) const {
@@ -138,6 +146,8 @@ void AppFixture::advance(int ms) {
 }
 
 void AppFixture::settle() {
+    if (Jukebox* j = searchingJukebox(); j && waitForSearches_)
+        j->movedFiles().waitForSearch();
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

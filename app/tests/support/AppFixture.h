@@ -26,6 +26,11 @@ class Control;
 
 namespace orbelo::app::test {
 
+// What the program says when no entry of the list can be played.
+inline const QString kNothingPlayable =
+    QStringLiteral("このリストには演奏できる曲がありません。ファイルが見つからないか、MIDI "
+                   "ファイルとして読めません。");
+
 // A Standard MIDI File of `ms` milliseconds at 120 bpm with one note per half second.
 QByteArray MidiOfLength(int ms);
 
@@ -66,6 +71,11 @@ public:
 
 protected:
     QTemporaryDir dir_;
+    // The jukebox whose searches settle() waits for.
+    virtual Jukebox* searchingJukebox() { return program_ ? &program_->jukebox() : nullptr; }
+    // Whether start() and settle() wait for a search of moved files to end; its limits.
+    bool waitForSearches_ = true;
+    MovedSearchLimits searchLimits_;
     seq::ManualClock clock_{1'000'000'000};
     std::unique_ptr<CaptureDevices> devices_;
     TestToolkit ui_;
