@@ -126,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "タスクトレイに表示|;曲ごとにデスクトップ通知|"},
         MenuRow{"ﾍﾙﾌﾟ", "目次|;-;バージョン|"}));
 
+TEST_F(AppFixture, TheMenusStandInTheirOrderWithHelpLast) {
+    start();
+    QStringList titles;
+    for (QAction* a : program().obMain().menuBar()->actions())
+        titles.append(a->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("ﾃﾞﾊﾞｲｽ(D)"),
+                                   QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"), QStringLiteral("表示(&V)"),
+                                   QStringLiteral("ﾍﾙﾌﾟ")}));
+}
+
 // ---- the time display --------------------------------------------------------------------
 
 struct TimeCase {
@@ -184,6 +194,26 @@ protected:
     }
     OBMain& w() { return program().obMain(); }
 };
+
+TEST_F(PlayFlow, ASavedPositionOutsideThePlayOrderIsReportedAtEachStep) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3; ++i)
+        entries.push_back({writeMidi(QStringLiteral("p%1.mid").arg(i), 1000)});
+    const QString list = writeList(QStringLiteral("list.obx"), entries);
+    // The play state's position (bytes 18 and 19) past the play order's end.
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(18));
+    f.write(QByteArray("\x63\x00", 2));
+    f.close();
+    start(list);
+    // The fetch's own code, then the entry dialog's look and the title's, each refused.
+    EXPECT_EQ(ui_.texts(), (QStringList{QStringLiteral("初期化されていません"),
+                                        QStringLiteral("パラメータに誤りがあります"),
+                                        QStringLiteral("パラメータに誤りがあります")}));
+    for (const RecordedMessage& m : ui_.messages)
+        EXPECT_EQ(m.caption, QStringLiteral("ファイルテーブル"));
+}
 
 TEST_F(PlayFlow, ReadingAListLoadsItsFirstEntryWithoutPlaying) {
     startOnList();

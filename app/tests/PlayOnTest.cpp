@@ -167,6 +167,25 @@ TEST_F(AppFixture, EveryMainWindowControlHasANameInTheInterfaceLanguage) {
     }
 }
 
+// The three labels are heard as what they show, with what they are as their description.
+TEST_F(PlayOn, TheLabelsAreHeardAsWhatTheyShow) {
+    writeList(QStringLiteral("list.obx"),
+              {{writeMidi(QStringLiteral("a.mid"), 76000), QStringLiteral("インヴェンション第1番")},
+               {writeMidi(QStringLiteral("b.mid"), 3000), QStringLiteral("ジムノペディ第1番")}});
+    start(path(QStringLiteral("list.obx")));
+    w().DispTitle->trigger();
+    auto heard = [](QWidget* label) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        return a->text(QAccessible::Name) + u'|' + a->text(QAccessible::Description);
+    };
+    EXPECT_EQ(heard(w().TimmerCount), QStringLiteral("01 : 16|時間"));
+    EXPECT_EQ(heard(w().Label1), QStringLiteral("インヴェンション第1番|曲名"));
+    EXPECT_EQ(heard(w().Label2), QStringLiteral("1/2|演奏順の位置"));
+    w().MMControl1_StepClick(0);
+    EXPECT_EQ(heard(w().Label1), QStringLiteral("ジムノペディ第1番|曲名"));
+    EXPECT_EQ(heard(w().Label2), QStringLiteral("2/2|演奏順の位置"));
+}
+
 // Whatever a screen reader can move to in any window says what it is.
 TEST_F(AppFixture, EveryControlAKeyboardReachesHasAName) {
     start();

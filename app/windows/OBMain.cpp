@@ -111,7 +111,9 @@ void OBMain::buildControls() {
     setCentralWidget(client);
 
     TimmerCount = makeLabel(new QLabel(client), "TimmerCount");
-    TimmerCount->setAccessibleName(tr("時間"));
+    // A screen reader hears what each label shows (its name, which changes with the text and
+    // is announced), then what it is (its description).
+    TimmerCount->setAccessibleDescription(tr("時間"));
     PlaceInTwips(TimmerCount, 120, 60, 852, 252);
     TimmerCount->setText(QStringLiteral("00 : 00"));
     TimmerCount->setAlignment(Qt::AlignCenter);
@@ -125,10 +127,10 @@ void OBMain::buildControls() {
     setColours(Label1, Qt::black, Qt::white);
     Label1->installEventFilter(this);
 
-    Label1->setAccessibleName(tr("曲名"));
+    Label1->setAccessibleDescription(tr("曲名"));
 
     Label2 = makeLabel(new QLabel(client), "Label2");
-    Label2->setAccessibleName(tr("演奏順の位置"));
+    Label2->setAccessibleDescription(tr("演奏順の位置"));
     PlaceInTwips(Label2, 3720, 60, 732, 252);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAutoFillBackground(false);
@@ -252,12 +254,6 @@ void OBMain::buildMenus() {
     NotifyItem = item(Option, "NotifyItem", QT_TR_NOOP("曲ごとにデスクトップ通知"), nullptr,
                       &OBMain::NotifyItem_Click, true);
 
-    Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
-    Help->setObjectName(QStringLiteral("Help"));
-    HelpMokuji = item(Help, "HelpMokuji", QT_TR_NOOP("目次"), nullptr, &OBMain::HelpMokuji_Click);
-    Help->addSeparator()->setObjectName(QStringLiteral("sep11"));
-    Version = item(Help, "Version", QT_TR_NOOP("バージョン"), nullptr, &OBMain::Version_Click);
-
     View = bar->addMenu(tr("表示(&V)"));
     View->setObjectName(QStringLiteral("View"));
     ShowLyrics =
@@ -272,6 +268,13 @@ void OBMain::buildMenus() {
                          &OBMain::TransposeDown_Click);
     TransposeReset = item(Transpose, "TransposeReset", QT_TR_NOOP("元の高さ"), nullptr,
                           &OBMain::TransposeReset_Click);
+
+    // Help last, as on every desktop.
+    Help = bar->addMenu(tr("ﾍﾙﾌﾟ"));
+    Help->setObjectName(QStringLiteral("Help"));
+    HelpMokuji = item(Help, "HelpMokuji", QT_TR_NOOP("目次"), nullptr, &OBMain::HelpMokuji_Click);
+    Help->addSeparator()->setObjectName(QStringLiteral("sep11"));
+    Version = item(Help, "Version", QT_TR_NOOP("バージョン"), nullptr, &OBMain::Version_Click);
 
     // The Device and Help menus have no access key in their captions: Alt+D and Alt+H open
     // them all the same, and F1 the help's contents (in no menu: the menus stay as designed).
