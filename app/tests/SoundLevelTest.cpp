@@ -260,6 +260,127 @@ TEST_F(SoundLevel, LevelMatchingBringsPiecesToOneLoudness) {
     }
 }
 
+// Another SoundFont sounds otherwise: its pieces are measured for it, the loaded one first,
+// and the old measurements are kept for a change back. A file that only looks like a
+// SoundFont cannot be loaded to measure with: nothing is kept for it.
+TEST_F(SoundLevel, AnotherSoundFontIsMeasuredForItself) {
+    const QString loud = writeFile(QStringLiteral("loud.mid"), organ(127));
+    const QString quiet = writeFile(QStringLiteral("quiet.mid"), organ(64));
+    start(writeList(QStringLiteral("two.obx"), {{loud}, {quiet}}));
+    Jukebox& j = jukebox();
+    program().obMain().MatchLoudness->trigger();
+    ASSERT_TRUE(measured());
+    settle();
+    const std::optional<PieceLevel> before = j.levels().known(loud);
+    ASSERT_TRUE(before);
+    const double matched = j.synthGain();
+    ASSERT_NEAR(playedLufs(loud), LevelMatch::kTargetLufs, 0.05);
+
+    const QString font = QString::fromStdString(out::defaultSoundFont());
+    const QString copy = path(QStringLiteral("copy.sf2"));
+    ASSERT_TRUE(QFile::copy(font, copy));
+    const QString unloadable =
+        writeFile(QStringLiteral("unloadable.sf2"),
+                  QByteArray("RIFF\x10\0\0\0sfbkLIST", 16) + QByteArray(64, '\0'));
+    struct Case {
+        QString font;
+        bool measurable;
+    };
+    for (const Case& c : {Case{copy, true}, Case{unloadable, false}}) {
+        SCOPED_TRACE(c.font.toStdString());
+        j.levels().hold(true);
+        ASSERT_TRUE(j.setSoundFont(c.font));
+        EXPECT_FALSE(j.levels().known(loud));
+        EXPECT_NEAR(j.synthGain(), out::defaultGain(), 1e-9);
+        const QStringList queued = j.levels().queued();
+        ASSERT_FALSE(queued.isEmpty());
+        EXPECT_EQ(queued.first(), loud);
+        EXPECT_TRUE(queued.contains(quiet));
+        j.levels().hold(false);
+        ASSERT_TRUE(measured());
+        settle();
+        const std::optional<PieceLevel> now = j.levels().known(loud);
+        ASSERT_EQ(now.has_value(), c.measurable);
+        if (now) {
+            // The same sounds under another name: the same loudness, the same gain.
+            EXPECT_NEAR(now->lufs, before->lufs, 0.05);
+            EXPECT_NEAR(j.synthGain(), matched, matched * 0.01);
+        } else {
+            EXPECT_NEAR(j.synthGain(), out::defaultGain(), 1e-9);
+        }
+        // Back to the first SoundFont: its measurements were kept.
+        ASSERT_TRUE(j.setSoundFont(font));
+        ASSERT_TRUE(j.levels().known(loud));
+        EXPECT_EQ(j.levels().known(loud)->lufs, before->lufs);
+        EXPECT_NEAR(j.synthGain(), matched, 1e-9);
+        ASSERT_TRUE(measured());
+    }
+    program_.reset();
+    // Two pieces for each of the two SoundFonts that could be loaded.
+    EXPECT_EQ(keptLines(path(QStringLiteral("cache"))).size(), 4);
+}
+
+// A list is queued for measuring once: the loaded piece first, then every entry once in
+// the list's order. Saving the list, marking it changed or reading it again queues nothing
+// new; an entry added is queued at the next piece.
+TEST_F(SoundLevel, AListIsQueuedOnceInItsOrder) {
+    const QByteArray piece = MidiOfLength(1000);
+    std::vector<Entry> entries;
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        entries.push_back({writeFile(QStringLiteral("p%1.mid").arg(i), piece)});
+        order << entries.back().file;
+    }
+    // Files that are gone, some entries twice.
+    for (int i = 0; i < 3000; ++i) {
+        entries.push_back({path(QStringLiteral("gone %1.mid").arg(i))});
+        order << entries.back().file;
+        if (i % 100 == 7)
+            entries.push_back({order[i % 3 == 0 ? 1 : order.size() - 5]});
+    }
+    const QString list = writeList(QStringLiteral("many.obx"), entries);
+    start(list);
+    Jukebox& j = jukebox();
+    ASSERT_EQ(j.PlayIndex, 0);
+    LevelMatch& levels = j.levels();
+    levels.hold(true);
+    program().obMain().MatchLoudness->trigger();
+    EXPECT_EQ(levels.queued(), order);
+    levels.hold(false);
+    ASSERT_TRUE(measured());
+
+    // All measured (the copies known by their content). The list saved and read again (its
+    // changed flag cleared), then the next piece (the flag set): only the loaded piece is
+    // queued each time.
+    j.FileSaveFunc(false);
+    levels.hold(true);
+    QString again = list;
+    program().obMain().FileLoadFunc(again);
+    ASSERT_EQ(j.DataChanged, 0);
+    ASSERT_EQ(j.PlayIndex, 0);
+    EXPECT_EQ(levels.queued(), QStringList{order[0]});
+    levels.hold(false);
+    ASSERT_TRUE(measured());
+    levels.hold(true);
+    j.step();
+    ASSERT_EQ(j.DataChanged, 1);
+    EXPECT_EQ(levels.queued(), QStringList{order[1]});
+    j.step();
+    EXPECT_EQ(levels.queued(), (QStringList{order[2], order[1]}));
+    levels.hold(false);
+    ASSERT_TRUE(measured());
+
+    // An entry added at the end: it alone is queued at the next piece.
+    const QString added = writeFile(QStringLiteral("added.mid"), MidiOfLength(900));
+    levels.hold(true);
+    ASSERT_EQ(j.addFilesAt({added}, j.EntryCount, {}), 1);
+    j.step();
+    EXPECT_EQ(levels.queued(), (QStringList{order[3], added}));
+    levels.hold(false);
+    ASSERT_TRUE(measured());
+    EXPECT_TRUE(levels.known(added));
+}
+
 // The cache file holds at most its capacity, those used longest ago make room; older
 // versions' files of one measurement each are taken into it and removed, nothing measured
 // again.
