@@ -920,24 +920,37 @@ void Jukebox::measureLevels() {
         return;
     if (openFailure_.isEmpty())
         levels_->measure(loadedPath_, true);
-    // The list's entries, once per list read or changed.
-    const QString listed =
-        DataPath + u'|' + QString::number(EntryCount) + u'|' + QString::number(DataChanged);
-    if (listed == levelsListed_)
+    // The list's entries, each once: looked at again when the list's name, size or changed
+    // flags changed, only entries not in the list before go to be measured (a list saved or
+    // marked changed, or read again, queues nothing new).
+    const QString seen = DataPath + u'|' + QString::number(EntryCount) + u'|' +
+                         QString::number(DataChanged) + u'|' + QString::number(TableEdited);
+    if (seen == levelsListed_.seen)
         return;
-    levelsListed_ = listed;
+    levelsListed_.seen = seen;
     // GetInfo makes an entry current; the current-entry texts are put back, so that this
     // look never changes what a routine of the program reads next.
     const QString base = stak_.FileBase();
     const QString title = stak_.FileTitle();
     const qint32 flag = stak_.FileFlag();
+    QSet<QString> listed;
+    QStringList fresh;
+    listed.reserve(stak_.GetSize());
     for (qint16 i = 0, n = stak_.GetSize(); i < n; ++i) {
-        if (stak_.GetInfo(i) == 0)
-            levels_->measure(stak_.FileBase());
+        if (stak_.GetInfo(i) != 0)
+            continue;
+        const QString path = stak_.FileBase();
+        if (listed.contains(path))
+            continue;
+        listed.insert(path);
+        if (!levelsListed_.paths.contains(path))
+            fresh.push_back(path);
     }
     stak_.SetFileBase(base);
     stak_.SetFileTitle(title);
     stak_.SetFileFlag(flag);
+    levelsListed_.paths = std::move(listed);
+    levels_->measure(fresh);
 }
 
 void Jukebox::setResumeInsidePiece(bool on) {

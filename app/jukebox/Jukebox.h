@@ -585,7 +585,13 @@ private:
     std::unique_ptr<LevelMatch> levels_;
     double synthGain_ = 0;
     QTimer* volumeSave_ = nullptr; // the volume goes to orbelo32.conf once a move rests
-    QString levelsListed_;         // the list whose entries went to be measured
+    // The list whose entries went to be measured: what was looked at (its name, size and
+    // changed flags), and its entries' paths.
+    struct LevelsListed {
+        QString seen;
+        QSet<QString> paths;
+        void clear() { *this = {}; }
+    } levelsListed_;
     // Transpose, mutes and solos the pieces get; the loaded piece's texts and programs.
     int transpose_ = 0;
     quint16 muted_ = 0;

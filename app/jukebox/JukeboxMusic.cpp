@@ -63,6 +63,14 @@ bool Jukebox::setSoundFont(const QString& path) {
     changeConf([path](ProgramSettings& s) { s.soundFont = path; });
     if (env_.setSoundFont)
         env_.setSoundFont(path);
+    // Loudness is measured for the SoundFont that sounds: the loaded piece first, then the
+    // list. A piece playing keeps its gain to its end; one stopped plays at the volume's gain
+    // until measured.
+    levels_->setSoundFont(path);
+    levelsListed_.clear();
+    measureLevels();
+    if (transport_ == Transport::Loaded)
+        applyGain();
     ListMidiDevices(); // the synthesizer's name in the Device menu
     // A piece on the synthesizer goes on with the new sounds: its port is opened again.
     if (transport_ != Transport::Nothing && portInUse_ == 0)
