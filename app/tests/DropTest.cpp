@@ -5,6 +5,7 @@
 
 #include "desktop/MidiArguments.h"
 #include "dialogs/WorkProgress.h"
+#include "jukebox/FileKinds.h"
 #include "windows/TrayIcon.h"
 
 #include <QApplication>
@@ -349,6 +350,40 @@ TEST_F(OtherPlayersLists, AListThatCannotBeReadLeavesTheListAsItWas) {
         EXPECT_EQ(table(), QStringList{"old.mid|"}) << c.name;
         EXPECT_EQ(jukebox().DataPath, list) << c.name;
     }
+}
+
+// --- folders ---------------------------------------------------------------------------------
+
+// A folder is looked through only as far as its budget, which hidden folders (a home's
+// ".cache", ".git") do not spend: they are not walked at all.
+TEST_F(Drops, AFoldersWalkReadsNoMoreThanItsBudgetAndSkipsHiddenFolders) {
+    for (int i = 0; i < 30; ++i)
+        writeMidi(QStringLiteral("home/.cache/c%1.mid").arg(i), 100);
+    writeMidi(QStringLiteral("home/.hidden.mid"), 100);
+    writeMidi(QStringLiteral("home/music/b.mid"), 100);
+    writeMidi(QStringLiteral("home/music/a.mid"), 100);
+    for (int i = 0; i < 50; ++i)
+        writeMidi(QStringLiteral("home/zflat/f%1.mid").arg(i, 2, 10, QLatin1Char('0')), 100);
+    const QString home = path(QStringLiteral("home"));
+    const QString flat = path(QStringLiteral("home/zflat"));
+    // home, music, zflat: 2 + 2 + 10 entries read; the flat folder's first 10, sorted.
+    const QStringList found = MidiFilesInFolder(home, 1000, 14);
+    ASSERT_EQ(found.size(), 12);
+    EXPECT_EQ(found.mid(0, 2), (QStringList{home + "/music/a.mid", home + "/music/b.mid"}));
+    QStringList fromFlat = found.mid(2);
+    for (const QString& f : fromFlat)
+        EXPECT_TRUE(f.startsWith(flat + "/f")) << f.toStdString();
+    QStringList sorted = fromFlat;
+    sorted.sort();
+    EXPECT_EQ(fromFlat, sorted);
+    // With no budget to spare the flat folder gives none; the hidden ones never count.
+    EXPECT_EQ(MidiFilesInFolder(home, 1000, 4).size(), 2);
+    EXPECT_EQ(MidiFilesInFolder(home, 1000).size(), 52);
+    // A hidden folder dropped itself is walked: the user chose it.
+    EXPECT_EQ(MidiFilesInFolder(path(QStringLiteral("home/.cache")), 1000).size(), 30);
+    // The limit of files still holds.
+    EXPECT_EQ(MidiFilesInFolder(home, 3),
+              (QStringList{home + "/music/a.mid", home + "/music/b.mid", flat + "/f00.mid"}));
 }
 
 // --- the tray icon ---------------------------------------------------------------------------
