@@ -391,6 +391,8 @@ void FileApp::addFiles(bool all) {
     TunestakCalls& stak = jukebox_.Stak();
     const QString dir = file1_->path();
     const int n = file1_->listCount();
+    // The files the table refuses are told once, when the adding ends.
+    LeftOut leftOut;
     progress_->begin(n);
     for (int i = 0; i < n; ++i) {
         if (!progress_->step(i))
@@ -404,7 +406,7 @@ void FileApp::addFiles(bool all) {
         jukebox_.LastResult =
             path.toUtf8().size() > kMaxPathBytes ? qint16(-20) : stak.AddFile(path, 0, 0, 0);
         if (jukebox_.LastResult != 0) {
-            jukebox_.ShowTableError(jukebox_.LastResult);
+            jukebox_.noteRefused(leftOut, path, jukebox_.LastResult);
             continue; // no item; the file stays selected
         }
         const qint16 index = qint16(stak.GetSize() - 1);
@@ -432,6 +434,7 @@ void FileApp::addFiles(bool all) {
     progress_->end();
     if (jukebox_.EntryCount > 0)
         setDeleteButtons(true);
+    jukebox_.tellLeftOut(leftOut);
 }
 
 void FileApp::DelOne_Click() {

@@ -3,6 +3,7 @@
 #include "orbelo/base/RegularFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,26 +72,43 @@ bool nameLess(const QString& a, const QString& b) {
     return a < b; // the same but for case or zeros: one order all the same
 }
 
-// A folder dropped by mistake (the home folder, the root) is looked through this far and no
-// further: the work runs on the user-interface thread.
-constexpr qsizetype kMaxLookedAt = 100000;
+// One walk through a folder and its subfolders.
+struct FolderWalk {
+    qsizetype limit;      // MIDI files wanted
+    qsizetype lookAtMost; // entries of folders read, all folders together
+    qsizetype lookedAt = 0;
+    QStringList found;
+};
 
-void collectMidi(const QString& folder, qsizetype limit, qsizetype& lookedAt, QStringList& out) {
-    QDir dir(folder);
-    QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return nameLess(a.fileName(), b.fileName());
-    });
-    for (const QFileInfo& e : entries) {
-        if (out.size() >= limit || ++lookedAt > kMaxLookedAt)
+void collectMidi(const QString& folder, FolderWalk& walk) {
+    // Only as many entries are read as the walk may still look at: a flat folder of a
+    // million files costs no more than the budget. Hidden files and folders (".cache",
+    // ".git") are passed over as a file manager hides them, and spend nothing.
+    struct Item {
+        QString name;
+        QString path;
+        bool folder;
+    };
+    QList<Item> items;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    while (walk.lookedAt < walk.lookAtMost && it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        ++walk.lookedAt;
+        // Linked folders are not followed (a link can lead back up).
+        if (info.isDir() && info.isSymLink())
+            continue;
+        items.append({info.fileName(), info.absoluteFilePath(), info.isDir()});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return nameLess(a.name, b.name); });
+    for (const Item& item : items) {
+        if (walk.found.size() >= walk.limit)
             return;
-        if (e.isDir()) {
-            if (!e.isSymLink())
-                collectMidi(e.absoluteFilePath(), limit, lookedAt, out);
-        } else if (KindOfFile(e.absoluteFilePath()) == FileKind::MidiFile) {
-            out.append(e.absoluteFilePath());
-        }
+        if (item.folder)
+            collectMidi(item.path, walk);
+        else if (KindOfFile(item.path) == FileKind::MidiFile)
+            walk.found.append(item.path);
     }
 }
 
@@ -125,11 +143,10 @@ DropKind KindOfDrop(const QString& path) {
     return DropKind::Other;
 }
 
-QStringList MidiFilesInFolder(const QString& folder, qsizetype limit) {
-    QStringList out;
-    qsizetype lookedAt = 0;
-    collectMidi(folder, limit, lookedAt, out);
-    return out;
+QStringList MidiFilesInFolder(const QString& folder, qsizetype limit, qsizetype lookAtMost) {
+    FolderWalk walk{limit, lookAtMost, 0, {}};
+    collectMidi(folder, walk);
+    return walk.found;
 }
 
 } // namespace orbelo::app

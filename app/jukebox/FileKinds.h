@@ -30,10 +30,17 @@ DropKind KindOfDrop(const QString& path);
 // Whether `path` names an M3U list (.m3u, .m3u8, in any case).
 bool IsM3uName(const QString& path);
 
+// A folder dropped by mistake (the home folder, the root) is looked through this far and no
+// further: the work runs on the user-interface thread.
+inline constexpr qsizetype kMaxLookedAt = 100000;
+
 // The MIDI files in `folder` and its subfolders, depth first, each folder's entries sorted by
-// name as file managers sort (case aside, numbers by value); at most `limit` files, and no
-// more than 100,000 files and folders looked at. Linked folders
-// are not followed (a link can lead back up).
-QStringList MidiFilesInFolder(const QString& folder, qsizetype limit);
+// name as file managers sort (case aside, numbers by value); at most `limit` files. No more
+// than `lookAtMost` entries of folders are read in all: a folder with more entries than are
+// left gives those the system lists first, sorted. Hidden files and folders (names starting
+// with ".") are passed over and not counted; linked folders are not followed (a link can
+// lead back up).
+QStringList MidiFilesInFolder(const QString& folder, qsizetype limit,
+                              qsizetype lookAtMost = kMaxLookedAt);
 
 } // namespace orbelo::app

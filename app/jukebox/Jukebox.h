@@ -10,6 +10,7 @@
 // questions go through the Toolkit interface; the play table is called through TunestakCalls.
 
 #include "controls/TunestakCalls.h"
+#include "jukebox/LeftOut.h"
 #include "jukebox/LevelMatch.h"
 #include "jukebox/MovedFiles.h"
 #include "jukebox/ResumePoints.h"
@@ -380,8 +381,16 @@ public:
     // Adds files to the table before entry `at` (negative or past the end: at the end) as the
     // list editor's Add does: MIDI files, the MIDI files of folders (sorted by name, through
     // the subfolders), the entries of data files and M3U lists. Marks the table changed.
-    // Returns the number of entries added.
+    // Returns the number of entries added. What is not added is told in one message at the
+    // end (tellLeftOut).
     int addFilesAt(const QStringList& paths, qint16 at, const AddSteps& steps);
+    // A file of a batch the play table refused with `code`, noted in `leftOut` by its reason.
+    void noteRefused(LeftOut& leftOut, const QString& path, qint16 code);
+    // Tells what a batch of new entries left out, in one message: the play table's own
+    // message when it refused one file and that is all, the count of files that are no MIDI
+    // files when that is all, else the files by reason (a few named each, the rest counted).
+    void tellLeftOut(const LeftOut& leftOut);
+    static QString LeftOutText(const LeftOut& leftOut);
     // The list editor was closed: the play order starts again when the list changed, and the
     // next entry is loaded.
     void finishEditing();
@@ -545,16 +554,15 @@ private:
     void measureLevels();
     // A new unnamed list of `entries`; the first entry of its play order is loaded, and
     // played when `play`. A changed table is saved first when `saveFirst`; false when that
-    // save was cancelled.
-    bool makeNewList(const QList<NewEntry>& entries, bool play, bool saveFirst);
-    // The entries `paths` give (folders, data files and M3U lists opened up); the files that
-    // are no MIDI files are counted in `skipped`.
-    QList<NewEntry> entriesOf(const QStringList& paths, int& skipped);
+    // save was cancelled. The entries the table refuses go to `leftOut`.
+    bool makeNewList(const QList<NewEntry>& entries, bool play, bool saveFirst, LeftOut& leftOut);
+    // The entries `paths` give (folders, data files and M3U lists opened up); what is not
+    // taken goes to `leftOut`.
+    QList<NewEntry> entriesOf(const QStringList& paths, LeftOut& leftOut);
     // The entries of an M3U list; false (with a message) when it cannot be read.
-    bool readM3u(const QString& path, QList<NewEntry>& entries, int& skipped);
+    bool readM3u(const QString& path, QList<NewEntry>& entries, LeftOut& leftOut);
     // The entries of a data file, read into the scratch table.
     bool readDataList(const QString& path, QList<NewEntry>& entries);
-    void showSkipped(int count);
     // Before the table is replaced by a file the user chose: the edited table's question.
     // False: cancelled (nothing happens); `saveFirst` false: the edits are thrown away.
     bool askAboutEdits(bool& saveFirst);

@@ -21,8 +21,9 @@ const QString kOpenFilter = QStringLiteral(
     "Orbelo (*.obx)|*.obx|Text (*.txt)|*.txt|M3U (*.m3u *.m3u8)|*.m3u;*.m3u8|All(*.*)|*.*");
 const QString kDefaultExt = QStringLiteral(".OBX");
 
-// The play table's code for a file it cannot open.
+// The play table's codes: a file it cannot open, a bad parameter.
 constexpr qint16 kTableCannotOpen = -2;
+constexpr qint16 kBadParameter = -20;
 
 // The play table keeps at most this many bytes of a path; a longer one would be cut into the
 // name of another file.
@@ -301,10 +302,15 @@ bool Jukebox::playNewList(const QStringList& midiFiles) {
     entries.reserve(midiFiles.size());
     for (const QString& path : midiFiles)
         entries.append({path, {}});
-    return makeNewList(entries, true, true);
+    LeftOut leftOut;
+    if (!makeNewList(entries, true, true, leftOut))
+        return false;
+    tellLeftOut(leftOut);
+    return true;
 }
 
-bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool saveFirst) {
+bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool saveFirst,
+                          LeftOut& leftOut) {
     // A piece that plays or is paused stops first: the table is not changed under it.
     if (enabledControls().buttons[6])
         stop();
@@ -322,13 +328,12 @@ bool Jukebox::makeNewList(const QList<NewEntry>& entries, bool playFirst, bool s
     EntryCount = 0;
     EditorList items;
     for (const NewEntry& e : entries) {
-        if (e.path.toUtf8().size() > kMaxPathBytes) {
-            qCWarning(lcApp) << "path too long for the play list, left out:" << e.path;
-            continue;
-        }
-        LastResult = stak_.AddFile(e.path, e.flag, e.priority, e.group);
+        // The play table would cut a longer path into the name of another file.
+        LastResult = e.path.toUtf8().size() > kMaxPathBytes
+                         ? kBadParameter
+                         : stak_.AddFile(e.path, e.flag, e.priority, e.group);
         if (LastResult != 0) {
-            ShowTableError(LastResult);
+            noteRefused(leftOut, e.path, LastResult);
             continue;
         }
         if (!e.title.isEmpty())

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace orbelo::app {
@@ -19,6 +22,8 @@ namespace {
 
 // Longer lines are not paths (PATH_MAX).
 constexpr qsizetype kMaxLineBytes = 4096;
+// orbelo32.conf is read this far and no further; a larger file is never rewritten.
+constexpr qsizetype kMaxConfBytes = 1 << 20;
 
 QString decodeLine(QByteArray line) {
     if (line.endsWith('\r'))
@@ -171,36 +176,153 @@ ProgramSettings ParseConf(const QByteArray& text) {
     return s;
 }
 
+namespace {
+
+QByteArray onOff(bool on) {
+    return on ? "1" : "0";
+}
+
+// A value as the file holds it: on one line, whatever it came from.
+QByteArray oneLine(const QString& value) {
+    QByteArray v = value.toUtf8();
+    v.replace('\n', ' ');
+    v.replace('\r', ' ');
+    return v;
+}
+
+// The keys of orbelo32.conf and how each value is written.
+struct ConfKey {
+    const char* name;
+    QByteArray (*value)(const ProgramSettings& s);
+};
+
+const ConfKey kConfKeys[] = {
+    {"soundfont", [](const ProgramSettings& s) { return oneLine(s.soundFont); }},
+    {"reset", [](const ProgramSettings& s) { return oneLine(s.resetMode); }},
+    {"mapper", [](const ProgramSettings& s) { return oneLine(s.mapperPort); }},
+    {"mixer", [](const ProgramSettings& s) { return oneLine(s.mixer); }},
+    {"lang", [](const ProgramSettings& s) { return oneLine(s.language); }},
+    {"resume-inside-piece", [](const ProgramSettings& s) { return onOff(s.resumeInsidePiece); }},
+    {"tray", [](const ProgramSettings& s) { return onOff(s.tray); }},
+    {"notify", [](const ProgramSettings& s) { return onOff(s.notify); }},
+    {"match-loudness", [](const ProgramSettings& s) { return onOff(s.matchLoudness); }},
+    {"keep-loops", [](const ProgramSettings& s) { return onOff(s.keepLoops); }},
+    {"loop-count", [](const ProgramSettings& s) { return QByteArray::number(s.loopCount); }},
+    {"titles-from-files", [](const ProgramSettings& s) { return onOff(s.titlesFromFiles); }},
+    {"volume",
+     [](const ProgramSettings& s) {
+         return s.volume >= 0 ? QByteArray::number(s.volume, 'g', 3) : QByteArray();
+     }},
+};
+
+QByteArray confValue(const char* key, const ProgramSettings& s) {
+    for (const ConfKey& k : kConfKeys) {
+        if (qstrcmp(k.name, key) == 0)
+            return k.value(s);
+    }
+    return {};
+}
+
+QByteArray confLine(const char* key, const ProgramSettings& s) {
+    return QByteArray(key) + '=' + confValue(key, s) + '\n';
+}
+
+} // namespace
+
 QByteArray FormatConf(const ProgramSettings& s) {
     QByteArray out = "# Orbelo32 settings (the menus keep theirs in ORBELO.ENV and in each play "
                      "list)\n";
     out += "# soundfont: a General MIDI SoundFont (.sf2); empty = the default\n";
-    out += "soundfont=" + s.soundFont.toUtf8() + "\n";
+    out += confLine("soundfont", s);
     out += "# reset: what the synthesizer gets between pieces: gm, gs, xg or none\n";
-    out += "reset=" + s.resetMode.toUtf8() + "\n";
+    out += confLine("reset", s);
     out += "# mapper: the MIDI port \"Mapper\" plays to; empty = the built-in synthesizer\n";
-    out += "mapper=" + s.mapperPort.toUtf8() + "\n";
+    out += confLine("mapper", s);
     out += "# mixer: the volume control program; empty = the first found of " +
            MixerCandidates().join(u", ").toUtf8() + "\n";
-    out += "mixer=" + s.mixer.toUtf8() + "\n";
+    out += confLine("mixer", s);
     out += "# lang: the language of the texts: ja (Japanese, the default) or en (English)\n";
-    out += "lang=" + s.language.toUtf8() + "\n";
+    out += confLine("lang", s);
     out += "# resume-inside-piece: 1 reopens a list inside the piece it was closed in\n";
-    out += QByteArray("resume-inside-piece=") + (s.resumeInsidePiece ? "1" : "0") + "\n";
+    out += confLine("resume-inside-piece", s);
     out += "# tray: 1 shows an icon in the desktop's tray; closing the window then hides it\n";
-    out += QByteArray("tray=") + (s.tray ? "1" : "0") + "\n";
+    out += confLine("tray", s);
     out += "# notify: 1 shows a desktop notification for each new piece\n";
-    out += QByteArray("notify=") + (s.notify ? "1" : "0") + "\n";
+    out += confLine("notify", s);
     out += "# match-loudness: 1 plays every piece at the same loudness\n";
-    out += QByteArray("match-loudness=") + (s.matchLoudness ? "1" : "0") + "\n";
+    out += confLine("match-loudness", s);
     out += "# keep-loops: 1 plays a piece's loop marks even when the list goes on;\n";
     out += "# loop-count: how often the loop plays before the piece fades out\n";
-    out += QByteArray("keep-loops=") + (s.keepLoops ? "1" : "0") + "\n";
-    out += "loop-count=" + QByteArray::number(s.loopCount) + "\n";
+    out += confLine("keep-loops", s);
+    out += confLine("loop-count", s);
     out += "# titles-from-files: 1 titles the files the list editor adds by their own title\n";
-    out += QByteArray("titles-from-files=") + (s.titlesFromFiles ? "1" : "0") + "\n";
+    out += confLine("titles-from-files", s);
     out += "# volume: 0 to 1, the built-in synthesizer's volume; empty = the default\n";
-    out += "volume=" + (s.volume >= 0 ? QByteArray::number(s.volume, 'g', 3) : QByteArray()) + "\n";
+    out += confLine("volume", s);
+    return out;
+}
+
+QByteArray UpdateConf(const QByteArray& text, const ProgramSettings& s) {
+    // What the file says now, key by key, as the program reads it: a key counts as changed
+    // only when the value it gives differs (tray=yes and tray=1 are the same).
+    const ProgramSettings before = ParseConf(text);
+    QList<const ConfKey*> changed;
+    for (const ConfKey& k : kConfKeys) {
+        if (k.value(before) != k.value(s))
+            changed.append(&k);
+    }
+    if (changed.isEmpty())
+        return text;
+    QByteArray out;
+    out.reserve(text.size() + 64);
+    QList<const ConfKey*> seen;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QByteArray line = text.mid(start, end - start);
+        start = end;
+        // The parts of the line: its body and its line end (LF, CR LF or none at the end).
+        QByteArray body = line;
+        QByteArray lineEnd;
+        if (body.endsWith('\n')) {
+            body.chop(1);
+            lineEnd = "\n";
+            if (body.endsWith('\r')) {
+                body.chop(1);
+                lineEnd.prepend('\r');
+            }
+        }
+        const QByteArray trimmed = body.trimmed();
+        const qsizetype eq = body.indexOf('=');
+        const ConfKey* key = nullptr;
+        if (!trimmed.startsWith('#') && !trimmed.startsWith(';') && eq > 0 &&
+            !body.contains('\0')) {
+            const QByteArray name = body.left(eq).trimmed().toLower();
+            for (const ConfKey* k : changed) {
+                if (name == k->name)
+                    key = k;
+            }
+        }
+        if (!key) {
+            out += line;
+            continue;
+        }
+        // The key as the user wrote it, and the blanks after "=", stay; the value is new.
+        qsizetype valueStart = eq + 1;
+        while (valueStart < body.size() && (body[valueStart] == ' ' || body[valueStart] == '\t'))
+            ++valueStart;
+        out += body.left(valueStart) + key->value(s) + lineEnd;
+        if (!seen.contains(key))
+            seen.append(key);
+    }
+    for (const ConfKey* k : changed) {
+        if (seen.contains(k))
+            continue;
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += '\n';
+        out += confLine(k->name, s);
+    }
     return out;
 }
 
@@ -208,12 +330,29 @@ ProgramSettings Settings::readConf() const {
     QFile f;
     if (!openSettingsFile(f, confFilePath()))
         return {};
-    return ParseConf(f.read(1 << 20));
+    return ParseConf(f.read(kMaxConfBytes));
 }
 
 SaveResult Settings::writeConf(const ProgramSettings& s) const {
     QDir().mkpath(folder_);
-    return saveFile(confFilePath(), FormatConf(s));
+    const QString path = confFilePath();
+    std::string bytes;
+    const int err =
+        base::readRegularFile(QFile::encodeName(path).toStdString(), kMaxConfBytes, bytes);
+    if (err == ENOENT)
+        return saveFile(path, FormatConf(s));
+    if (err != 0) {
+        // A file that cannot be read whole is never replaced: what the user wrote in it would
+        // be lost. The change lasts until the program ends.
+        qCWarning(lcApp) << "not changed, as it cannot be read whole:" << path << ":"
+                         << std::strerror(err);
+        return {err};
+    }
+    const QByteArray text(bytes.data(), qsizetype(bytes.size()));
+    const QByteArray updated = UpdateConf(text, s);
+    if (updated == text)
+        return {};
+    return saveFile(path, updated);
 }
 
 SaveResult Settings::saveFile(const QString& path, const QByteArray& bytes) {

@@ -56,6 +56,11 @@ public:
     // orbelo32.conf; a missing or unreadable file gives the defaults. Unknown keys and bad
     // lines are skipped.
     ProgramSettings readConf() const;
+    // Makes orbelo32.conf say `s`. A missing file is written whole, with a comment for each
+    // key; an existing one keeps every line as it is (comments, blank lines, unknown keys,
+    // the order) but the lines of the keys whose values change, and gains the keys it lacks
+    // (UpdateConf). A file that cannot be read whole (over 1 MiB, no permission) is left as it
+    // is and its errno returned.
     SaveResult writeConf(const ProgramSettings& s) const;
 
     // Every file the settings write goes through here: temporary file, checked writes,
@@ -68,7 +73,12 @@ private:
 
 // Parses the text of orbelo32.conf.
 ProgramSettings ParseConf(const QByteArray& text);
+// A new orbelo32.conf for `s`, each key with a comment.
 QByteArray FormatConf(const ProgramSettings& s);
+// The text of orbelo32.conf `text` changed to say `s`: each key whose value (as ParseConf
+// reads it) differs gets its value rewritten on its own lines, the key's spelling and the
+// line's end kept; a key the text lacks is appended as "key=value"; every other byte stays.
+QByteArray UpdateConf(const QByteArray& text, const ProgramSettings& s);
 
 // The mixer programs tried in order when none is set.
 QStringList MixerCandidates();

@@ -5,9 +5,15 @@
 
 #include "desktop/MidiArguments.h"
 #include "dialogs/WorkProgress.h"
+#include "jukebox/FileKinds.h"
 #include "windows/TrayIcon.h"
 
+#include "orbelo/component/Control.h"
+#include "orbelo/component/DTunestak.h"
+#include "orbelo/component/Dispatch.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMenu>
@@ -15,10 +21,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace orbelo::app::test {
 namespace {
 
+using testing::clickItem;
 using testing::listView;
 
 const QString kSkipped3 = QStringLiteral("3 個のファイルは MIDI ではないため追加しませんでした");
@@ -27,11 +36,11 @@ class Drops : public DialogFixture {
 public:
     // For the rows of the tables, which make their files.
     using AppFixture::path;
+    using AppFixture::settle;
     using AppFixture::writeFile;
     using AppFixture::writeList;
     using AppFixture::writeMidi;
 
-protected:
     // A drag of `files` from a file manager, let go at `pos` on `target`; whether the target
     // took it. The work the drop starts runs before this returns.
     bool drop(QWidget* target, const QStringList& files, QPoint pos = {5, 5}) {
@@ -158,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return QStringList{t.writeFile(
                            QStringLiteral("m/list.m3u8"),
                            "#EXTM3U\n#EXTINF:12,\xe5\xa4\x9c\xe3\x81\xae\xe6\x9b\xb2\nx.mid\n"
-                           "notes.txt\n/nowhere/gone.mid\n")};
+                           "notes.txt\n")};
                    },
                    -1,
                    {"01.mid|", "02.mid|", "03.mid|", "x.mid|夜の曲"},
@@ -194,6 +203,177 @@ TEST_F(Drops, AddingADropIsCancelledBetweenFilesAsAddIs) {
     EXPECT_EQ(work->total_, 4);
     EXPECT_EQ(table(), (QStringList{"a.mid|", "b.mid|"}));
     EXPECT_EQ(listItems(), tableNames());
+}
+
+// A play table control whose Insert fails the first `failures` times, as when memory runs out;
+// every other call goes to the real control `real`, by DISPID.
+class InsertFails final : public component::Control {
+public:
+    InsertFails(component::Control* real, int failures)
+        : table_(forward(real, failures_)), real_(real), failures_(failures) {}
+    const component::DispatchTable& dispatchTable() const override { return table_; }
+    QString classId() const override { return real_->classId(); }
+    QDialog* createAboutBox(QWidget* parent) override { return real_->createAboutBox(parent); }
+
+private:
+    static component::DispatchTable forward(component::Control* real, int& failures) {
+        const component::DispatchTable& t = real->dispatchTable();
+        std::vector<component::DispatchMember> members = t.members();
+        for (component::DispatchMember& m : members) {
+            const component::MemberCall call = m.call;
+            const component::MemberPut put = m.put;
+            const bool insert = m.dispid == component::dispid::tunestak::Insert;
+            if (call)
+                m.call = [real, call, insert, &failures](component::Control&,
+                                                         const QVariantList& args) {
+                    if (insert && failures > 0) {
+                        --failures;
+                        return QVariant::fromValue(qint16(-99));
+                    }
+                    return call(*real, args);
+                };
+            if (put)
+                m.put = [real, put](component::Control&, const QVariantList& index,
+                                    const QVariant& value) { put(*real, index, value); };
+        }
+        return {t.dispatchInterface(), t.eventInterface(), std::move(members)};
+    }
+    component::DispatchTable table_;
+    component::Control* real_;
+    int failures_;
+};
+
+TEST_F(Drops, AFailedMoveOfANewEntryLeavesTheUsersCutEntriesAsTheyWere) {
+    openEditor({QStringLiteral("01.mid"), QStringLiteral("02.mid"), QStringLiteral("03.mid")});
+    click(editor().AppAll());
+    // The user cuts 02.mid; it waits to be pasted.
+    clickItem(listControl(), 1);
+    clickItem(listControl(), 1, Qt::RightButton, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(tableNames(), (QStringList{"01.mid", "03.mid"}));
+    // A file dropped before the first item: its move from the end fails once.
+    component::Control* real = stak().control();
+    InsertFails failing(real, 1);
+    stak().setControl(&failing);
+    ui_.clear();
+    EXPECT_TRUE(drop(editor().dropTarget(), {writeMidi(QStringLiteral("x.mid"), 1000)}, onItem(0)));
+    stak().setControl(real);
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("メモリ不足です")});
+    EXPECT_EQ(tableNames(), (QStringList{"01.mid", "03.mid"}));
+    EXPECT_EQ(listItems(), tableNames());
+    // The next paste brings back what the user cut, and then nothing.
+    ui_.clear();
+    clickItem(listControl(), 0);
+    clickItem(listControl(), 0, Qt::RightButton, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(tableNames(), (QStringList{"02.mid", "01.mid", "03.mid"}));
+    clickItem(listControl(), 0, Qt::RightButton, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("バッファが空です")});
+}
+
+// --- many files refused at once --------------------------------------------------------------
+
+// Files whose paths are longer than a play list keeps: refused, each with its name, all in
+// one message whichever way they come.
+struct ManyRefused {
+    const char* name;
+    // Hands `files` to the program.
+    std::function<void(Drops&, const QStringList& files)> add;
+};
+
+void PrintTo(const ManyRefused& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongPaths : public Drops {
+protected:
+    // `n` MIDI files in a folder deep enough that each path is over 255 bytes, and ok.mid.
+    QStringList longFiles(int n) {
+        QStringList files;
+        const QString deep = QString(120, u'd') + u'/' + QString(120, u'e') + u'/';
+        for (int i = 0; i < n; ++i)
+            files.append(writeMidi(deep + QStringLiteral("song%1.mid").arg(i), 1000));
+        return files;
+    }
+};
+
+class ManyRefusedFiles : public LongPaths, public ::testing::WithParamInterface<ManyRefused> {};
+
+TEST_P(ManyRefusedFiles, AreToldInOneMessage) {
+    openEditor({QStringLiteral("01.mid")});
+    ui_.clear();
+    const QStringList files = longFiles(7);
+    GetParam().add(*this, files);
+    ASSERT_EQ(ui_.messages.size(), 1) << ui_.texts().join(u'\n').toStdString();
+    const QString text = ui_.messages[0].text;
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), 9) << text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("7 個のファイルを追加しませんでした。"));
+    EXPECT_EQ(lines[2], QStringLiteral("パスが 255 バイトを超えています:"));
+    // The first five by name (the middle of each long path left out), the rest counted.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(lines[3 + i].startsWith(QStringLiteral("  ") + files[0].left(20)))
+            << lines[3 + i].toStdString();
+        EXPECT_TRUE(lines[3 + i].endsWith(QStringLiteral("/song%1.mid").arg(i)))
+            << lines[3 + i].toStdString();
+    }
+    EXPECT_EQ(lines[8], QStringLiteral("  ほか 2 個"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ManyRefusedFiles,
+    ::testing::Values(
+        ManyRefused{"DroppedOnTheListEditor",
+                    [](Drops& t, const QStringList& files) {
+                        t.drop(t.editor().dropTarget(), files, t.onItem(-1));
+                    }},
+        ManyRefused{"AddedInTheListEditor",
+                    [](Drops& t, const QStringList& files) {
+                        t.editor().Dir1()->setPath(QFileInfo(files[0]).absolutePath());
+                        t.settle();
+                        t.click(t.editor().AppAll());
+                    }},
+        ManyRefused{"DroppedOnTheMainWindow",
+                    [](Drops& t, const QStringList& files) {
+                        t.jukebox().ClearChanged(); // the new list comes without a question
+                        t.drop(&t.program().obMain(), files);
+                    }},
+        ManyRefused{"InAnM3uList",
+                    [](Drops& t, const QStringList& files) {
+                        QByteArray m3u;
+                        for (const QString& f : files)
+                            m3u += QFile::encodeName(f) + '\n';
+                        t.jukebox().ClearChanged();
+                        t.jukebox().openM3u(t.writeFile(QStringLiteral("long.m3u"), m3u));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One file refused, and nothing else: the play table's own message, as for a single edit.
+TEST_F(LongPaths, OneRefusedFileIsToldAsTheTableTellsIt) {
+    openEditor({QStringLiteral("01.mid")});
+    ui_.clear();
+    drop(editor().dropTarget(), longFiles(1), onItem(-1));
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_EQ(ui_.messages[0].text, QStringLiteral("パラメータに誤りがあります"));
+    EXPECT_EQ(ui_.messages[0].caption, QStringLiteral("ファイルテーブル"));
+}
+
+// Files added to a full list: one message says the list is full and names them.
+TEST_F(Drops, FilesAddedToAFullListAreToldInOneMessage) {
+    openEditor({QStringLiteral("01.mid"), QStringLiteral("02.mid"), QStringLiteral("03.mid")});
+    for (int i = 0; i < 32767; ++i)
+        ASSERT_EQ(stak().AddFile(path(QStringLiteral("songs/01.mid")), 0, 0, 0), 0);
+    ui_.clear();
+    click(editor().AppAll());
+    ASSERT_EQ(ui_.messages.size(), 1) << ui_.texts().join(u'\n').toStdString();
+    EXPECT_EQ(
+        ui_.messages[0].text,
+        QStringLiteral(
+            "3 個のファイルを追加しませんでした。\n\nリストがいっぱいです (32767 項目):\n  ") +
+            path(QStringLiteral("songs/01.mid")) + QStringLiteral("\n  ") +
+            path(QStringLiteral("songs/02.mid")) + QStringLiteral("\n  ") +
+            path(QStringLiteral("songs/03.mid")));
 }
 
 TEST_F(Drops, TheEntryListTakesNoDragWithoutFiles) {
@@ -273,7 +453,11 @@ protected:
         EXPECT_TRUE(jukebox().DataPath.isEmpty());
         EXPECT_EQ(jukebox().PlayIndex, 0); // loaded at its first entry, not playing
         EXPECT_EQ(jukebox().transport(), Transport::Loaded);
-        EXPECT_TRUE(ui_.texts().isEmpty()) << ui_.texts().join(u'\n').toStdString();
+        // The stream is named: the list meant it, and it is not there.
+        EXPECT_EQ(ui_.texts(),
+                  QStringList{QStringLiteral("1 個のファイルを追加しませんでした。\n\n"
+                                             "このコンピューターのファイルではありません:\n"
+                                             "  http://radio.example/stream")});
     }
 };
 
@@ -349,6 +533,90 @@ TEST_F(OtherPlayersLists, AListThatCannotBeReadLeavesTheListAsItWas) {
         EXPECT_EQ(table(), QStringList{"old.mid|"}) << c.name;
         EXPECT_EQ(jukebox().DataPath, list) << c.name;
     }
+}
+
+// What no file here is named as: an entry with a NUL byte (cut there it would name another
+// file) is left out, Windows' backslashes and file://localhost/ are read as meant, and every
+// entry left out is named in the one message, whichever way the list comes.
+TEST_F(OtherPlayersLists, EntriesLeftOutAreNamedInOneMessage) {
+    writeMidi(QStringLiteral("lists/sub/a.mid"), 5000);
+    writeMidi(QStringLiteral("lists/b.mid"), 5000);
+    writeMidi(QStringLiteral("lists/e.mid"), 5000); // what the NUL would cut the entry to
+    const QString folder = QFileInfo(path(QStringLiteral("lists"))).absoluteFilePath();
+    const QByteArray nulEntry = "file://" + QFile::encodeName(folder) + "/e.mid%00.txt";
+    const QString m3u =
+        writeFile(QStringLiteral("lists/w.m3u"), "#EXTM3U\r\nsub\\a.mid\r\n" + nulEntry +
+                                                     "\r\ngone.mid\r\n" + "file://localhost" +
+                                                     QFile::encodeName(folder) + "/b.mid\r\n");
+    const QString message =
+        QStringLiteral("2 個のファイルを追加しませんでした。\n\n見つかりません:\n  ") + folder +
+        QStringLiteral("/gone.mid\n\n名前に NUL 文字があります:\n  ") + QString::fromUtf8(nulEntry);
+    start();
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"opened", [&] { jukebox().openM3u(m3u); }},
+        {"dropped on the main window", [&] { drop(&program().obMain(), {m3u}); }},
+        {"dropped on the list editor",
+         [&] {
+             program().obMain().FileCreate_Click();
+             drop(editor().dropTarget(), {m3u}, onItem(-1));
+         }},
+    };
+    for (const auto& [way, add] : ways) {
+        ui_.clear();
+        add();
+        EXPECT_EQ(table(), (QStringList{"a.mid|", "b.mid|"})) << way;
+        EXPECT_EQ(ui_.texts(), QStringList{message}) << way;
+        settle();
+        jukebox().ClearChanged(); // the next list comes without a question
+    }
+}
+
+TEST_F(OtherPlayersLists, AListOfMoreEntriesThanAPlayListHoldsGivesItsFirstOnesAndSaysSo) {
+    writeMidi(QStringLiteral("lists/a.mid"), 5000);
+    QByteArray text;
+    for (int i = 0; i < 32768; ++i)
+        text += "a.mid\n";
+    start();
+    EXPECT_TRUE(jukebox().openM3u(writeFile(QStringLiteral("lists/big.m3u"), text)));
+    EXPECT_EQ(stak().GetSize(), 32767);
+    EXPECT_EQ(
+        ui_.texts(),
+        QStringList{QStringLiteral(
+            "big.m3u には 32767 を超える項目があります。最初の 32767 項目だけを読み込みました。")});
+}
+
+// --- folders ---------------------------------------------------------------------------------
+
+// A folder is looked through only as far as its budget, which hidden folders (a home's
+// ".cache", ".git") do not spend: they are not walked at all.
+TEST_F(Drops, AFoldersWalkReadsNoMoreThanItsBudgetAndSkipsHiddenFolders) {
+    for (int i = 0; i < 30; ++i)
+        writeMidi(QStringLiteral("home/.cache/c%1.mid").arg(i), 100);
+    writeMidi(QStringLiteral("home/.hidden.mid"), 100);
+    writeMidi(QStringLiteral("home/music/b.mid"), 100);
+    writeMidi(QStringLiteral("home/music/a.mid"), 100);
+    for (int i = 0; i < 50; ++i)
+        writeMidi(QStringLiteral("home/zflat/f%1.mid").arg(i, 2, 10, QLatin1Char('0')), 100);
+    const QString home = path(QStringLiteral("home"));
+    const QString flat = path(QStringLiteral("home/zflat"));
+    // home, music, zflat: 2 + 2 + 10 entries read; the flat folder's first 10, sorted.
+    const QStringList found = MidiFilesInFolder(home, 1000, 14);
+    ASSERT_EQ(found.size(), 12);
+    EXPECT_EQ(found.mid(0, 2), (QStringList{home + "/music/a.mid", home + "/music/b.mid"}));
+    QStringList fromFlat = found.mid(2);
+    for (const QString& f : fromFlat)
+        EXPECT_TRUE(f.startsWith(flat + "/f")) << f.toStdString();
+    QStringList sorted = fromFlat;
+    sorted.sort();
+    EXPECT_EQ(fromFlat, sorted);
+    // With no budget to spare the flat folder gives none; the hidden ones never count.
+    EXPECT_EQ(MidiFilesInFolder(home, 1000, 4).size(), 2);
+    EXPECT_EQ(MidiFilesInFolder(home, 1000).size(), 52);
+    // A hidden folder dropped itself is walked: the user chose it.
+    EXPECT_EQ(MidiFilesInFolder(path(QStringLiteral("home/.cache")), 1000).size(), 30);
+    // The limit of files still holds.
+    EXPECT_EQ(MidiFilesInFolder(home, 3),
+              (QStringList{home + "/music/a.mid", home + "/music/b.mid", flat + "/f00.mid"}));
 }
 
 // --- the tray icon ---------------------------------------------------------------------------

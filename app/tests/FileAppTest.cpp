@@ -400,8 +400,14 @@ TEST_F(FileAppTest, AFileWhosePathTheTableCannotHoldIsRefusedAndStaysSelected) {
     clickFile(editor().File1(), 0);
     clickFile(editor().File1(), 1, Qt::ControlModifier);
     click(editor().AppOne());
-    EXPECT_EQ(ui_.texts(), (QStringList{QStringLiteral("パラメータに誤りがあります"),
-                                        QStringLiteral("パラメータに誤りがあります")}));
+    // Both in one message, each named.
+    ASSERT_EQ(ui_.messages.size(), 1);
+    const QStringList lines = ui_.messages[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 5) << ui_.messages[0].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("2 個のファイルを追加しませんでした。"));
+    EXPECT_EQ(lines[2], QStringLiteral("パスが 255 バイトを超えています:"));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("/x.mid")));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("/y.mid")));
     EXPECT_EQ(stak().GetSize(), 0);
     EXPECT_TRUE(listItems().isEmpty());
     EXPECT_TRUE(editor().File1()->selected(0));

@@ -16,10 +16,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace orbelo::app::test {
@@ -165,6 +168,89 @@ TEST(SettingsConf, TheProgramsOwnSwitchesAndNumbersGoRoundAndBadValuesKeepTheDef
     EXPECT_LT(bad.volume, 0);
     EXPECT_FALSE(bad.tray);
     EXPECT_LT(ParseConf(FormatConf(ProgramSettings{})).volume, 0); // unset stays unset
+}
+
+// A change of settings rewrites the lines of the keys that change and nothing else of the
+// user's file; a key the file lacks is added at its end.
+struct ConfChange {
+    const char* name;
+    QByteArray before;
+    std::function<void(ProgramSettings&)> change;
+    QByteArray after;
+};
+
+void PrintTo(const ConfChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConfUpdate : public ::testing::TestWithParam<ConfChange> {};
+
+TEST_P(ConfUpdate, ChangesOnlyTheLinesOfTheChangedKeys) {
+    const ConfChange& c = GetParam();
+    ProgramSettings s = ParseConf(c.before);
+    c.change(s);
+    EXPECT_EQ(UpdateConf(c.before, s), c.after);
+    EXPECT_EQ(UpdateConf(c.after, s), c.after); // said once, nothing more changes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfUpdate,
+    ::testing::Values(
+        ConfChange{"CommentsBlankLinesAndUnknownKeysStay",
+                   "# my synth\n\nfoo = bar\ntray=0\n; old style\nvolume=0.5\n",
+                   [](ProgramSettings& s) { s.tray = true; },
+                   "# my synth\n\nfoo = bar\ntray=1\n; old style\nvolume=0.5\n"},
+        ConfChange{"TheKeysSpellingBlanksAndLineEndStay", "# w\r\n  Volume =  0.5\r\nTray = no\r\n",
+                   [](ProgramSettings& s) { s.volume = 0.25; },
+                   "# w\r\n  Volume =  0.25\r\nTray = no\r\n"},
+        ConfChange{"AMissingKeyIsAppended", "# only a comment, no line end",
+                   [](ProgramSettings& s) { s.notify = true; },
+                   "# only a comment, no line end\nnotify=1\n"},
+        ConfChange{"ACommentedKeyIsNoKey", "# tray=1\n", [](ProgramSettings& s) { s.tray = true; },
+                   "# tray=1\ntray=1\n"},
+        ConfChange{"TheSameValueOtherwiseWrittenStays", "tray=yes\nkeep-loops=on\nvolume=0.5\n",
+                   [](ProgramSettings& s) { s.volume = 0.75; },
+                   "tray=yes\nkeep-loops=on\nvolume=0.75\n"},
+        // Every line of a key given twice says the new value: none of them wins over it.
+        ConfChange{"AKeyGivenTwice", "volume=0.5\n# again\nvolume=x\n",
+                   [](ProgramSettings& s) { s.volume = 0.7; }, "volume=0.7\n# again\nvolume=0.7\n"},
+        ConfChange{"ABadValueNobodyChangedStays", "loop-count=0\nunknown=1\n",
+                   [](ProgramSettings& s) { s.matchLoudness = true; },
+                   "loop-count=0\nunknown=1\nmatch-loudness=1\n"},
+        ConfChange{"NothingChangedNothingRewritten", "tray = true  \n\n\n",
+                   [](ProgramSettings& s) { s.tray = true; }, "tray = true  \n\n\n"},
+        // A value never spills onto a line of its own.
+        ConfChange{"ALineBreakInAValue", "mapper=a\n",
+                   [](ProgramSettings& s) { s.mapperPort = QStringLiteral("b\nvolume=1"); },
+                   "mapper=b volume=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsConf, WriteMakesAMissingFileWholeAndLeavesOneItCannotReadWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Settings settings(dir.path());
+    ProgramSettings s;
+    s.tray = true;
+    ASSERT_TRUE(settings.writeConf(s).ok());
+    EXPECT_EQ(readAll(settings.confFilePath()), FormatConf(s));
+    // Over the size the program reads: its end would be lost, so it stays as it is.
+    const QByteArray big = "# " + QByteArray(1 << 20, 'x') + "\ntray=0\n";
+    QFile f(settings.confFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(big);
+    f.close();
+    EXPECT_EQ(settings.writeConf(s).error, EFBIG);
+    EXPECT_EQ(readAll(settings.confFilePath()), big);
+}
+
+TEST_F(AppFixture, SwitchesChangedInTheMenusKeepTheRestOfTheUsersSettingsFile) {
+    const QByteArray mine = "# My settings\n\nsoundfont = /sf/Mine.sf2\nmy-own-key=42\ntray=0\n";
+    writeFile(QStringLiteral("config/orbelo32.conf"), mine);
+    start();
+    jukebox().setTrayIcon(true);
+    jukebox().setNotifications(true);
+    EXPECT_EQ(readAll(path(QStringLiteral("config/orbelo32.conf"))),
+              "# My settings\n\nsoundfont = /sf/Mine.sf2\nmy-own-key=42\ntray=1\nnotify=1\n");
 }
 
 // ---- command line -------------------------------------------------------------------------

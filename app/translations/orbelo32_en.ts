@@ -374,6 +374,42 @@ Overwriting it loses that change.</translation>
         <translation>%1 files were not added because they are not MIDI files</translation>
     </message>
     <message>
+        <source>%1 個のファイルを追加しませんでした。</source>
+        <translation>%1 files were not added.</translation>
+    </message>
+    <message>
+        <source>見つかりません:</source>
+        <translation>Not found:</translation>
+    </message>
+    <message>
+        <source>このコンピューターのファイルではありません:</source>
+        <translation>Not a file on this computer:</translation>
+    </message>
+    <message>
+        <source>MIDI ファイルではありません:</source>
+        <translation>Not MIDI files:</translation>
+    </message>
+    <message>
+        <source>名前に NUL 文字があります:</source>
+        <translation>A NUL character in the name:</translation>
+    </message>
+    <message>
+        <source>パスが %1 バイトを超えています:</source>
+        <translation>Paths longer than %1 bytes:</translation>
+    </message>
+    <message>
+        <source>リストがいっぱいです (%1 項目):</source>
+        <translation>The list is full (%1 entries):</translation>
+    </message>
+    <message>
+        <source>ほか %1 個</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>%1 には %2 を超える項目があります。最初の %2 項目だけを読み込みました。</source>
+        <translation>%1 has more than %2 entries. Only the first %2 were read.</translation>
+    </message>
+    <message>
         <source>プレイリスト %1 を読み込めませんでした。</source>
         <translation>The play list %1 could not be read.</translation>
     </message>

@@ -61,9 +61,57 @@ bool isAbsolute(std::string_view p) {
     return !p.empty() &&
            (p[0] == '/' || p[0] == '\\' || (p.size() >= 2 && p[1] == ':')); // also "C:\..."
 }
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// The line for a message: a NUL byte would end it there.
+std::string printable(std::string_view line) {
+    std::string out;
+    for (const char c : line) {
+        if (c == '\0')
+            out += "\xe2\x90\x80"; // U+2400 SYMBOL FOR NULL
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The path an entry line names. `written` is what of it came from the list (after `folder`).
+struct Named {
+    std::string folder;
+    std::string written;
+    bool address = false; // not a file of this computer: kept as written
+};
+
+Named nameOf(std::string_view line, const std::string& folder) {
+    if (startsWithNoCase(line, "file://")) {
+        const std::string_view rest = line.substr(7);
+        // file:///path and file://localhost/path name a file here; file://host/... one
+        // elsewhere.
+        if (!rest.empty() && rest[0] == '/')
+            return {{}, percentDecode(rest)};
+        if (startsWithNoCase(rest, "localhost/"))
+            return {{}, percentDecode(rest.substr(9))};
+        return {{}, std::string(line), true};
+    }
+    if (isAddress(line))
+        return {{}, std::string(line), true};
+    if (!folder.empty() && !isAbsolute(line))
+        return {folder + "/", std::string(line)};
+    return {{}, std::string(line)};
+}
 } // namespace
 
-M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimits& limits) {
+M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimits& limits,
+                 const M3uNameExists& exists) {
     M3uList list;
     std::vector<M3uEntry>& out = list.entries;
     if (text.substr(0, 3) == "\xef\xbb\xbf")
@@ -97,15 +145,21 @@ M3uList parseM3u(std::string_view text, const std::string& folder, const M3uLimi
             list.line = number;
             return list;
         }
-        std::string path;
-        if (line.substr(0, 7) == "file://") {
-            path = percentDecode(line.substr(7));
-        } else {
-            path = std::string(line);
-            if (!folder.empty() && !isAbsolute(path) && !isAddress(path))
-                path = folder + "/" + path;
+        Named named = nameOf(line, folder);
+        if (named.written.find('\0') != std::string::npos) {
+            list.leftOut.push_back({number, printable(line)});
+            pendingTitle.clear();
+            continue;
         }
-        out.push_back({std::move(path), std::move(pendingTitle)});
+        std::string path = named.folder + named.written;
+        if (!named.address && exists && named.written.find('\\') != std::string::npos &&
+            !exists(path)) {
+            for (char& c : named.written)
+                if (c == '\\')
+                    c = '/';
+            path = named.folder + named.written;
+        }
+        out.push_back({std::move(path), std::move(pendingTitle), number, named.address});
         pendingTitle.clear();
     }
     return list;
@@ -160,7 +214,11 @@ int readM3uFile(const std::string& path, const M3uLimits& limits, M3uList& out) 
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path), ec);
     folder = ec ? std::filesystem::path(path).parent_path() : folder.parent_path();
-    out = parseM3u(text, folder.lexically_normal().string(), limits);
+    const auto exists = [](const std::string& name) {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
+    };
+    out = parseM3u(text, folder.lexically_normal().string(), limits, exists);
     return 0;
 }
 

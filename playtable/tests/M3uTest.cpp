@@ -69,6 +69,8 @@ TEST_F(M3uFile, AbsolutePathsAndAddressesStayAndRelativeOnesAreTakenFromTheLists
     EXPECT_EQ(list.entries[2].path, "/abs/c d.mid");
     EXPECT_EQ(list.entries[3].path, "http://radio.example/s");
     EXPECT_EQ(list.entries[0].title, "");
+    EXPECT_FALSE(list.entries[2].address);
+    EXPECT_TRUE(list.entries[3].address);
 }
 
 TEST_F(M3uFile, WhatIsNoReadableListIsRefused) {
@@ -81,6 +83,67 @@ TEST_F(M3uFile, WhatIsNoReadableListIsRefused) {
               0);
     EXPECT_EQ(list.stop, M3uList::Stop::LongLine);
     EXPECT_EQ(list.line, 2u);
+}
+
+// What other players' lists hold that no path here holds as written: a NUL byte (the entry is
+// left out whole, never cut at the NUL into another file's name), the folder separators and
+// file addresses of Windows, and more entries than a play list takes.
+TEST_F(M3uFile, EntriesAreTakenAsTheListMeantThemOrLeftOutWhole) {
+    fs::create_directories(dir_ / "sub");
+    write("sub\\here.mid", "literal name"); // a file whose name holds a backslash
+    const std::string d = dir_.string();
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string path;    // the entry taken; empty: none
+        std::string leftOut; // the line as the left-out entry shows it; empty: none
+    } cases[] = {
+        {"PercentNulInAnAddress", "file://" + d + "/e.mid%00.txt", "",
+         "file://" + d + "/e.mid%00.txt"},
+        {"NulWrittenAsSuch", std::string("e.mid\0.txt", 10), "", "e.mid\xe2\x90\x80.txt"},
+        {"BackslashesOfWindows", "sub\\a.mid", d + "/sub/a.mid", ""},
+        {"UpFromTheListsFolder", "..\\music\\far.mid", d + "/../music/far.mid", ""},
+        {"ABackslashInAFileName", "sub\\here.mid", d + "/sub\\here.mid", ""},
+        {"FileAddressOfLocalhost", "file://localhost/abs/x%20y.mid", "/abs/x y.mid", ""},
+        {"InAnyCase", "FILE://LocalHost/abs/z.mid", "/abs/z.mid", ""},
+        {"FileAddressOfAnotherComputer", "file://server/share/a.mid", "file://server/share/a.mid",
+         ""},
+    };
+    for (const Case& c : cases) {
+        M3uList list;
+        ASSERT_EQ(readM3uFile(write("l.m3u", "#EXTM3U\n#EXTINF:1,t\n" + c.line + "\nlast.mid\n"),
+                              {}, list),
+                  0)
+            << c.name;
+        ASSERT_EQ(list.entries.size(), c.path.empty() ? 1u : 2u) << c.name;
+        if (!c.path.empty()) {
+            EXPECT_EQ(list.entries[0].path, c.path) << c.name;
+            EXPECT_EQ(list.entries[0].title, "t") << c.name;
+            EXPECT_EQ(list.entries[0].line, 3u) << c.name;
+        }
+        // The title of a left-out entry goes with it.
+        EXPECT_EQ(list.entries.back().path, d + "/last.mid") << c.name;
+        EXPECT_EQ(list.entries.back().title, "") << c.name;
+        ASSERT_EQ(list.leftOut.size(), c.leftOut.empty() ? 0u : 1u) << c.name;
+        if (!c.leftOut.empty()) {
+            EXPECT_EQ(list.leftOut[0].text, c.leftOut) << c.name;
+            EXPECT_EQ(list.leftOut[0].line, 3u) << c.name;
+        }
+    }
+    // Without a look at the files, a backslash stays what it is.
+    EXPECT_EQ(parseM3u("sub\\a.mid\n", "/f", {}).entries.at(0).path, "/f/sub\\a.mid");
+}
+
+TEST_F(M3uFile, AListOfMoreEntriesThanTheLimitGivesItsFirstOnes) {
+    M3uList list;
+    ASSERT_EQ(readM3uFile(write("big.m3u", "a.mid\nfile:///x%00\nb.mid\n\nc.mid\nd.mid\n"),
+                          {kMaxM3uLine, 2}, list),
+              0);
+    EXPECT_EQ(list.stop, M3uList::Stop::TooManyEntries);
+    EXPECT_EQ(list.line, 5u); // c.mid, the first entry past the limit
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[1].path, (dir_ / "b.mid").string());
+    EXPECT_EQ(list.leftOut.size(), 1u); // not counted as an entry
 }
 
 } // namespace

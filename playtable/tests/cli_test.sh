@@ -98,13 +98,45 @@ cp list.obx before.obx
 "$obx" add list.obx "$long" 2>/dev/null
 check "add with a long path exits 1" 1 $?
 check "add with a long path leaves the list" yes "$(cmp -s list.obx before.obx && echo yes)"
-printf '#EXTM3U\n/ok.mid\n%s\n' "$long" >long.m3u
-printf 'file:///cut.mid%%00.evil\n' >nul.m3u
-for m3u in long.m3u nul.m3u; do
-    "$obx" import-m3u "$m3u" never.obx 2>/dev/null
-    check "import-m3u $m3u exits 1" 1 $?
-done
 check "nothing written by a refused command" no "$([[ -e never.obx ]] && echo yes || echo no)"
+
+# import-m3u takes what a list of another player means and leaves out, by name on stderr, what
+# no play list can hold (a NUL byte cut off would name another file); the rest is written, and
+# the exit status 2 says that something was left out.
+files_of() { "$obx" dump "$1" | grep -o '"file":"[^"]*"' | cut -d'"' -f4 | paste -sd' '; }
+import_row() { # name status taken stderr line...
+    local name=$1 status=$2 taken=$3 said=$4
+    shift 4
+    printf '%s\n' "$@" >"$name.m3u"
+    "$obx" import-m3u "$name.m3u" "$name.obx" 2>err.txt
+    check "import-m3u $name exits $status" "$status" $?
+    check "import-m3u $name takes" "$taken" "$(files_of "$name.obx")"
+    check "import-m3u $name says" "$said" "$(cat err.txt)"
+}
+mkdir win && : >'win\lit.mid'
+import_row nul 2 /ok.mid "orbelo-obx: nul.m3u:1: left out (a NUL byte in the name): file:///cut.mid%00.evil" \
+    'file:///cut.mid%00.evil' /ok.mid
+import_row long 2 /ok.mid "orbelo-obx: long.m3u:3: left out (path longer than 255 bytes): $long" \
+    '#EXTM3U' /ok.mid "$long"
+# Lists made on Windows: backslashes where no file has the name as written, file://localhost/.
+import_row windows 0 "$work/win/a.mid $work/win\\\\lit.mid /abs/b c.mid" "" \
+    'win\a.mid' 'win\lit.mid' 'file://localhost/abs/b%20c.mid'
+# A stream on the web is no file the program can play.
+import_row web 2 /ok.mid "orbelo-obx: web.m3u:2: left out (no file of this computer): http://radio.example/s" \
+    '#EXTM3U' http://radio.example/s /ok.mid
+printf '/a\0b.mid\n/ok.mid\n' >literal.m3u
+"$obx" import-m3u literal.m3u literal.obx 2>err.txt
+check "import-m3u of a NUL byte as such exits 2" 2 $?
+check "import-m3u of a NUL byte as such takes the rest" /ok.mid "$(files_of literal.obx)"
+check "import-m3u of a NUL byte as such shows it" "orbelo-obx: literal.m3u:1: left out (a NUL byte in the name): /a␀b.mid" "$(cat err.txt)"
+seq -f '/m/%g.mid' 32768 >big.m3u
+"$obx" import-m3u big.m3u big.obx 2>err.txt
+check "import-m3u of more than 32767 entries exits 2" 2 $?
+check "import-m3u of more than 32767 entries takes the first ones" "32767 /m/32767.mid" \
+    "$("$obx" dump big.obx | grep -o '"file":"[^"]*"' | sed -n '$=;$p' | cut -d'"' -f4 | paste -sd' ')"
+check "import-m3u of more than 32767 entries says so" \
+    "orbelo-obx: big.m3u:32768: more than 32767 entries: the first 32767 were taken, the ones from here on left out" \
+    "$(cat err.txt)"
 
 if ((failures)); then
     echo "$failures failed"

@@ -7,6 +7,7 @@
 #include "orbelo/playtable/PlayTable.h"
 #include "orbelo/playtable/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -230,11 +231,16 @@ int cmdExport(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Exit status of a command that wrote its list but left entries of it out.
+constexpr int kLeftOut = 2;
+
 int cmdImport(const std::vector<std::string>& argsIn) {
     auto args = argsIn;
     const bool force = takeForce(args);
     if (args.size() != 2)
         return fail("import-m3u takes M3U FILE");
+    if (int e = refuseExisting(args[1], force))
+        return e;
     // Only a regular file (a FIFO or a device would hold the tool or feed it forever), and
     // nothing larger than any real list.
     M3uList list;
@@ -244,14 +250,38 @@ int cmdImport(const std::vector<std::string>& argsIn) {
     if (list.stop == Stop::LongLine)
         return fail(args[0] + ":" + std::to_string(list.line) + ": line longer than " +
                     std::to_string(kMaxM3uLine) + " bytes");
-    if (list.stop == Stop::TooManyEntries)
-        return fail(args[0] + " has more than " + std::to_string(kMaxEntries) + " entries");
+    // What the play list cannot hold is left out, each named on stderr in the list's order;
+    // the rest is taken. A path cut to fit would name another file.
+    std::vector<std::pair<std::size_t, std::string>> leftOut;
+    for (const M3uLeftOut& e : list.leftOut)
+        leftOut.emplace_back(e.line, "a NUL byte in the name): " + e.text);
     std::vector<std::string> paths, titles;
     for (const auto& e : list.entries) {
-        paths.push_back(fs::path(e.path).lexically_normal().string());
+        if (e.address) {
+            leftOut.emplace_back(e.line, "no file of this computer): " + e.path);
+            continue;
+        }
+        std::string path = fs::path(e.path).lexically_normal().string();
+        if (path.size() > kMaxPath) {
+            leftOut.emplace_back(e.line, "path longer than " + std::to_string(kMaxPath) +
+                                             " bytes): " + path);
+            continue;
+        }
+        paths.push_back(std::move(path));
         titles.push_back(e.title);
     }
-    return newTable(args[1], paths, titles, force);
+    std::stable_sort(leftOut.begin(), leftOut.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, why] : leftOut)
+        std::cerr << "orbelo-obx: " << args[0] << ":" << line << ": left out (" << why << "\n";
+    const bool cutShort = list.stop == Stop::TooManyEntries;
+    if (cutShort)
+        std::cerr << "orbelo-obx: " << args[0] << ":" << list.line << ": more than " << kMaxEntries
+                  << " entries: the first " << kMaxEntries
+                  << " were taken, the ones from here on left out\n";
+    if (int e = newTable(args[1], paths, titles, force))
+        return e;
+    return leftOut.empty() && !cutShort ? 0 : kLeftOut;
 }
 
 const Command kCommands[] = {
@@ -281,10 +311,15 @@ const Command kCommands[] = {
      "usage: orbelo-obx import-m3u [--force] M3U FILE\n"
      "Makes a new play list FILE from an M3U or extended M3U list: .m3u8 is read as\n"
      "UTF-8, .m3u as UTF-8 when it is valid UTF-8, else as CP932 (Japanese Windows).\n"
-     "Relative paths are taken from the M3U file's folder. An existing FILE is\n"
-     "kept unless --force is given. M3U must be a regular file of at most 64 MiB\n"
-     "with lines of at most 65536 bytes; a path longer than 255 bytes refuses the\n"
-     "whole list (nothing is written).\n",
+     "Relative paths are taken from the M3U file's folder; a name with backslashes\n"
+     "(a list made on Windows) is taken with slashes when no file of the name as\n"
+     "written is there; file://localhost/ addresses are files here. An existing\n"
+     "FILE is kept unless --force is given. M3U must be a regular file of at most\n"
+     "64 MiB with lines of at most 65536 bytes. An entry the play list cannot hold\n"
+     "(a path longer than 255 bytes, a NUL byte in the name, an address such as\n"
+     "http://, anything past 32767 entries) is left out and named on stderr; the\n"
+     "rest is written.\n"
+     "Exit status: 0 all taken, 2 written with entries left out, 1 nothing written.\n",
      cmdImport},
 };
 
