@@ -448,7 +448,7 @@ Open this list?</translation>
 リストを直すと、次のように変わります:
 
 %1</source>
-        <translation>Files that could not be found were found below the list's folder.
+        <translation>Files that could not be found were found below the list&apos;s folder.
 Fixing the list changes it as follows:
 
 %1</translation>
