@@ -1,5 +1,7 @@
 #include "orbelo/testsupport/SoundServices.h"
 
+#include "orbelo/testsupport/Poll.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,63 @@ int SinkRecorder::peak(std::int64_t from, std::int64_t to) const {
     for (std::int16_t s : samples(from, to))
         p = std::max(p, std::abs(static_cast<int>(s)));
     return p;
+}
+
+bool OwnPulseServer::start() {
+    kill();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    // The system daemon drops to its own user, which must be able to make the socket.
+    fs::permissions(folder_, fs::perms::all, ec);
+    const char* sink = std::getenv("ORBELO_NULL_SINK");
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{
+            "pulseaudio", "--system", "-n", "--daemonize=no", "--exit-idle-time=-1",
+            "--disallow-exit", "--disallow-module-loading", "--use-pid-file=no",
+            "--log-target=stderr",
+            std::string("--load=module-null-sink sink_name=") + (sink ? sink : "orbelo_null") +
+                " rate=48000",
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
+                "/pulse.sock"},
+        SpawnOptions{kDiscard, kDiscard});
+    if (!server_->started())
+        return false;
+    return waitFor(
+        [&] {
+            return run({"env", "PULSE_SERVER=" + address(), "pactl", "info"},
+                       {kDiscard, kDiscard}) == 0;
+        },
+        std::chrono::seconds(20));
+}
+
+void OwnPulseServer::kill() {
+    if (server_)
+        server_->stop(SIGKILL);
+    server_.reset();
+}
+
+bool OwnJackServer::start() {
+    kill();
+    server_ = std::make_unique<Child>(std::vector<std::string>{"env", "JACK_NO_START_SERVER=1",
+                                                               "jackd", "-n", name_, "-d", "dummy",
+                                                               "-r", "48000", "-p", "256"},
+                                      SpawnOptions{kDiscard, kDiscard});
+    if (!server_->started())
+        return false;
+    return waitFor(
+        [&] {
+            return run({"env", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + name_,
+                        "jack_lsp"},
+                       {kDiscard, kDiscard}) == 0;
+        },
+        std::chrono::seconds(20));
+}
+
+void OwnJackServer::kill() {
+    if (server_)
+        server_->stop(SIGKILL);
+    server_.reset();
 }
 
 } // namespace orbelo::testsupport
