@@ -56,6 +56,9 @@ constexpr Nanos kFadeStep = 50 * kNanosPerMs;
 constexpr SongMicros kShortestLoop = 10'000;
 // How often a piece held for a stalled output looks whether it plays again.
 constexpr Nanos kStalledLook = 20 * kNanosPerMs;
+// How often a playing piece looks at its output between its events (a long note, a rest):
+// an output that stalls or fails is seen within this time.
+constexpr Nanos kOutputLook = 100 * kNanosPerMs;
 
 void sendControl(MidiSink& sink, int ch, int cc, int value, Nanos due) {
     const std::uint8_t msg[3] = {static_cast<std::uint8_t>(0xB0 | ch),
@@ -219,7 +222,7 @@ void Player::threadMain() {
     while (!quit_) {
         Notices notices;
         dispatchLocked(clock_.now(), notices);
-        if (notices.n) {
+        if (notices.n || notices.output) {
             lock.unlock();
             notices.deliver();
             lock.lock();
@@ -233,8 +236,9 @@ void Player::threadMain() {
             deadline = std::min(deadline, clockAt(loopEnd_));
         if (fadeStart_ > 0)
             deadline = std::min(deadline, lastFadeStep_ + kFadeStep);
-        if (stalled_)
-            deadline = clock_.now() + kStalledLook;
+        // Held for its output, the piece has no deadlines of its own: it looks at the output.
+        const Nanos now = clock_.now();
+        deadline = stalled_ ? now + kStalledLook : std::min(deadline, now + kOutputLook);
         clock_.waitUntil(deadline, wake_, lock);
     }
 }

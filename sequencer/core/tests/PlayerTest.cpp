@@ -617,6 +617,34 @@ TEST(Player, WhileTheOutputIsStalledCommandsActOnTheHeldPlace) {
     EXPECT_EQ(rig.player.position(), 1'200'000);
 }
 
+// On its own thread, the player looks at its output between events too: a stall in a long
+// note is told to the listener without waiting for the next event.
+TEST(Player, ItsOwnThreadSeesTheOutputStallWithinALongNote) {
+    ManualClock clock(0);
+    CaptureSink capture(clock);
+    Player player(clock);
+    player.setOutput(std::make_unique<Forward>(capture));
+    player.load(testSong()); // ch9's note holds from 0 to 2000 ms; the next event is at 500 ms
+    std::mutex m;
+    std::condition_variable cv;
+    int told = 0;
+    player.setOutputListener([&] {
+        std::lock_guard lock(m);
+        ++told;
+        cv.notify_all();
+    });
+    player.play();
+    clock.set(200 * kMs);
+    capture.setStalledAt(150 * kMs);
+    clock.set(400 * kMs); // still before the next event
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return told == 1; }));
+    lock.unlock();
+    EXPECT_TRUE(player.outputStalled());
+    EXPECT_EQ(player.position(), 150'000);
+    player.close();
+}
+
 // A piece whose channel state changes along the way (500 ms a quarter):
 //   0     GM-on sysex; ch0 bank 1, program 5, volume 100, sustain on, note 60 (to 1500);
 //         ch1 program 16, bend centre
