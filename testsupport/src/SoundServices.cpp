@@ -59,13 +59,27 @@ int SinkRecorder::peak(std::int64_t from, std::int64_t to) const {
     return p;
 }
 
+OwnPulseServer::OwnPulseServer() {
+    char name[] = "/tmp/orbelo-pulse.XXXXXX";
+    if (::mkdtemp(name)) {
+        folder_ = name;
+        // The system daemon drops to its own user, which must be able to make the socket.
+        std::error_code ec;
+        std::filesystem::permissions(folder_, std::filesystem::perms::all, ec);
+    }
+}
+
+OwnPulseServer::~OwnPulseServer() {
+    kill();
+    std::error_code ec;
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_, ec);
+}
+
 bool OwnPulseServer::start() {
     kill();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    // The system daemon drops to its own user, which must be able to make the socket.
-    fs::permissions(folder_, fs::perms::all, ec);
+    if (folder_.empty())
+        return false;
     const char* sink = std::getenv("ORBELO_NULL_SINK");
     server_ = std::make_unique<Child>(
         std::vector<std::string>{

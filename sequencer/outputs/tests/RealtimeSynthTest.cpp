@@ -291,9 +291,7 @@ private:
 // anything sent in the meantime.
 TEST(RealtimeSynth, APulseAudioServerThatRestartsIsWaitedForAndTheNotesSoundOn) {
     ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
-    const fs::path folder =
-        fs::temp_directory_path() / ("orbelo-own-pulse-" + std::to_string(::getpid()));
-    orbelo::testsupport::OwnPulseServer server(folder.string());
+    orbelo::testsupport::OwnPulseServer server;
     ASSERT_TRUE(server.start());
     EnvSet pulse("PULSE_SERVER", server.address());
     SynthOptions o;
@@ -319,21 +317,20 @@ TEST(RealtimeSynth, APulseAudioServerThatRestartsIsWaitedForAndTheNotesSoundOn) 
     ASSERT_TRUE(waitFor([&] { return synth->stalledAt() == 0; }, 5000ms));
     EXPECT_TRUE(synth->streaming());
     EXPECT_EQ(synth->failure(), 0);
-    const fs::path file = folder / "after.raw";
+    const fs::path file =
+        fs::temp_directory_path() / ("orbelo-after-rec-" + std::to_string(::getpid()));
     SinkRecorder rec(file.string());
     ASSERT_TRUE(waitFor([&] { return rec.bytes() > kRate; }, 5000ms)) << "parec records nothing";
     rec.end();
     EXPECT_GT(rec.peak(0), 1500) << "the note struck before is not heard after the restart";
-    fs::remove_all(folder);
+    fs::remove(file);
 }
 
 // A server that stays away: after the wait the synthesizer gives up, with the message of a
 // sound server that does not answer.
 TEST(RealtimeSynth, AServerThatStaysAwayIsAFailureAfterTheWait) {
     ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
-    const fs::path folder =
-        fs::temp_directory_path() / ("orbelo-own-pulse-" + std::to_string(::getpid()));
-    orbelo::testsupport::OwnPulseServer server(folder.string());
+    orbelo::testsupport::OwnPulseServer server;
     ASSERT_TRUE(server.start());
     EnvSet pulse("PULSE_SERVER", server.address());
     SynthOptions o;
@@ -352,7 +349,6 @@ TEST(RealtimeSynth, AServerThatStaysAwayIsAFailureAfterTheWait) {
     ASSERT_TRUE(server.start());
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(synth->failure(), orbelo::seq::kErrHardware);
-    fs::remove_all(folder);
 }
 
 // The same with JACK: the client is dropped with its server and joins the new one.

@@ -43,13 +43,15 @@ private:
 
 // A sound server of the test's own, started as scripts/services starts its servers, that the
 // test ends and starts again as a desktop's sound server goes away and comes back: PulseAudio
-// with a null sink (named as ORBELO_NULL_SINK says, default orbelo_null) on a socket in
-// `folder`, or JACK on its dummy driver under `name`. Clients find it through the environment
-// (PULSE_SERVER=address(), JACK_DEFAULT_SERVER=name()), which the test sets.
+// with a null sink (named as ORBELO_NULL_SINK says, default orbelo_null) on a socket in a
+// folder of its own under /tmp (the server's user must reach it), or JACK on its dummy driver
+// under `name`. Clients find it through the environment (PULSE_SERVER=address(),
+// JACK_DEFAULT_SERVER=name()), which the test sets.
 class OwnPulseServer {
 public:
-    explicit OwnPulseServer(std::string folder) : folder_(std::move(folder)) {}
-    ~OwnPulseServer() { kill(); }
+    OwnPulseServer();
+    // Ends the server and removes its folder.
+    ~OwnPulseServer();
     OwnPulseServer(const OwnPulseServer&) = delete;
     OwnPulseServer& operator=(const OwnPulseServer&) = delete;
 
