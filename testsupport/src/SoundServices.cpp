@@ -125,8 +125,10 @@ bool OwnJackServer::start() {
 }
 
 void OwnJackServer::kill() {
+    // Asked to end, as a desktop stops it: killed outright, it would leave its shared memory
+    // (a hundred megabytes) behind.
     if (server_)
-        server_->stop(SIGKILL);
+        server_->stop(SIGTERM);
     server_.reset();
 }
 

@@ -74,6 +74,7 @@ public:
     OwnJackServer& operator=(const OwnJackServer&) = delete;
 
     bool start();
+    // Ends it (SIGTERM) and reaps it.
     void kill();
     const std::string& name() const { return name_; }
 
