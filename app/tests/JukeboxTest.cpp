@@ -316,6 +316,19 @@ TEST_F(JukeboxAlone, WithoutASoundServerPlayStaysStoppedAndSaysSoOnce) {
     EXPECT_TRUE(ui_.texts().isEmpty());
 }
 
+// A synthesizer that cannot get ready for another reason (its SoundFont) is named as the
+// sequencer names it, with the output's own words under it.
+TEST_F(JukeboxAlone, APlayThatCannotSoundForAnotherReasonSaysWhy) {
+    devices_->setNotReady(0, seq::kErrCannotLoadDriver,
+                          {seq::kErrCannotLoadDriver, "SoundFont /x.sf2 cannot be read", {}});
+    startOnList();
+    m().play();
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_EQ(ui_.texts(),
+              QStringList{QStringLiteral("ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。\n"
+                                         "SoundFont /x.sf2 cannot be read")});
+}
+
 // The sound server goes away under a playing piece: the jukebox shows that it waits (the
 // title's tooltip), the place stands, nothing is said. Pause, Play and Next act as on a
 // playing piece; when the server is back the piece goes on from where it was held.
