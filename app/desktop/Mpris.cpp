@@ -219,6 +219,9 @@ bool MprisPlayer::OpenUri(const QString& uri) {
 // --- properties -----------------------------------------------------------------------------
 
 QString MprisPlayer::playbackStatus() const {
+    // Held while the sound server is away: what a desktop shows of a player that waits.
+    if (jukebox_.waitingForSound())
+        return QStringLiteral("Paused");
     switch (jukebox_.transport()) {
     case Transport::Playing:
         return QStringLiteral("Playing");

@@ -646,12 +646,19 @@ void Jukebox::play() {
         playAfterSearch_ = true;
         return;
     }
+    reopenFailedOutput();
     timer_->start();
     Playing = 1;
-    mci_->Send(QStringLiteral("play Orbelo notify"), true);
+    watchOutput();
+    // An output that cannot sound (no sound server) leaves the piece where it was, and says so.
+    if (const int r = mci_->Send(QStringLiteral("play Orbelo notify"), true); r != 0) {
+        cannotPlay(r);
+        return;
+    }
     setTransport(Transport::Playing);
     mci_->MciReadTempo();
     mci_->MciSetTempo();
+    followOutput();
 }
 
 void Jukebox::pause() {
@@ -660,6 +667,7 @@ void Jukebox::pause() {
     timer_->stop();
     Playing = 0;
     mci_->Send(QStringLiteral("Pause Orbelo notify"), true);
+    setWaitingForSound(false);
     setTransport(Transport::Paused);
 }
 
@@ -668,6 +676,7 @@ void Jukebox::stop() {
     Playing = 0;
     mci_->Send(QStringLiteral("Stop Orbelo"), true);
     mci_->Send(QStringLiteral("Seek Orbelo to Start"), true);
+    setWaitingForSound(false);
     // A stop before any piece was loaded leaves nothing loaded.
     setTransport(transport_ == Transport::Nothing ? Transport::Nothing : Transport::Loaded);
     mci_->MciReadLength();
@@ -716,6 +725,9 @@ void Jukebox::Done(int code) {
         else
             ui().MsgBox(nullptr, tr("最後まで演奏しました。"), MsgButtons::OK, MsgIcon::Exclamation,
                         QString());
+    } else if (code == 8 && mode == u"stopped" && Playing == 1) {
+        // The output failed under the piece (a sound server that did not come back).
+        outputFailed();
     }
     emit transportChanged();
 }

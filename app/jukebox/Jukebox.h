@@ -212,9 +212,9 @@ public:
     QString caption() const;
     QString timeText() const { return timeText_; }
     // The loaded entry's name as the title label shows it (marked when it cannot be
-    // played), and its tooltip.
+    // played), and its tooltip (which says so while the sound server is waited for).
     QString titleText() const { return titleText_; }
-    QString titleTip() const { return titleTip_; }
+    QString titleTip() const;
     // "3/12": the place of the loaded entry in the play order.
     QString placeText() const { return placeText_; }
     // Why the loaded entry's file could not be opened; empty when it is open.
@@ -239,6 +239,16 @@ public:
     void back();
     // A completion notice of the sequencer (normally delivered by the jukebox itself).
     void Done(int code);
+    // The piece plays, but its sound server went away: the place is held until the server
+    // is back, and the piece goes on from there; a server that stays away stops it with a
+    // message. The desktop shows it as paused.
+    bool waitingForSound() const { return waitingForSound_; }
+    // What the user is told when the output cannot sound: for a sound server that does not
+    // answer, the servers tried (`tried`) and what to do; else the sequencer's text for
+    // `code`, with `detail` (the output's own words) under it.
+    static QString NoSoundText(int code, const QStringList& tried, const QString& detail);
+    // The sequencer's six failure texts, selected by error number.
+    static QString SequencerErrorText(int code);
     // The 500 ms tick while a piece plays.
     void timerTick();
     // The tempo slider reports its value (a move, the end of a drag, a change by code).
@@ -492,6 +502,8 @@ signals:
     void volumeChanged(double volume);
     // The shutdown ran; the windows go.
     void ended();
+    // The piece started or stopped waiting for its sound server (waitingForSound).
+    void soundWaitChanged(bool waiting);
     // Transpose, mutes or solos changed.
     void shapingChanged();
     // A new piece's texts (its lyrics) are there.
@@ -513,6 +525,18 @@ private:
     void setTimeText(const QString& text);
     void setTransport(Transport t);
     void deliverNotice(int code);
+    // The loaded piece's player tells the jukebox when its output stalls or plays again.
+    void watchOutput();
+    // Looks whether the loaded piece waits for its output.
+    void followOutput();
+    void setWaitingForSound(bool waiting);
+    // A device whose output failed (a sound server that did not come back) is opened anew.
+    void reopenFailedOutput();
+    // Play could not start (`code`): the state stays as it was, the user is told why.
+    void cannotPlay(int code);
+    // The output failed while the piece played: it stops where it is, the user is told why.
+    void outputFailed();
+    void showNoSound(int code);
     // The file to play for the loaded entry's `path`: itself, or where it moved to as the
     // search of the list found it. Missing while the search runs: awaitingSearch_.
     QString followMovedFile(const QString& path);
@@ -590,6 +614,7 @@ private:
     QString loadedPath_;
     bool ended_ = false;
     bool quiet_ = false;
+    bool waitingForSound_ = false;
     std::unique_ptr<LevelMatch> levels_;
     double synthGain_ = 0;
     QTimer* volumeSave_ = nullptr; // the volume goes to orbelo32.conf once a move rests

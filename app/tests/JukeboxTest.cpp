@@ -6,6 +6,8 @@
 
 #include "jukebox/Jukebox.h"
 
+#include "orbelo/sequencer/Errors.h"
+
 #include "orbelo/component/Control.h"
 #include "orbelo/component/Factory.h"
 
@@ -264,6 +266,151 @@ TEST_F(JukeboxAlone, APieceThatCannotBeOpenedIsPassedOver) {
     m().play();
     EXPECT_EQ(m().PlayIndex, 2);
     EXPECT_EQ(m().transport(), Transport::Playing);
+    EXPECT_TRUE(ui_.texts().isEmpty());
+}
+
+// ---- the sound output ------------------------------------------------------------------------
+
+// What the built-in synthesizer says when no sound server answers it.
+seq::DeviceTrouble noServer(int code, std::vector<std::string> tried) {
+    std::string list;
+    for (const std::string& t : tried)
+        list += (list.empty() ? "" : ", ") + t;
+    return {code, "no sound server answers (tried " + list + ")", std::move(tried)};
+}
+
+QString noServerText(const QString& tried) {
+    return QStringLiteral("サウンドサーバーが応答しません (%1 を試しました)。\n"
+                          "サウンドサーバー (PulseAudio、PipeWire または JACK) を起動するか、"
+                          "「ﾃﾞﾊﾞｲｽ」メニューで MIDI ポートを選んでください。")
+        .arg(tried);
+}
+
+// No sound server: Play says so, once, and the piece stays stopped; Next and Back only move
+// through the list (nothing played, the list has not ended). With a server there, the next
+// Play opens the output anew and plays.
+TEST_F(JukeboxAlone, WithoutASoundServerPlayStaysStoppedAndSaysSoOnce) {
+    devices_->setNotReady(0, seq::kErrCannotOpenDevice,
+                          noServer(seq::kErrCannotOpenDevice, {"PulseAudio", "JACK", "ALSA"}));
+    startOnList();
+    m().play();
+    settle();
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_EQ(m().Playing, 0);
+    EXPECT_EQ(buttons(), QStringLiteral("1110110"));
+    EXPECT_EQ(ui_.texts(), QStringList{noServerText(QStringLiteral("PulseAudio, JACK, ALSA"))});
+    ui_.clear();
+    m().step();
+    run(3000);
+    EXPECT_EQ(m().PlayIndex, 1);
+    m().back();
+    run(3000);
+    EXPECT_EQ(m().PlayIndex, 0);
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_TRUE(ui_.texts().isEmpty());
+    EXPECT_EQ(devices_->noteOns(0), 0);
+
+    devices_->setNotReady(0, 0);
+    const int opens = devices_->opens(0);
+    m().play();
+    EXPECT_EQ(devices_->opens(0), opens + 1);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    run(500);
+    EXPECT_GT(devices_->noteOns(0), 0);
+    EXPECT_TRUE(ui_.texts().isEmpty());
+}
+
+// A synthesizer that cannot get ready for another reason (its SoundFont) is named as the
+// sequencer names it, with the output's own words under it.
+TEST_F(JukeboxAlone, APlayThatCannotSoundForAnotherReasonSaysWhy) {
+    devices_->setNotReady(0, seq::kErrCannotLoadDriver,
+                          {seq::kErrCannotLoadDriver, "SoundFont /x.sf2 cannot be read", {}});
+    startOnList();
+    m().play();
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_EQ(ui_.texts(),
+              QStringList{QStringLiteral("ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。\n"
+                                         "SoundFont /x.sf2 cannot be read")});
+}
+
+// The sound server goes away under a playing piece: the jukebox shows that it waits (the
+// title's tooltip), the place stands, nothing is said. Pause, Play and Next act as on a
+// playing piece; when the server is back the piece goes on from where it was held.
+TEST_F(JukeboxAlone, ASoundServerThatGoesAwayIsWaitedForAndThePieceGoesOnFromThere) {
+    startOnList();
+    m().step(); // p1, 2 s
+    QSignalSpy waits(&m(), &Jukebox::soundWaitChanged);
+    m().play();
+    run(500);
+    devices_->setStalled(0, clock_.now());
+    run(1500);
+    ASSERT_TRUE(m().waitingForSound());
+    EXPECT_EQ(waits.size(), 1);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    EXPECT_EQ(buttons(), QStringLiteral("1101111"));
+    EXPECT_EQ(m().titleTip(), QStringLiteral("サウンドサーバーを待っています"));
+    EXPECT_EQ(m().position(), 500);
+    EXPECT_EQ(m().timeText(), QStringLiteral("00 : 01")); // 1.5 s left, as when it went
+
+    m().pause();
+    EXPECT_FALSE(m().waitingForSound());
+    EXPECT_EQ(m().titleTip(), QStringLiteral("p1.mid"));
+    m().play(); // still away: waits again at once
+    EXPECT_TRUE(m().waitingForSound());
+    m().step(); // the next piece waits as well
+    settle();
+    EXPECT_EQ(m().PlayIndex, 2);
+    EXPECT_EQ(m().Playing, 1);
+    EXPECT_TRUE(m().waitingForSound());
+    m().back();
+    settle();
+    EXPECT_EQ(m().PlayIndex, 1);
+    EXPECT_TRUE(m().waitingForSound());
+    run(3000);
+    EXPECT_EQ(m().position(), 0);
+
+    devices_->setStalled(0, 0);
+    m().front().advanceTo(clock_.now());
+    settle();
+    EXPECT_FALSE(m().waitingForSound());
+    EXPECT_EQ(m().titleTip(), QStringLiteral("p1.mid"));
+    run(500);
+    EXPECT_EQ(m().position(), 500);
+    run(2000); // p1 ends, p2 plays
+    EXPECT_EQ(m().PlayIndex, 2);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    EXPECT_TRUE(ui_.texts().isEmpty());
+}
+
+// A server that stays away: the output gives up, the piece stops where it was held with the
+// message of a server that does not answer, once. The next Play, with the server back, opens
+// the output anew and goes on from there.
+TEST_F(JukeboxAlone, ASoundServerThatStaysAwayStopsThePieceWithOneMessage) {
+    startOnList();
+    m().step();
+    m().play();
+    run(1000);
+    devices_->setStalled(0, clock_.now());
+    run(500);
+    ASSERT_TRUE(m().waitingForSound());
+    devices_->setFailed(0, seq::kErrHardware, noServer(seq::kErrHardware, {"PulseAudio"}));
+    run(500);
+    EXPECT_FALSE(m().waitingForSound());
+    EXPECT_EQ(m().transport(), Transport::Loaded);
+    EXPECT_EQ(m().Playing, 0);
+    EXPECT_EQ(m().position(), 1000);
+    EXPECT_EQ(ui_.texts(), QStringList{noServerText(QStringLiteral("PulseAudio"))});
+    run(3000);
+    EXPECT_EQ(ui_.texts().size(), 1);
+
+    ui_.clear();
+    devices_->setStalled(0, 0);
+    const int opens = devices_->opens(0);
+    m().play();
+    EXPECT_EQ(devices_->opens(0), opens + 1);
+    EXPECT_EQ(m().transport(), Transport::Playing);
+    run(500);
+    EXPECT_EQ(m().position(), 1500);
     EXPECT_TRUE(ui_.texts().isEmpty());
 }
 

@@ -6,6 +6,8 @@
 #include "TestToolkit.h"
 
 #include "controls/TunestakCalls.h"
+#include "desktop/DesktopIntegration.h"
+#include "desktop/Mpris.h"
 #include "startup/Program.h"
 #include "toolkit/TransportBar.h"
 #include "windows/OBMain.h"
@@ -23,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -246,6 +250,127 @@ TEST(LiveSound, MatchedPiecesArePlayedAtOneLoudness) {
     // The list played to its end, and nothing else was said.
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("最後まで演奏しました。")});
     program.reset();
+}
+
+// An environment variable set for the life of the object, then put back.
+class EnvSet {
+public:
+    EnvSet(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvSet() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    EnvSet(const EnvSet&) = delete;
+    EnvSet& operator=(const EnvSet&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The program on a PulseAudio server of the test's own, which the test ends and starts again
+// as a desktop restarts its sound server; the built-in synthesizer gives up after `wait` s.
+class OwnServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pulseRuns()) {
+            const char* need = std::getenv("ORBELO_SERVICES");
+            if (need && std::strcmp(need, "1") == 0)
+                FAIL() << "PulseAudio is not running (scripts/services start DIR)";
+            GTEST_SKIP() << "PulseAudio is not running";
+        }
+        server_.emplace();
+        ASSERT_TRUE(server_->start());
+        pulse_.emplace("PULSE_SERVER", server_->address());
+    }
+    void TearDown() override {
+        desktop_.reset();
+        program_.reset();
+        devices_.reset();
+    }
+    void start(double wait) {
+        out::DeviceOptions options;
+        options.jackPorts = false;
+        options.alsaPorts = false;
+        options.synth.drivers = {"pulseaudio"};
+        options.synth.serverWaitSeconds = wait;
+        options.openSynthInBackground = true; // as the program opens it
+        devices_ = out::SystemDevices::create(options);
+        ProgramEnvironment env;
+        env.toolkit = &ui_;
+        env.devices = devices_.get();
+        env.clock = &clock_;
+        env.configFolder = dir_.filePath(QStringLiteral("config"));
+        env.stateFolder = dir_.filePath(QStringLiteral("state"));
+        env.endProcess = [] {};
+        program_ = std::make_unique<Program>(env);
+        program_->StartUp({}, false);
+        desktop_ = std::make_unique<DesktopIntegration>(program_->jukebox(), false);
+        // An organ chord held for 16 s.
+        QFile f(dir_.filePath(QStringLiteral("organ.mid")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(organPiece(100, 32));
+        f.close();
+        ASSERT_TRUE(jukebox().playNewList({f.fileName()}));
+        ASSERT_TRUE(runUntil([&] { return jukebox().position() > 1000; }, 10000));
+    }
+    Jukebox& jukebox() { return program_->jukebox(); }
+    QString status() { return desktop_->player().playbackStatus(); }
+
+    QTemporaryDir dir_;
+    std::optional<testsupport::OwnPulseServer> server_;
+    std::optional<EnvSet> pulse_;
+    std::unique_ptr<out::SystemDevices> devices_;
+    seq::MonotonicClock clock_;
+    TestToolkit ui_;
+    std::unique_ptr<Program> program_;
+    std::unique_ptr<DesktopIntegration> desktop_;
+};
+
+// Killed while a piece plays and started again: the program shows that it waits (paused for
+// the desktop, the title's tooltip), the position stands, and once the server is back the
+// piece goes on from there and is heard again, without a message.
+TEST_F(OwnServer, APieceWaitsForARestartedSoundServerAndGoesOnFromThere) {
+    start(30);
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    server_->kill();
+    ASSERT_TRUE(runUntil([&] { return jukebox().waitingForSound(); }, 5000));
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    EXPECT_EQ(program_->obMain().Label1->toolTip(),
+              QStringLiteral("サウンドサーバーを待っています"));
+    const qint64 held = jukebox().position();
+    runUntil([] { return false; }, 1500);
+    EXPECT_EQ(jukebox().position(), held);
+    EXPECT_EQ(jukebox().transport(), Transport::Playing);
+
+    ASSERT_TRUE(server_->start());
+    ASSERT_TRUE(runUntil([&] { return !jukebox().waitingForSound(); }, 5000));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    SinkRecorder rec(dir_.filePath(QStringLiteral("after.raw")).toStdString());
+    ASSERT_TRUE(rec.started());
+    ASSERT_TRUE(runUntil([&] { return rec.bytes() > SinkRecorder::kRate * 4; }, 10000))
+        << "parec records nothing";
+    rec.end();
+    EXPECT_GT(jukebox().position(), held);
+    EXPECT_GT(rec.peak(0), 1000) << "nothing heard after the server came back";
+    EXPECT_TRUE(ui_.messages.isEmpty());
+}
+
+// A server that stays away: once the synthesizer gives up, the piece stops where it was, with
+// the message of a sound server that does not answer, once.
+TEST_F(OwnServer, ASoundServerThatStaysAwayStopsThePieceWithOneMessage) {
+    start(1);
+    server_->kill();
+    ASSERT_TRUE(runUntil([&] { return jukebox().transport() == Transport::Loaded; }, 10000));
+    EXPECT_FALSE(jukebox().waitingForSound());
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_GT(jukebox().position(), 1000);
+    runUntil([] { return false; }, 1000);
+    ASSERT_EQ(ui_.texts().size(), 1);
+    EXPECT_TRUE(ui_.texts()[0].startsWith(
+        QStringLiteral("サウンドサーバーが応答しません (PulseAudio を試しました)")))
+        << ui_.texts()[0].toStdString();
 }
 
 } // namespace

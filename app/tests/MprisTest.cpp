@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include "orbelo/outputs/Synth.h"
+#include "orbelo/sequencer/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,43 @@ TEST_F(PlayerControls, EveryChangeIsAnnouncedOnceAndOnlyWhatChanged) {
     w().MMControl1->click(TB::Stop);
     settle();
     EXPECT_EQ(last().value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+}
+
+// What the desktop sees of the sound server. None at Play: the player stays stopped, one
+// message, and Next only moves on. One that goes away while a piece plays: the player shows
+// paused and the title's tooltip says why; back, it plays again.
+TEST_F(PlayerControls, TheDesktopSeesThePlayerWaitForItsSoundServer) {
+    devices_->setNotReady(
+        0, seq::kErrCannotOpenDevice,
+        {seq::kErrCannotOpenDevice, "no sound server answers (tried PulseAudio)", {"PulseAudio"}});
+    startOnList();
+    player().Play();
+    settle();
+    EXPECT_EQ(player().playbackStatus(), QStringLiteral("Stopped"));
+    EXPECT_EQ(buttons(w()), QStringLiteral("1110110"));
+    EXPECT_EQ(ui_.texts().size(), 1);
+    player().Next();
+    advance(1000);
+    EXPECT_EQ(jukebox().PlayIndex, 1);
+    EXPECT_EQ(player().playbackStatus(), QStringLiteral("Stopped"));
+    EXPECT_EQ(ui_.texts().size(), 1);
+
+    devices_->setNotReady(0, 0);
+    player().Play();
+    settle();
+    EXPECT_EQ(player().playbackStatus(), QStringLiteral("Playing"));
+    advance(1000);
+    devices_->setStalled(0, clock_.now());
+    advance(500);
+    EXPECT_EQ(player().playbackStatus(), QStringLiteral("Paused"));
+    EXPECT_EQ(w().Label1->text(), QStringLiteral("p1.mid"));
+    EXPECT_EQ(w().Label1->toolTip(), QStringLiteral("サウンドサーバーを待っています"));
+    EXPECT_EQ(buttons(w()), QStringLiteral("1101111")); // Pause and Stop, as while playing
+    devices_->setStalled(0, 0);
+    advance(500);
+    EXPECT_EQ(player().playbackStatus(), QStringLiteral("Playing"));
+    EXPECT_EQ(w().Label1->toolTip(), QStringLiteral("p1.mid"));
+    EXPECT_EQ(ui_.texts().size(), 1);
 }
 
 struct RateCase {

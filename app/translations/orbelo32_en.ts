@@ -240,6 +240,40 @@ Do you want to create it?</translation>
         <translation>Played to the end of the list.</translation>
     </message>
     <message>
+        <source>サウンドサーバーを待っています</source>
+        <translation>Waiting for the sound server</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーが応答しません (%1 を試しました)。
+サウンドサーバー (PulseAudio、PipeWire または JACK) を起動するか、「ﾃﾞﾊﾞｲｽ」メニューで MIDI ポートを選んでください。</source>
+        <translation>No sound server answers (tried %1).
+Start a sound server (PulseAudio, PipeWire or JACK), or choose a MIDI port in the Device menu.</translation>
+    </message>
+    <message>
+        <source>ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。</source>
+        <translation>An error occurred while loading the media device driver.</translation>
+    </message>
+    <message>
+        <source>ﾃﾞﾊﾞｲｽを開けないか、または認識できません。</source>
+        <translation>The device cannot be opened or is not recognised.</translation>
+    </message>
+    <message>
+        <source>ﾃﾞﾊﾞｲｽ ID が無効です。</source>
+        <translation>The device ID is not valid.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名が無効です。</source>
+        <translation>The file name is not valid.</translation>
+    </message>
+    <message>
+        <source>このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。</source>
+        <translation>This action cannot be carried out on this device.</translation>
+    </message>
+    <message>
+        <source>原因不明のｴﾗｰ (%1).</source>
+        <translation>Unknown error (%1).</translation>
+    </message>
+    <message>
         <source>MIDI ポート %1 がなくなったため、内蔵シンセサイザーに切り替えました</source>
         <translation>The MIDI port %1 has gone away; the built-in synthesizer plays instead</translation>
     </message>

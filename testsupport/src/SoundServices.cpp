@@ -1,5 +1,7 @@
 #include "orbelo/testsupport/SoundServices.h"
 
+#include "orbelo/testsupport/Poll.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,79 @@ int SinkRecorder::peak(std::int64_t from, std::int64_t to) const {
     for (std::int16_t s : samples(from, to))
         p = std::max(p, std::abs(static_cast<int>(s)));
     return p;
+}
+
+OwnPulseServer::OwnPulseServer() {
+    char name[] = "/tmp/orbelo-pulse.XXXXXX";
+    if (::mkdtemp(name)) {
+        folder_ = name;
+        // The system daemon drops to its own user, which must be able to make the socket.
+        std::error_code ec;
+        std::filesystem::permissions(folder_, std::filesystem::perms::all, ec);
+    }
+}
+
+OwnPulseServer::~OwnPulseServer() {
+    kill();
+    std::error_code ec;
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_, ec);
+}
+
+bool OwnPulseServer::start() {
+    kill();
+    if (folder_.empty())
+        return false;
+    const char* sink = std::getenv("ORBELO_NULL_SINK");
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{
+            "pulseaudio", "--system", "-n", "--daemonize=no", "--exit-idle-time=-1",
+            "--disallow-exit", "--disallow-module-loading", "--use-pid-file=no",
+            "--log-target=stderr",
+            std::string("--load=module-null-sink sink_name=") + (sink ? sink : "orbelo_null") +
+                " rate=48000",
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
+                "/pulse.sock"},
+        SpawnOptions{kDiscard, kDiscard});
+    if (!server_->started())
+        return false;
+    return waitFor(
+        [&] {
+            return run({"env", "PULSE_SERVER=" + address(), "pactl", "info"},
+                       {kDiscard, kDiscard}) == 0;
+        },
+        std::chrono::seconds(20));
+}
+
+void OwnPulseServer::kill() {
+    if (server_)
+        server_->stop(SIGKILL);
+    server_.reset();
+}
+
+bool OwnJackServer::start() {
+    kill();
+    server_ = std::make_unique<Child>(std::vector<std::string>{"env", "JACK_NO_START_SERVER=1",
+                                                               "jackd", "-n", name_, "-d", "dummy",
+                                                               "-r", "48000", "-p", "256"},
+                                      SpawnOptions{kDiscard, kDiscard});
+    if (!server_->started())
+        return false;
+    return waitFor(
+        [&] {
+            return run({"env", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + name_,
+                        "jack_lsp"},
+                       {kDiscard, kDiscard}) == 0;
+        },
+        std::chrono::seconds(20));
+}
+
+void OwnJackServer::kill() {
+    // Asked to end, as a desktop stops it: killed outright, it would leave its shared memory
+    // (a hundred megabytes) behind.
+    if (server_)
+        server_->stop(SIGTERM);
+    server_.reset();
 }
 
 } // namespace orbelo::testsupport

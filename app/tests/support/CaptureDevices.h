@@ -2,7 +2,9 @@
 // A device list of capture outputs for tests: `count` devices named "Capture 0" ...; every
 // open hands out a new capture sink and counts it. The messages each device received are
 // kept across opens. Devices can be made absent and present again, as ports that go away
-// and come back, and the change announced as a watched list announces it.
+// and come back, and the change announced as a watched list announces it. A device's outputs
+// can be made to behave as the built-in synthesizer's without a sound server: failing to get
+// ready, stalled while the server is away, failed for good.
 
 #include "orbelo/sequencer/Clock.h"
 #include "orbelo/sequencer/Devices.h"
@@ -40,6 +42,16 @@ public:
     // Note-on messages (velocity > 0) device `id` received so far.
     int noteOns(int id) const;
     int opens(int id) const;
+
+    // Device `id`'s outputs fail to get ready (prepare) with `code`, `why` telling the user;
+    // 0: they are ready. Only outputs opened from now on.
+    void setNotReady(int id, int code, seq::DeviceTrouble why = {});
+    // Device `id`'s outputs stall at clock time `at` (0: they play again).
+    void setStalled(int id, seq::Nanos at);
+    // Device `id`'s outputs opened so far fail with `code` (0: they work), `why` telling the
+    // user; the device opened again works.
+    void setFailed(int id, int code, seq::DeviceTrouble why = {});
+    seq::DeviceTrouble trouble(int id) const override;
 
 private:
     struct Record;

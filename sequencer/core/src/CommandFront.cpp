@@ -309,7 +309,9 @@ int CommandFront::run(std::string_view command, std::string& reply, const Notice
             return kErrBadInteger;
         if (id >= devices_.count())
             return kErrOutputDeviceId;
-        if (id != device.deviceId || !player.output()) {
+        // The same device again is opened anew when what it handed out has failed (a sound
+        // server that went away for good may be back by now).
+        if (id != device.deviceId || !player.output() || player.output()->failure() != 0) {
             int error = kOk;
             std::unique_ptr<MidiSink> sink = devices_.open(static_cast<int>(id), error);
             if (!sink)

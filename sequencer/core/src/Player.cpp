@@ -24,16 +24,26 @@ struct Player::Notices {
     std::array<NoticeFn, 2> fn;
     std::array<int, 2> code{};
     int n = 0;
+    // The output stalled or came back: the listener to tell.
+    const std::function<void()>* output = nullptr;
     void add(NoticeFn f, int c) {
         if (f && n < 2) {
             fn[n] = std::move(f);
             code[n++] = c;
         }
     }
+    void outputChanged(const std::function<void()>& listener) {
+        if (listener)
+            output = &listener;
+    }
     void deliver() {
         for (int i = 0; i < n; ++i)
             fn[i](code[i]);
         n = 0;
+        if (output) {
+            (*output)();
+            output = nullptr;
+        }
     }
 };
 
@@ -44,6 +54,11 @@ constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
 constexpr Nanos kFadeStep = 50 * kNanosPerMs;
 // The shortest loop: a section shorter would leave the clock no time between jumps.
 constexpr SongMicros kShortestLoop = 10'000;
+// How often a piece held for a stalled output looks whether it plays again.
+constexpr Nanos kStalledLook = 20 * kNanosPerMs;
+// How often a playing piece looks at its output between its events (a long note, a rest):
+// an output that stalls or fails is seen within this time.
+constexpr Nanos kOutputLook = 100 * kNanosPerMs;
 
 void sendControl(MidiSink& sink, int ch, int cc, int value, Nanos due) {
     const std::uint8_t msg[3] = {static_cast<std::uint8_t>(0xB0 | ch),
@@ -146,7 +161,7 @@ Nanos Player::clockAt(SongMicros time) const {
 }
 
 SongMicros Player::positionAt(Nanos t) const {
-    if (mode_ != PlayerMode::Playing || !song_)
+    if (mode_ != PlayerMode::Playing || !song_ || stalled_)
         return held_;
     const double p =
         static_cast<double>(anchorSong_) + static_cast<double>(t - anchorClock_) / 1000.0 * speed_;
@@ -207,7 +222,7 @@ void Player::threadMain() {
     while (!quit_) {
         Notices notices;
         dispatchLocked(clock_.now(), notices);
-        if (notices.n) {
+        if (notices.n || notices.output) {
             lock.unlock();
             notices.deliver();
             lock.lock();
@@ -221,6 +236,9 @@ void Player::threadMain() {
             deadline = std::min(deadline, clockAt(loopEnd_));
         if (fadeStart_ > 0)
             deadline = std::min(deadline, lastFadeStep_ + kFadeStep);
+        // Held for its output, the piece has no deadlines of its own: it looks at the output.
+        const Nanos now = clock_.now();
+        deadline = stalled_ ? now + kStalledLook : std::min(deadline, now + kOutputLook);
         clock_.waitUntil(deadline, wake_, lock);
     }
 }
@@ -228,6 +246,23 @@ void Player::threadMain() {
 void Player::dispatchLocked(Nanos t, Notices& out) {
     if (!runs())
         return;
+    // An output that lost its way out for a while holds the piece where it stopped playing,
+    // and the piece goes on from there when it plays again.
+    const Nanos lost = sink_->stalledAt();
+    if (lost != 0 && !stalled_) {
+        stallLocked(lost, t);
+        out.outputChanged(outputListener_);
+    }
+    if (stalled_) {
+        if (const int failure = sink_->failure()) {
+            failLocked(t, failure, out);
+            return;
+        }
+        if (lost != 0)
+            return;
+        resumeLocked(t);
+        out.outputChanged(outputListener_);
+    }
     const Song& song = *song_;
     const Nanos lookahead = sink_->lookahead();
     const Nanos horizon = t > kNever - lookahead ? kNever : t + lookahead;
@@ -269,12 +304,7 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
         ++next_;
     }
     if (const int failure = sink_->failure()) {
-        (void)failure;
-        holdLocked(t);
-        silenceLocked(t); // whatever part of the output still works falls silent
-        mode_ = PlayerMode::Stopped;
-        out.add(std::move(playNotice_), kNoticeFailure);
-        playNotice_ = nullptr;
+        failLocked(t, failure, out);
         return;
     }
     if (next_ == song.events.size() && clockAt(song.length) <= t && !loopingLocked()) {
@@ -283,6 +313,55 @@ void Player::dispatchLocked(Nanos t, Notices& out) {
         out.add(std::move(playNotice_), kNoticeSuccessful);
         playNotice_ = nullptr;
     }
+}
+
+void Player::failLocked(Nanos now, int error, Notices& out) {
+    (void)error;
+    holdLocked(now);
+    silenceLocked(now); // whatever part of the output still works falls silent
+    if (stalled_) {
+        unstallLocked(now);
+        out.outputChanged(outputListener_);
+    }
+    mode_ = PlayerMode::Stopped;
+    out.add(std::move(playNotice_), kNoticeFailure);
+    playNotice_ = nullptr;
+}
+
+void Player::stallLocked(Nanos at, Nanos now) {
+    // Held where the output stopped playing, not where the engine noticed: what it was handed
+    // for the time between never sounded, and goes again.
+    const Nanos when = std::max(anchorClock_, std::min(at, now));
+    holdLocked(when);
+    stalledClock_ = when;
+    stalled_ = true;
+    // Nothing is silenced: the output keeps what sounds for when it comes back. Only what was
+    // handed ahead is taken back, as the queue was rewound.
+    if (handedAhead_) {
+        sink_->discardPending();
+        handedAhead_ = false;
+    }
+}
+
+void Player::unstallLocked(Nanos now) {
+    if (!stalled_)
+        return;
+    stalled_ = false;
+    // A fade goes on where it stood.
+    if (fadeStart_ > 0) {
+        fadeStart_ += now - stalledClock_;
+        lastFadeStep_ += now - stalledClock_;
+    }
+}
+
+void Player::resumeLocked(Nanos now) {
+    unstallLocked(now);
+    anchorSong_ = held_;
+    anchorClock_ = now;
+    // The output kept the channels' state; what it was sent while it waited may have been
+    // taken back with what was handed ahead, so the state goes out again.
+    if (speed_ > 0)
+        chaseLocked(now);
 }
 
 void Player::holdLocked(Nanos now) {
@@ -644,6 +723,10 @@ void Player::load(std::shared_ptr<const Song> song) {
         std::lock_guard lock(m_);
         silenceLocked(clock_.now());
         abortNoticeLocked(notices);
+        if (stalled_) {
+            stalled_ = false;
+            notices.outputChanged(outputListener_);
+        }
         song_ = std::move(song);
         mode_ = song_ ? PlayerMode::Stopped : PlayerMode::NotReady;
         resetDrumsLocked();
@@ -668,6 +751,10 @@ void Player::close() {
         std::lock_guard lock(m_);
         silenceLocked(clock_.now());
         abortNoticeLocked(notices);
+        if (stalled_) {
+            stalled_ = false;
+            notices.outputChanged(outputListener_);
+        }
         song_.reset();
         mode_ = PlayerMode::NotReady;
         held_ = 0;
@@ -679,12 +766,18 @@ void Player::close() {
 void Player::setOutput(std::unique_ptr<MidiSink> sink) {
     stopThread();
     std::unique_ptr<MidiSink> old;
+    Notices notices;
     {
         std::lock_guard lock(m_);
         const Nanos now = clock_.now();
         if (mode_ == PlayerMode::Playing)
             holdLocked(now);
         silenceLocked(now);
+        // The new output is asked afresh whether it plays.
+        if (stalled_) {
+            unstallLocked(now);
+            notices.outputChanged(outputListener_);
+        }
         old = std::move(sink_);
         sink_ = std::move(sink);
         if (sink_ && song_)
@@ -697,6 +790,7 @@ void Player::setOutput(std::unique_ptr<MidiSink> sink) {
         }
     }
     old.reset();
+    notices.deliver();
     startThread();
 }
 
@@ -765,6 +859,10 @@ int Player::halt(Halt how) {
         if (playing)
             holdLocked(now);
         silenceLocked(now);
+        if (stalled_) {
+            unstallLocked(now);
+            notices.outputChanged(outputListener_);
+        }
         mode_ = how == Halt::Pause ? PlayerMode::Paused : PlayerMode::Stopped;
         // A pause holds the loop and its fade where they are; a stop starts them again.
         if (how == Halt::Pause) {
@@ -873,6 +971,21 @@ void Player::advanceTo(Nanos t) {
         dispatchLocked(t, notices);
     }
     notices.deliver();
+}
+
+bool Player::outputStalled() const {
+    std::lock_guard lock(m_);
+    return stalled_ && mode_ == PlayerMode::Playing;
+}
+
+void Player::setOutputListener(std::function<void()> listener) {
+    // The engine's thread calls it: it is changed while the thread does not run.
+    stopThread();
+    {
+        std::lock_guard lock(m_);
+        outputListener_ = std::move(listener);
+    }
+    startThread();
 }
 
 PlayerMode Player::mode() const {

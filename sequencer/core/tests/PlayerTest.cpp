@@ -43,6 +43,7 @@ public:
     void discardPending() override { to_.discardPending(); }
     void songChanged() override { to_.songChanged(); }
     int failure() const override { return to_.failure(); }
+    Nanos stalledAt() const override { return to_.stalledAt(); }
 
 private:
     CaptureSink& to_;
@@ -532,6 +533,116 @@ TEST(Player, NoticesForSupersededAndFailedPlays) {
     std::vector<int> third;
     EXPECT_EQ(empty.play([&](int c) { third.push_back(c); }), kErrDeviceNotReady);
     EXPECT_EQ(third, std::vector<int>{kNoticeFailure});
+}
+
+bool silences(const std::vector<std::string>& sent) {
+    return std::any_of(sent.begin(), sent.end(), [](const std::string& m) {
+        return m.size() == 6 && m[0] == 'b' && (m.substr(2) == "7800" || m.substr(2) == "7b00");
+    });
+}
+
+// An output whose sound server went away: the piece is held where the output stopped playing,
+// nothing is silenced (the output keeps what sounds), and when the output plays again the
+// piece goes on from there, the channel state sent again first. The listener hears of both.
+TEST(Player, AStalledOutputHoldsThePieceWhereItStoppedAndGoesOnFromThere) {
+    Rig rig(20 * kMs);
+    int told = 0;
+    rig.player.setOutputListener([&] { ++told; });
+    const Nanos start = rig.clock.now();
+    rig.player.play(rig.recorder());
+    rig.runTo(start + 600 * kMs);
+    const int discards = rig.capture->discardCount();
+    const std::size_t before = rig.capture->size();
+    rig.capture->setStalledAt(start + 590 * kMs);
+    rig.runTo(start + 5000 * kMs);
+    EXPECT_TRUE(rig.player.outputStalled());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Playing);
+    EXPECT_EQ(rig.player.position(), 590'000);
+    EXPECT_GT(rig.capture->discardCount(), discards); // what was handed ahead goes again
+    EXPECT_EQ(rig.capture->size(), before);           // no silence, nothing while held
+
+    const Nanos back = rig.clock.now();
+    rig.capture->setStalledAt(0);
+    rig.player.advanceTo(back);
+    EXPECT_FALSE(rig.player.outputStalled());
+    EXPECT_EQ(told, 2);
+    const std::vector<std::string> chaseAt590 = {"c005",   "b00764", "b06500", "b06400",
+                                                 "b0060c", "b06500", "b06400", "e00050"};
+    EXPECT_EQ(rig.sentSince(before), chaseAt590);
+    rig.runTo(back + 390 * kMs); // song time 980 ms, 20 ms ahead of the next note
+    const auto all = rig.capture->messages();
+    EXPECT_EQ(hex(all.back().bytes), "904040");
+    EXPECT_EQ(all.back().due, back + 410 * kMs);
+    EXPECT_FALSE(silences(rig.sentSince(before)));
+    EXPECT_TRUE(rig.notices.empty());
+}
+
+// While the piece waits for its output, pause, seek and play act on the held place; an output
+// that gives up stops the piece with notice 8 where it was held.
+TEST(Player, WhileTheOutputIsStalledCommandsActOnTheHeldPlace) {
+    Rig rig;
+    int told = 0;
+    rig.player.setOutputListener([&] { ++told; });
+    const Nanos start = rig.clock.now();
+    rig.player.play(rig.recorder());
+    rig.runTo(start + 700 * kMs);
+    rig.capture->setStalledAt(start + 700 * kMs);
+    rig.runTo(start + 900 * kMs);
+    ASSERT_TRUE(rig.player.outputStalled());
+
+    std::size_t mark = rig.capture->size();
+    ASSERT_EQ(rig.player.pause(), kOk);
+    EXPECT_FALSE(rig.player.outputStalled());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(rig.player.position(), 700'000);
+    EXPECT_TRUE(silences(rig.sentSince(mark))); // heard when the output comes back
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeAborted});
+
+    rig.notices.clear();
+    ASSERT_EQ(rig.player.play(rig.recorder()), kOk);
+    EXPECT_TRUE(rig.player.outputStalled()); // still away: held again at once
+    EXPECT_EQ(told, 3);
+    ASSERT_EQ(rig.player.seekTo(1'200'000), kOk);
+    rig.runTo(rig.clock.now() + 2000 * kMs);
+    EXPECT_TRUE(rig.player.outputStalled());
+    EXPECT_EQ(rig.player.position(), 1'200'000);
+
+    rig.capture->setFailure(kErrHardware);
+    rig.runTo(rig.clock.now() + 10 * kMs);
+    EXPECT_EQ(rig.notices, std::vector<int>{kNoticeFailure});
+    EXPECT_EQ(rig.player.mode(), PlayerMode::Stopped);
+    EXPECT_FALSE(rig.player.outputStalled());
+    EXPECT_EQ(told, 4);
+    EXPECT_EQ(rig.player.position(), 1'200'000);
+}
+
+// On its own thread, the player looks at its output between events too: a stall in a long
+// note is told to the listener without waiting for the next event.
+TEST(Player, ItsOwnThreadSeesTheOutputStallWithinALongNote) {
+    ManualClock clock(0);
+    CaptureSink capture(clock);
+    Player player(clock);
+    player.setOutput(std::make_unique<Forward>(capture));
+    player.load(testSong()); // ch9's note holds from 0 to 2000 ms; the next event is at 500 ms
+    std::mutex m;
+    std::condition_variable cv;
+    int told = 0;
+    player.setOutputListener([&] {
+        std::lock_guard lock(m);
+        ++told;
+        cv.notify_all();
+    });
+    player.play();
+    clock.set(200 * kMs);
+    capture.setStalledAt(150 * kMs);
+    clock.set(400 * kMs); // still before the next event
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return told == 1; }));
+    lock.unlock();
+    EXPECT_TRUE(player.outputStalled());
+    EXPECT_EQ(player.position(), 150'000);
+    player.close();
 }
 
 // A piece whose channel state changes along the way (500 ms a quarter):

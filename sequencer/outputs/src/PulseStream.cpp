@@ -49,9 +49,11 @@ void setProperty(pa_proplist* list, const char* key, const std::string& value) {
 
 std::unique_ptr<PulseStream> PulseStream::open(const SynthOptions& options, int sampleRate,
                                                int periodFrames, int realtimePriority,
-                                               fluid_audio_func_t render, void* data) {
+                                               fluid_audio_func_t render, void (*gone)(void*),
+                                               void* data) {
     std::unique_ptr<PulseStream> out(new PulseStream);
     out->render_ = render;
+    out->gone_ = gone;
     out->data_ = data;
     out->periodFrames_ = periodFrames;
     out->loop_ = pa_mainloop_new();
@@ -161,7 +163,7 @@ void PulseStream::run(int realtimePriority) {
     std::vector<float> left(frames), right(frames), both(2 * frames);
     float* outputs[2] = {left.data(), right.data()};
     while (running_.load(std::memory_order_relaxed)) {
-        // A server that went away ends the thread; the synthesizer sees no more callbacks.
+        // A server that went away ends the thread, and the synthesizer hears of it.
         if (pa_context_get_state(context_) != PA_CONTEXT_READY ||
             pa_stream_get_state(stream_) != PA_STREAM_READY) {
             break;
@@ -191,6 +193,10 @@ void PulseStream::run(int realtimePriority) {
         if (pa_stream_write(stream_, both.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             break;
         }
+    }
+    // Not asked to end: the server went away, or dropped the stream.
+    if (running_.load(std::memory_order_relaxed) && gone_) {
+        gone_(data_);
     }
 }
 

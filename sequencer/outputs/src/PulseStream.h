@@ -27,10 +27,12 @@ public:
     // two output channels, no effects channels) for `periodFrames` frames at a time. The
     // server holds at most two periods: what is rendered is heard within two periods. Null
     // when no server takes the stream. `realtimePriority` > 0 asks for SCHED_FIFO at that
-    // priority for the audio thread; without the right to it, it runs normally.
+    // priority for the audio thread; without the right to it, it runs normally. When the
+    // server goes away or drops the stream, the audio thread calls `gone` once and ends.
     static std::unique_ptr<PulseStream> open(const SynthOptions& options, int sampleRate,
                                              int periodFrames, int realtimePriority,
-                                             fluid_audio_func_t render, void* data);
+                                             fluid_audio_func_t render, void (*gone)(void*),
+                                             void* data);
     // Ends the audio thread (after its current period), then the stream.
     ~PulseStream();
     PulseStream(const PulseStream&) = delete;
@@ -49,6 +51,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     fluid_audio_func_t render_ = nullptr;
+    void (*gone_)(void*) = nullptr;
     void* data_ = nullptr;
     int periodFrames_ = 0;
     bool dropQueued_ = false; // audio thread only

@@ -1,5 +1,6 @@
 #include "orbelo/outputs/Synth.h"
 
+#include "JackStream.h"
 #include "PulseStream.h"
 #include "SynthCore.h"
 #include "orbelo/base/MonotonicTime.h"
@@ -9,25 +10,65 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <jack/jack.h>
 #include <limits>
 #include <optional>
+#include <semaphore>
 #include <thread>
 
 namespace orbelo::out {
 
+namespace {
+
+constexpr Nanos kSecond = 1'000'000'000;
+// How often a lost stream is asked for again.
+constexpr Nanos kRetryEvery = kSecond;
+// A stream that has flowed and then calls back no more for this long is lost, whatever its
+// driver says. Our PulseAudio and JACK streams say so at once; this catches the others.
+constexpr Nanos kSilentStream = kSecond;
+// How often the keeper looks at a stream that flows.
+constexpr Nanos kLookEvery = 250'000'000;
+
+} // namespace
+
+std::string audioSystemName(const std::string& driver) {
+    if (driver == "pulseaudio") {
+        return "PulseAudio";
+    }
+    if (driver == "jack" || driver == "alsa" || driver == "oss") {
+        std::string upper = driver;
+        for (char& c : upper) {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        return upper;
+    }
+    return driver;
+}
+
+std::string noSoundServerText(const std::vector<std::string>& tried) {
+    std::string list;
+    for (const std::string& name : tried) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return "no sound server answers (tried " + list + ")";
+}
+
 // The audio side of the real-time synthesizer. Our PulseAudio stream (which PipeWire also
-// answers) and FluidSynth's own drivers (JACK, ALSA) call back into render(): those drivers
-// already handle each server's quirks, and the callback lets the queue be drained before every
-// 64-frame block.
+// answers), our JACK client and FluidSynth's own drivers (ALSA) call back into render(); the
+// callback lets the queue be drained before every 64-frame block.
+//
+// A keeper thread opens and closes the stream, so that neither the audio thread nor the
+// engine's ever waits for a server: it closes the stream after a while of silence and opens it
+// again for the next message, and when the server goes away it asks for it once a second,
+// the synthesizer keeping its voices meanwhile, until it comes back or the wait is too long.
 struct SynthSink::Driver {
     SynthCore* core = nullptr;
-    // The open stream: one of the two, written by the opening thread, then by keeper.
+    // The open stream: one of the three, written by the opening thread, then by keeper.
     fluid_audio_driver_t* driver = nullptr;
     std::unique_ptr<PulseStream> pulse;
-    // How to open it again: our PulseAudio stream under these names, else FluidSynth's driver
-    // of the core's settings.
-    bool usePulse = false;
+    std::unique_ptr<JackStream> jack;
+    // How to open it again: the driver that opened (our PulseAudio stream under these names,
+    // our JACK client, else FluidSynth's driver of the core's settings).
+    std::string name;
     SynthOptions options;
     int periodFrames = 0;
     int realtimePriority = 0;
@@ -37,6 +78,8 @@ struct SynthSink::Driver {
     bool synced = false;
     std::atomic<Nanos> lastCallback{0};
     std::atomic<std::int64_t> callbacks{0};
+    // The end of the last rendered buffer: what was due before it has been played.
+    std::atomic<Nanos> playedUntil{0};
     // When the engine last took back what it had handed ahead (a stop, a pause, a seek): the
     // All Sound Off that follows it lets our PulseAudio stream drop the periods it still
     // holds, so the cut is heard at once. 0: none waiting.
@@ -44,23 +87,30 @@ struct SynthSink::Driver {
 
     // The stream closes after `idleFrames` frames of rendered silence. The audio thread asks
     // the keeper thread (it cannot close its own stream); the engine's thread asks it to open
-    // the stream again when a message comes while it is closed. Asking is an atomic counter
-    // and a futex wake: neither side ever waits for the keeper.
+    // the stream again when a message comes while it is closed. Asking is a semaphore's
+    // release (an atomic and a futex wake): no side ever waits for the keeper.
     std::int64_t idleFrames = 0;   // set before the first stream opens
     std::int64_t silentFrames = 0; // audio thread only
     std::atomic<bool> sleepWanted{false};
     std::atomic<bool> asleep{false};
-    std::atomic<bool> broken{false}; // the stream could not be opened again
+    // The stream's own thread saw the server go (our PulseAudio and JACK streams).
+    std::atomic<bool> gone{false};
+    // While the stream is lost and asked for again: where it stopped playing (clock time).
+    std::atomic<Nanos> lostAt{0};
+    // The server did not come back in time: for good. `why` is written before it.
+    std::atomic<bool> broken{false};
+    SynthError why;
+    Nanos waitLimit = 30 * kSecond;
     std::atomic<bool> quit{false};
-    std::atomic<std::uint32_t> requests{0};
+    std::counting_semaphore<> wake{0};
     std::thread keeper;
+    // Keeper only: when the stream was lost, when to ask for it next.
+    Nanos lostSince = 0;
+    Nanos nextTry = 0;
 
-    void ask() {
-        requests.fetch_add(1, std::memory_order_release);
-        requests.notify_one();
-    }
+    void ask() { wake.release(); }
 
-    bool streamOpen() const { return driver || pulse; }
+    bool streamOpen() const { return driver || pulse || jack; }
 
     // Our PulseAudio stream drops what the server holds when the engine takes its messages
     // back, so a stop does not wait for the buffer: its periods can be twice as long as the
@@ -72,10 +122,20 @@ struct SynthSink::Driver {
         silentFrames = 0;
         callbacks.store(0);
         lastCallback.store(base::monotonicNs());
-        if (usePulse) {
-            pulse =
-                PulseStream::open(options, static_cast<int>(core->sampleRate()),
-                                  pulsePeriodFrames(), realtimePriority, &Driver::callback, this);
+        gone.store(false);
+        if (name == "pulseaudio") {
+            pulse = PulseStream::open(options, static_cast<int>(core->sampleRate()),
+                                      pulsePeriodFrames(), realtimePriority, &Driver::callback,
+                                      &Driver::streamGone, this);
+        } else if (name == "jack") {
+            jack = JackStream::open(options);
+            // A JACK server runs at its own rate; a server started anew may run at another.
+            if (jack) {
+                core->setSampleRate(jack->sampleRate());
+            }
+            if (jack && !jack->start(&Driver::callback, &Driver::streamGone, this)) {
+                jack.reset();
+            }
         } else {
             driver = new_fluid_audio_driver2(core->settings(), &Driver::callback, this);
         }
@@ -84,19 +144,71 @@ struct SynthSink::Driver {
     // Returns once the audio thread has ended.
     void closeStream() {
         pulse.reset();
+        jack.reset();
         if (driver) {
             delete_fluid_audio_driver(driver);
             driver = nullptr;
         }
     }
 
+    // Sleeps until asked, or until the keeper has something to look at by itself.
+    void waitForWork() {
+        std::optional<Nanos> timeout;
+        if (lostAt.load() != 0 && !broken.load()) {
+            timeout = nextTry - base::monotonicNs();
+        } else if (streamOpen()) {
+            timeout = kLookEvery;
+        }
+        if (!timeout) {
+            wake.acquire();
+        } else if (*timeout > 0) {
+            (void)wake.try_acquire_for(std::chrono::nanoseconds(*timeout));
+        }
+        while (wake.try_acquire()) {
+        }
+    }
+
+    // A stream that flowed and calls back no more.
+    bool fellSilent(Nanos now) const {
+        return callbacks.load(std::memory_order_relaxed) >= 3 &&
+               now - lastCallback.load(std::memory_order_relaxed) > kSilentStream;
+    }
+
+    void lose(Nanos at, Nanos now) {
+        lostAt.store(std::max<Nanos>(1, at));
+        lostSince = now;
+        nextTry = now;
+    }
+
+    // Asks for the lost stream; gives up once it has been away too long.
+    void tryAgain(Nanos now) {
+        openStream();
+        if (streamOpen()) {
+            lostAt.store(0);
+            asleep.store(false);
+            return;
+        }
+        nextTry = now + kRetryEvery;
+        if (now - lostSince >= waitLimit) {
+            const std::vector<std::string> tried{audioSystemName(name)};
+            why = {seq::kErrHardware, noSoundServerText(tried), tried};
+            broken.store(true);
+        }
+    }
+
     void keep() {
-        std::uint32_t seen = 0;
         while (true) {
-            requests.wait(seen, std::memory_order_acquire);
-            seen = requests.load(std::memory_order_acquire);
+            waitForWork();
             if (quit.load()) {
                 return;
+            }
+            const Nanos now = base::monotonicNs();
+            if (streamOpen() && (gone.load() || fellSilent(now))) {
+                // Lost: what was rendered until then has been played (or was in the server,
+                // and went with it); the rest waits in the queue.
+                const Nanos until = playedUntil.load();
+                closeStream();
+                lose(until > 0 ? std::min(until, now) : now, now);
             }
             if (streamOpen() && sleepWanted.load()) {
                 asleep.store(true); // from here on, send() asks for the stream
@@ -105,15 +217,30 @@ struct SynthSink::Driver {
             }
             // A message queued before `asleep` was seen, or one that asked since.
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (!streamOpen() && !broken.load() && core->hasQueued()) {
+            if (broken.load()) {
+                continue;
+            }
+            if (lostAt.load() != 0) {
+                if (now >= nextTry) {
+                    tryAgain(now);
+                }
+            } else if (!streamOpen() && core->hasQueued()) {
                 openStream();
                 if (streamOpen()) {
                     asleep.store(false);
                 } else {
-                    broken.store(true);
+                    // The server went away while the stream slept.
+                    lose(now, now);
+                    nextTry = now + kRetryEvery;
                 }
             }
         }
+    }
+
+    static void streamGone(void* data) {
+        auto* self = static_cast<Driver*>(data);
+        self->gone.store(true);
+        self->ask();
     }
 
     static int callback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
@@ -138,6 +265,7 @@ struct SynthSink::Driver {
         self->synced = true;
         self->predicted = start + self->core->framesToNanos(len);
         self->core->render(out[0], out[1], len, start);
+        self->playedUntil.store(self->predicted, std::memory_order_relaxed);
         if (const Nanos back = self->takenBack.load(std::memory_order_relaxed); back != 0) {
             // The cut follows the request within a period or two; a request with nothing
             // sounding to cut expires, so a later cut within the music drops nothing.
@@ -162,21 +290,6 @@ struct SynthSink::Driver {
     }
 };
 
-namespace {
-
-std::optional<int> jackServerRate() {
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("orbelo-probe", JackNoStartServer, &status);
-    if (!client) {
-        return std::nullopt;
-    }
-    const auto rate = static_cast<int>(jack_get_sample_rate(client));
-    jack_client_close(client);
-    return rate;
-}
-
-} // namespace
-
 std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthError& error) {
     prepareAudioLibraries();
     auto core = SynthCore::create(options, options.sampleRate, error);
@@ -187,44 +300,41 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     sink->audio_ = std::make_unique<Driver>();
     sink->audio_->core = core.get();
     fluid_settings_t* s = core->settings();
-    fluid_settings_setstr(s, "audio.jack.id", options.jackClientName.c_str());
-    fluid_settings_setint(s, "audio.jack.autoconnect", 1);
     Driver& audio = *sink->audio_;
     audio.options = options;
     audio.periodFrames = std::max(SynthCore::kBlock, options.periodFrames);
+    audio.waitLimit = static_cast<Nanos>(std::max(0.0, options.serverWaitSeconds) * 1e9);
     fluid_settings_getint(s, "audio.realtime-prio", &audio.realtimePriority);
-    std::string tried;
+    std::vector<std::string> tried;
     for (const std::string& name : options.drivers) {
-        audio.usePulse = name == "pulseaudio";
-        if (!audio.usePulse && fluid_settings_setstr(s, "audio.driver", name.c_str()) != FLUID_OK) {
+        const bool ours = name == "pulseaudio" || name == "jack";
+        if (!ours && fluid_settings_setstr(s, "audio.driver", name.c_str()) != FLUID_OK) {
             continue; // not built into this FluidSynth
         }
-        // A JACK server runs at its own rate, and FluidSynth's JACK driver does not tell a
-        // synthesizer it was not given: ask the server first.
-        core->setSampleRate(name == "jack" ? jackServerRate().value_or(options.sampleRate)
-                                           : options.sampleRate);
+        audio.name = name;
+        core->setSampleRate(options.sampleRate); // a JACK server sets its own
         // A JACK client takes about 100 ms to join the graph again, twice the lookahead: the
         // first note after a pause would be late. Its silent callbacks cost little (the
         // synthesizer is skipped), so its stream stays.
-        sink->audio_->idleFrames =
-            name == "jack" ? std::numeric_limits<std::int64_t>::max()
-                           : static_cast<std::int64_t>(std::max(0.0, options.idleStreamSeconds) *
-                                                       core->sampleRate());
-        sink->audio_->openStream();
-        if (sink->audio_->streamOpen()) {
+        audio.idleFrames = name == "jack"
+                               ? std::numeric_limits<std::int64_t>::max()
+                               : static_cast<std::int64_t>(
+                                     std::max(0.0, options.idleStreamSeconds) * core->sampleRate());
+        audio.openStream();
+        if (audio.streamOpen()) {
             sink->driver_ = name;
             break;
         }
-        tried += (tried.empty() ? "" : ", ") + name;
+        tried.push_back(audioSystemName(name));
     }
-    if (!sink->audio_->streamOpen()) {
-        error = {seq::kErrCannotOpenDevice, "no sound server answers (tried " + tried + ")"};
+    if (!audio.streamOpen()) {
+        error = {seq::kErrCannotOpenDevice, noSoundServerText(tried), tried};
         return nullptr;
     }
     // Some servers take a while to start a new stream: PulseAudio's null sink, idle at its
     // largest latency, holds the first write for up to two seconds. Wait (bounded) until
     // the audio flows, so the first notes of a piece are not bunched up behind that.
-    for (int i = 0; i < 300 && sink->audio_->callbacks.load() < 3; ++i) {
+    for (int i = 0; i < 300 && audio.callbacks.load() < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The messages of a whole buffer must be queued when its callback runs, and a server
@@ -233,7 +343,7 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
     int periods = options.periods;
     fluid_settings_getint(s, "audio.period-size", &period);
     fluid_settings_getint(s, "audio.periods", &periods);
-    if (audio.usePulse) {
+    if (audio.name == "pulseaudio") {
         period = audio.pulsePeriodFrames();
         periods = 2;
     }
@@ -241,7 +351,7 @@ std::unique_ptr<SynthSink> SynthSink::open(const SynthOptions& options, SynthErr
         std::max<Nanos>(30'000'000, 2 * core->framesToNanos(std::int64_t{period} * periods)) +
         core->latency();
     sink->core_ = std::move(core);
-    sink->audio_->keeper = std::thread([audio = sink->audio_.get()] { audio->keep(); });
+    audio.keeper = std::thread([audio = sink->audio_.get()] { audio->keep(); });
     return sink;
 }
 
@@ -258,7 +368,7 @@ SynthSink::~SynthSink() {
 }
 
 bool SynthSink::streaming() const {
-    return !audio_->asleep.load();
+    return !audio_->asleep.load() && audio_->lostAt.load() == 0 && !audio_->broken.load();
 }
 
 Nanos SynthSink::lookahead() const {
@@ -289,17 +399,18 @@ int SynthSink::sampleRate() const {
 }
 
 int SynthSink::failure() const {
-    if (audio_->broken.load()) {
-        return seq::kErrHardware;
+    return audio_->broken.load() ? seq::kErrHardware : 0;
+}
+
+Nanos SynthSink::stalledAt() const {
+    return audio_->lostAt.load(std::memory_order_relaxed);
+}
+
+SynthError SynthSink::failureReason() const {
+    if (!audio_->broken.load()) {
+        return {};
     }
-    // Every driver calls back continuously, silence included; once the stream flows, two
-    // seconds without a call mean the server went away or the stream broke. A closed or
-    // opening stream has no calls to miss.
-    if (audio_->asleep.load() || audio_->callbacks.load(std::memory_order_relaxed) < 3) {
-        return 0;
-    }
-    const Nanos since = base::monotonicNs() - audio_->lastCallback.load(std::memory_order_relaxed);
-    return since > 2'000'000'000 ? seq::kErrHardware : 0;
+    return audio_->why;
 }
 
 // Offline ---------------------------------------------------------------------------------

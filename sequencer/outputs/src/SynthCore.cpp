@@ -106,7 +106,7 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
     const std::string path = options.soundFont.empty() ? defaultSoundFont() : options.soundFont;
     std::string why;
     if (!looksLikeSoundFont(path, why)) {
-        error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " " + why};
+        error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " " + why, {}};
         return nullptr;
     }
 
@@ -116,7 +116,7 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
     core->limiter_.setSampleRate(sampleRate);
     core->settings_ = new_fluid_settings();
     if (!core->settings_) {
-        error = {seq::kErrOutOfMemory, "out of memory"};
+        error = {seq::kErrOutOfMemory, "out of memory", {}};
         return nullptr;
     }
     fluid_settings_t* s = core->settings_;
@@ -136,7 +136,7 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
 
     core->synth_ = new_fluid_synth(s);
     if (!core->synth_) {
-        error = {seq::kErrCannotLoadDriver, "the synthesizer cannot be created"};
+        error = {seq::kErrCannotLoadDriver, "the synthesizer cannot be created", {}};
         return nullptr;
     }
     // Tried before the built-in loader, which the synthesizer frees with itself as it does
@@ -147,7 +147,7 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthOptions& options, int sa
         fluid_synth_add_sfloader(core->synth_, loader);
     }
     if (fluid_synth_sfload(core->synth_, path.c_str(), 1) == FLUID_FAILED) {
-        error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " cannot be loaded"};
+        error = {seq::kErrCannotLoadDriver, "SoundFont " + path + " cannot be loaded", {}};
         return nullptr;
     }
     return core;

@@ -85,6 +85,7 @@ public:
             }
             sink_ = std::move(sink);
             ready_.store(sink_ != nullptr, std::memory_order_release);
+            openError_.store(sink_ ? 0 : why.code, std::memory_order_release);
             done_ = true;
         });
     }
@@ -112,6 +113,16 @@ public:
         std::lock_guard lock(m_);
         return done_ && (!sink_ || sink_->failure() != 0);
     }
+    // The error that kept it from opening, once that is known; 0 while it opens or sounds.
+    int openError() const { return openError_.load(std::memory_order_acquire); }
+    // Why it does not sound: it could not open, or its stream failed since.
+    SynthError why() {
+        std::lock_guard lock(m_);
+        if (!done_) {
+            return {};
+        }
+        return sink_ ? sink_->failureReason() : why_;
+    }
     void setGain(double gain) {
         std::lock_guard lock(m_);
         if (sink_) {
@@ -128,6 +139,7 @@ private:
     std::mutex joinMutex_;
     std::unique_ptr<SynthSink> sink_;
     std::atomic<bool> ready_{false};
+    std::atomic<int> openError_{0};
     bool done_ = false;
     SynthError why_;
     std::optional<double> pendingGain_;
@@ -182,7 +194,11 @@ public:
     int prepare() override { return share_->wait(); }
     int failure() const override {
         const SynthSink* synth = share_->sink();
-        return synth ? synth->failure() : 0;
+        return synth ? synth->failure() : share_->openError();
+    }
+    Nanos stalledAt() const override {
+        const SynthSink* synth = share_->sink();
+        return synth ? synth->stalledAt() : 0;
     }
 
 private:
@@ -568,19 +584,34 @@ void SystemDevices::setPortVolume(double factor) {
     portVolume_->store(static_cast<float>(std::clamp(factor, 0.0, 1.0)));
 }
 
+seq::DeviceTrouble SystemDevices::trouble(int id) const {
+    std::lock_guard lock(mutex_);
+    if (id == lastTrouble_.first && lastTrouble_.second.code != 0) {
+        return lastTrouble_.second;
+    }
+    if (id == 0 && synth_) {
+        const SynthError why = synth_->why();
+        return {why.code, why.message, why.tried};
+    }
+    return {};
+}
+
 std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
     std::lock_guard lock(mutex_);
     lastMessage_.clear();
-    if (id < 0 || id >= static_cast<int>(devices_.size())) {
-        error = seq::kErrOutputDeviceId;
-        lastMessage_ = "no device " + std::to_string(id);
+    lastTrouble_ = {-1, {}};
+    auto failed = [&](int code, std::string message, std::vector<std::string> tried = {}) {
+        error = code;
+        lastMessage_ = message;
+        lastTrouble_ = {id, {code, std::move(message), std::move(tried)}};
         return nullptr;
+    };
+    if (id < 0 || id >= static_cast<int>(devices_.size())) {
+        return failed(seq::kErrOutputDeviceId, "no device " + std::to_string(id));
     }
     const Device& d = devices_[static_cast<std::size_t>(id)];
     if (!d.present) {
-        error = seq::kErrCannotOpenDevice;
-        lastMessage_ = "MIDI port " + d.port + " has gone away";
-        return nullptr;
+        return failed(seq::kErrCannotOpenDevice, "MIDI port " + d.port + " has gone away");
     }
     switch (d.kind) {
     case Kind::Synth: {
@@ -594,9 +625,7 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
             SynthError why;
             auto synth = SynthSink::open(synthOptions_, why);
             if (!synth) {
-                error = why.code;
-                lastMessage_ = why.message;
-                return nullptr;
+                return failed(why.code, why.message, why.tried);
             }
             synth_ = std::make_shared<SynthShare>(std::move(synth));
         }
@@ -606,8 +635,7 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
     case Kind::AlsaPort: {
         auto sink = RtMidiSink::open(PortApi::Alsa, d.port, error);
         if (!sink) {
-            lastMessage_ = "MIDI port " + d.port + " cannot be opened";
-            return nullptr;
+            return failed(error, "MIDI port " + d.port + " cannot be opened");
         }
         return std::make_unique<PortVolumeSink>(std::move(sink), portVolume_);
     }
@@ -616,8 +644,7 @@ std::unique_ptr<seq::MidiSink> SystemDevices::open(int id, int& error) {
         o.destination = d.port;
         auto sink = JackMidiSink::open(o, error);
         if (!sink) {
-            lastMessage_ = "JACK MIDI port " + d.port + " cannot be opened";
-            return nullptr;
+            return failed(error, "JACK MIDI port " + d.port + " cannot be opened");
         }
         return std::make_unique<PortVolumeSink>(std::move(sink), portVolume_);
     }

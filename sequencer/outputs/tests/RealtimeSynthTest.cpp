@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 using namespace orbelo::out;
@@ -266,6 +267,124 @@ TEST(RealtimeSynth, DeviceZeroKeepsItsStreamAcrossSongs) {
     EXPECT_EQ(second->failure(), 0);
 }
 
+// An environment variable set for the life of the object, then put back.
+class EnvSet {
+public:
+    EnvSet(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvSet() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    EnvSet(const EnvSet&) = delete;
+    EnvSet& operator=(const EnvSet&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The PulseAudio server goes away while a note sounds and comes back, as a desktop restarts
+// its sound server: the synthesizer says at once that it waits (where it stopped playing),
+// asks for the server again by itself, and the note still sounds afterwards, without
+// anything sent in the meantime.
+TEST(RealtimeSynth, APulseAudioServerThatRestartsIsWaitedForAndTheNotesSoundOn) {
+    ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
+    orbelo::testsupport::OwnPulseServer server;
+    ASSERT_TRUE(server.start());
+    EnvSet pulse("PULSE_SERVER", server.address());
+    SynthOptions o;
+    o.drivers = {"pulseaudio"};
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    ASSERT_TRUE(synth) << e.message;
+
+    const Nanos t0 = monotonicNs() + synth->lookahead();
+    msg(*synth, t0, {0xC0, 19}); // church organ: holds its level while the key is down
+    msg(*synth, t0, {0x90, 60, 110});
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 400 * kMs - monotonicNs()));
+    EXPECT_EQ(synth->stalledAt(), 0);
+    server.kill();
+    ASSERT_TRUE(waitFor([&] { return synth->stalledAt() != 0; }, 5000ms));
+    // Where it stopped playing: after the note began, not after the moment it was told.
+    EXPECT_GE(synth->stalledAt(), t0);
+    EXPECT_LE(synth->stalledAt(), monotonicNs());
+    EXPECT_EQ(synth->failure(), 0);
+    EXPECT_FALSE(synth->streaming());
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(waitFor([&] { return synth->stalledAt() == 0; }, 5000ms));
+    EXPECT_TRUE(synth->streaming());
+    EXPECT_EQ(synth->failure(), 0);
+    const fs::path file =
+        fs::temp_directory_path() / ("orbelo-after-rec-" + std::to_string(::getpid()));
+    SinkRecorder rec(file.string());
+    ASSERT_TRUE(waitFor([&] { return rec.bytes() > kRate; }, 5000ms)) << "parec records nothing";
+    rec.end();
+    EXPECT_GT(rec.peak(0), 1500) << "the note struck before is not heard after the restart";
+    fs::remove(file);
+}
+
+// A server that stays away: after the wait the synthesizer gives up, with the message of a
+// sound server that does not answer.
+TEST(RealtimeSynth, AServerThatStaysAwayIsAFailureAfterTheWait) {
+    ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");
+    orbelo::testsupport::OwnPulseServer server;
+    ASSERT_TRUE(server.start());
+    EnvSet pulse("PULSE_SERVER", server.address());
+    SynthOptions o;
+    o.drivers = {"pulseaudio"};
+    o.serverWaitSeconds = 0.5;
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    ASSERT_TRUE(synth) << e.message;
+    server.kill();
+    ASSERT_TRUE(waitFor([&] { return synth->failure() != 0; }, 10000ms));
+    EXPECT_EQ(synth->failure(), orbelo::seq::kErrHardware);
+    const SynthError why = synth->failureReason();
+    EXPECT_EQ(why.tried, std::vector<std::string>{"PulseAudio"});
+    EXPECT_EQ(why.message, "no sound server answers (tried PulseAudio)");
+    // For good: a server that comes back later is for the next open.
+    ASSERT_TRUE(server.start());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(synth->failure(), orbelo::seq::kErrHardware);
+}
+
+// The same with JACK: the client is dropped with its server and joins the new one.
+TEST(RealtimeSynth, AJackServerThatRestartsIsWaitedForAndTheNotesSoundOn) {
+    ORBELO_NEED_SERVICE(jackRuns(), "a JACK server");
+    orbelo::testsupport::OwnJackServer server("orbelo-own-jack-" + std::to_string(::getpid()));
+    ASSERT_TRUE(server.start());
+    EnvSet jack("JACK_DEFAULT_SERVER", server.name());
+    SynthOptions o;
+    o.drivers = {"jack"};
+    SynthError e;
+    auto synth = SynthSink::open(o, e);
+    ASSERT_TRUE(synth) << e.message;
+
+    const Nanos t0 = monotonicNs() + synth->lookahead();
+    msg(*synth, t0, {0xC0, 19});
+    msg(*synth, t0, {0x90, 60, 110});
+    std::this_thread::sleep_for(std::chrono::nanoseconds(t0 + 300 * kMs - monotonicNs()));
+    server.kill();
+    ASSERT_TRUE(waitFor([&] { return synth->stalledAt() != 0; }, 5000ms));
+    EXPECT_EQ(synth->failure(), 0);
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(waitFor([&] { return synth->stalledAt() == 0; }, 5000ms));
+    EXPECT_EQ(synth->failure(), 0);
+    orbelo::out::test::JackAudioCapture rec("orbelo-test-audio");
+    ASSERT_TRUE(rec.ok());
+    ASSERT_TRUE(rec.connectFrom("orbelo32"));
+    std::this_thread::sleep_for(500ms);
+    float heard = 0;
+    for (const auto& p : rec.periods()) {
+        heard = std::max(heard, p.peak);
+    }
+    EXPECT_GT(heard, 0.05f) << "the note struck before is not heard after the restart";
+}
+
 TEST(RealtimeSynth, NoServerIsCannotOpenAndNoHang) {
     const std::string pulse = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
     const std::string jack =
@@ -281,7 +400,9 @@ TEST(RealtimeSynth, NoServerIsCannotOpenAndNoHang) {
     restore("JACK_DEFAULT_SERVER", jack);
     EXPECT_FALSE(synth);
     EXPECT_EQ(e.code, orbelo::seq::kErrCannotOpenDevice);
-    EXPECT_NE(e.message.find("pulseaudio"), std::string::npos) << e.message;
+    // What was tried, by the names users know, for the program's and the tools' messages.
+    EXPECT_EQ(e.tried, (std::vector<std::string>{"PulseAudio", "JACK", "ALSA"}));
+    EXPECT_EQ(e.message, "no sound server answers (tried PulseAudio, JACK, ALSA)");
 }
 
 // Device 0 opened in the background hands out its sink at once; the player's first play
@@ -300,8 +421,10 @@ TEST(RealtimeSynth, DeviceZeroOpenedInTheBackgroundIsReadyAtThePlayersFirstPlay)
     ASSERT_TRUE(broken);
     EXPECT_EQ(error, 0);
     msg(*broken, monotonicNs(), {0x90, 60, 100}); // dropped: nothing sounds yet
-    EXPECT_EQ(broken->failure(), 0);
     EXPECT_EQ(broken->prepare(), orbelo::seq::kErrCannotLoadDriver);
+    // Its failure stays with it, so that the device is opened anew for the next play.
+    EXPECT_EQ(broken->failure(), orbelo::seq::kErrCannotLoadDriver);
+    EXPECT_EQ(list->trouble(0).code, orbelo::seq::kErrCannotLoadDriver);
     broken.reset();
 
     ORBELO_NEED_SERVICE(pulseRuns(), "a PulseAudio server");

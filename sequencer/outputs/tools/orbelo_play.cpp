@@ -170,9 +170,10 @@ bool readChannels(const std::string& text, std::uint16_t& mask) {
     return mask != 0;
 }
 
-void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
-               std::unique_ptr<MidiSink> sink, double speed, SongMicros from, Player*& playerOut,
-               std::unique_ptr<Player>& holder, const orbelo::out::Shaping& shaping) {
+// The play notice: 1 when the piece played to its end, 8 when the output failed.
+int playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
+              std::unique_ptr<MidiSink> sink, double speed, SongMicros from, Player*& playerOut,
+              std::unique_ptr<Player>& holder, const orbelo::out::Shaping& shaping) {
     holder = std::make_unique<Player>(clock, PlayerOptions{true, 10});
     Player& player = *holder;
     playerOut = &player;
@@ -184,7 +185,16 @@ void playToEnd(const MonotonicClock& clock, std::shared_ptr<const Song> song,
     orbelo::seq::keepMarkedLoop(player, *player.song(), shaping.loops);
     if (from > 0)
         player.seekTo(from);
-    player.playToNotice();
+    return player.playToNotice();
+}
+
+// What to do when no sound server answers the built-in synthesizer; the program says the
+// same with its Device menu for --port.
+void noSoundServer(const std::string& why) {
+    std::cerr << "orbelo-play: " << why
+              << ": start a sound server (PulseAudio, PipeWire or JACK), or write the piece to a "
+                 "file with --render OUT.wav, or play it to a MIDI port with --port N "
+                 "(--devices lists them)\n";
 }
 
 } // namespace
@@ -428,19 +438,28 @@ int main(int argc, char** argv) {
     int error = kOk;
     std::unique_ptr<MidiSink> sink = devices->open(device, error);
     if (!sink) {
-        const std::string why = devices->lastMessage();
-        if (device == 0 && error == kErrCannotOpenDevice) {
+        const DeviceTrouble why = devices->trouble(device);
+        if (!why.soundServersTried.empty()) {
             // The built-in synthesizer found no sound server: say what would play instead.
-            std::cerr << "orbelo-play: " << why
-                      << ": start a sound server (PulseAudio, PipeWire or JACK), or write the "
-                         "piece to a file with --render OUT.wav, or play it to a MIDI port "
-                         "with --port N (--devices lists them)\n";
+            noSoundServer(why.message);
             return 1;
         }
         std::cerr << "orbelo-play: cannot open output " << device << " ("
-                  << (why.empty() ? "error " + std::to_string(error) : why) << ")\n";
+                  << (why.message.empty() ? "error " + std::to_string(error) : why.message)
+                  << ")\n";
         return 1;
     }
-    playToEnd(clock, song, std::move(sink), speed, startTime, raw, player, shaping);
+    // A sound server that goes away is waited for (the piece held); one that stays away
+    // ends the play.
+    if (playToEnd(clock, song, std::move(sink), speed, startTime, raw, player, shaping) ==
+        kNoticeFailure) {
+        const DeviceTrouble why = devices->trouble(device);
+        if (!why.soundServersTried.empty())
+            noSoundServer(why.message);
+        else
+            std::cerr << "orbelo-play: output " << device << " failed ("
+                      << (why.message.empty() ? "error" : why.message) << ")\n";
+        return 1;
+    }
     return 0;
 }

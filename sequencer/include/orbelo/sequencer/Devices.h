@@ -9,8 +9,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orbelo::seq {
+
+// Why a device does not play, for the user's message.
+struct DeviceTrouble {
+    int code = 0;        // Errors.h; 0: it plays, or nothing is known
+    std::string message; // in English, for the log and the tools
+    // No sound server answered the built-in synthesizer (or the one it used did not come
+    // back): the audio systems tried, by the names users know ("PulseAudio", "JACK").
+    std::vector<std::string> soundServersTried;
+};
 
 class DeviceList {
 public:
@@ -23,6 +33,12 @@ public:
     virtual int mapperDevice() const { return 0; }
     // Opens device `id`; on failure returns null and sets `error` (Errors.h).
     virtual std::unique_ptr<MidiSink> open(int id, int& error) = 0;
+    // Why device `id` does not play: its last open failed (also one still going on beside
+    // the caller that failed since), or what it handed out failed later.
+    virtual DeviceTrouble trouble(int id) const {
+        (void)id;
+        return {};
+    }
     // Whether device `id` is there now (a port that went away is not).
     virtual bool present(int id) const { return id >= 0 && id < count(); }
     // `changed` runs, on a thread of the list's own, each time ports came or went; an empty

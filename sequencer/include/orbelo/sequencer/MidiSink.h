@@ -41,6 +41,13 @@ public:
     // 0 while the output works; otherwise the error number (Errors.h) that made it stop,
     // for example a port that disappeared while playing.
     virtual int failure() const { return 0; }
+
+    // 0 while the output plays what it is sent (or has nothing to play). Otherwise it lost its
+    // way out for a while and is getting it back by itself (a sound server that went away is
+    // asked again): the clock time up to which it played what it was sent. The engine holds
+    // the piece at that place until the output plays again, or until failure() says it gave
+    // up; what sounded then stays in the output and sounds on when it comes back.
+    virtual Nanos stalledAt() const { return 0; }
 };
 
 } // namespace orbelo::seq

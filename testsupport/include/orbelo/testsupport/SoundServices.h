@@ -5,6 +5,7 @@
 #include "orbelo/testsupport/Process.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,48 @@ public:
 private:
     std::string file_;
     Child parec_;
+};
+
+// A sound server of the test's own, started as scripts/services starts its servers, that the
+// test ends and starts again as a desktop's sound server goes away and comes back: PulseAudio
+// with a null sink (named as ORBELO_NULL_SINK says, default orbelo_null) on a socket in a
+// folder of its own under /tmp (the server's user must reach it), or JACK on its dummy driver
+// under `name`. Clients find it through the environment (PULSE_SERVER=address(),
+// JACK_DEFAULT_SERVER=name()), which the test sets.
+class OwnPulseServer {
+public:
+    OwnPulseServer();
+    // Ends the server and removes its folder.
+    ~OwnPulseServer();
+    OwnPulseServer(const OwnPulseServer&) = delete;
+    OwnPulseServer& operator=(const OwnPulseServer&) = delete;
+
+    // Starts it and waits until it answers (at most 20 s); false when it does not.
+    bool start();
+    // Ends it at once, as a crash does (SIGKILL), and reaps it.
+    void kill();
+    std::string address() const { return "unix:" + folder_ + "/pulse.sock"; }
+
+private:
+    std::string folder_;
+    std::unique_ptr<Child> server_;
+};
+
+class OwnJackServer {
+public:
+    explicit OwnJackServer(std::string name) : name_(std::move(name)) {}
+    ~OwnJackServer() { kill(); }
+    OwnJackServer(const OwnJackServer&) = delete;
+    OwnJackServer& operator=(const OwnJackServer&) = delete;
+
+    bool start();
+    // Ends it (SIGTERM) and reaps it.
+    void kill();
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<Child> server_;
 };
 
 } // namespace orbelo::testsupport

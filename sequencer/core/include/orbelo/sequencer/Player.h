@@ -79,6 +79,14 @@ public:
     // Delivers 2 to a pending play notice (a later notify command superseded it).
     void supersedeNotice();
 
+    // Whether the piece plays but waits, held where it is, for its output to come back
+    // (MidiSink::stalledAt): the position stands still until it does. An output that gives up
+    // stops the piece as any failure does (play notice 8).
+    bool outputStalled() const;
+    // `listener` runs each time the output stalls or plays again while a piece plays: on the
+    // engine's thread or in the call that saw it. Marshal it; never call the player from it.
+    void setOutputListener(std::function<void()> listener);
+
     // Every note transposed by `semitones` (-12 to 12), drum parts never (channel 10 and any
     // channel a bank select or a GS message makes a drum part). A note ends on the key it was
     // struck on; a change while playing silences what sounded and goes on transposed.
@@ -125,6 +133,14 @@ private:
     void silenceLocked(Nanos now);
     void chaseLocked(Nanos now);
     void holdLocked(Nanos now); // position frozen at now, queue rewound to it
+    // The output stalled at clock time `at`: the piece held there, without silencing.
+    void stallLocked(Nanos at, Nanos now);
+    // The output plays again at `now`: the piece goes on from where it was held.
+    void resumeLocked(Nanos now);
+    // The piece no longer waits for its output (it goes on, or stops).
+    void unstallLocked(Nanos now);
+    // The output failed: the piece stops where it is, the play notice gets 8.
+    void failLocked(Nanos now, int error, Notices& out);
     // A channel message of the piece as the output gets it: transposed, muted.
     void sendShapedLocked(std::span<const std::uint8_t> bytes, Nanos due);
     // Drum parts as bank selects and GS messages make them.
@@ -158,6 +174,10 @@ private:
     bool handedAhead_ = false; // the piece's messages reached the sink since its last discard   //
                                // the next chase also repeats the system exclusives before it
     NoticeFn playNotice_;
+    // The output stalled while playing; the piece is held at held_ since stalledClock_.
+    bool stalled_ = false;
+    Nanos stalledClock_ = 0;
+    std::function<void()> outputListener_;
 
     // The loop and its fade: the passes made of the section, when the fade began (0: not).
     SongMicros loopStart_ = 0;

@@ -42,6 +42,7 @@ public:
     void discardPending() override { ++discards_; }
     void songChanged() override { ++songChanges_; }
     int failure() const override { return failure_; }
+    Nanos stalledAt() const override { return stalledAt_; }
 
     std::vector<CapturedMessage> messages() const;
     std::size_t size() const { return records_.size(); }
@@ -51,6 +52,8 @@ public:
     void clear();
     // Makes failure() report `error` (a port that went away).
     void setFailure(int error) { failure_ = error; }
+    // Makes stalledAt() report `at` (a sound server that went away; 0: it plays again).
+    void setStalledAt(Nanos at) { stalledAt_ = at; }
 
 private:
     struct Record {
@@ -66,6 +69,7 @@ private:
     int discards_ = 0;
     int songChanges_ = 0;
     std::atomic<int> failure_{0};
+    std::atomic<Nanos> stalledAt_{0};
 };
 
 } // namespace orbelo::seq

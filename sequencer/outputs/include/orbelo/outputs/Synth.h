@@ -48,6 +48,10 @@ struct SynthOptions {
     // an open stream costs the sound server and this process CPU even when silent. Not on
     // JACK, whose client takes longer to come back than the engine's lookahead.
     double idleStreamSeconds = 3.0;
+    // A sound server that goes away (restarted by an update, after a crash) is asked for
+    // again once a second, the music held meanwhile; after this long without it the
+    // synthesizer gives up (failure()).
+    double serverWaitSeconds = 30.0;
 };
 
 // The SoundFont used when none is named: $ORBELO_SOUNDFONT, else Debian's TimGM6mb.
@@ -59,11 +63,21 @@ inline constexpr double kMaxGain = 10.0;
 // else kDefaultGain.
 double defaultGain();
 
-// Why opening the synthesizer failed, for the user: names the SoundFont or the drivers tried.
+// Why opening the synthesizer failed, or why it stopped, for the user: names the SoundFont
+// or the sound servers tried.
 struct SynthError {
-    int code = 0; // Errors.h: kErrCannotLoadDriver or kErrCannotOpenDevice
+    int code = 0; // Errors.h: kErrCannotLoadDriver, kErrCannotOpenDevice or kErrHardware
     std::string message;
+    // No sound server answered (or the one in use did not come back): the audio systems
+    // tried, as audioSystemName() names them.
+    std::vector<std::string> tried;
 };
+
+// An audio driver of SynthOptions::drivers as users know it: "PulseAudio", "JACK", "ALSA".
+std::string audioSystemName(const std::string& driver);
+// What the synthesizer says when no sound server answers: "no sound server answers (tried
+// PulseAudio, JACK, ALSA)".
+std::string noSoundServerText(const std::vector<std::string>& tried);
 
 class SynthCore;
 
@@ -80,7 +94,14 @@ public:
     void send(std::span<const std::uint8_t> bytes, Nanos due) override;
     void discardPending() override;
     void songChanged() override;
+    // kErrHardware once the sound server went away and did not come back in time
+    // (SynthOptions::serverWaitSeconds).
     int failure() const override;
+    // While the sound server is away and asked for again: the time up to which the
+    // synthesizer played. It keeps what sounded and goes on with it when the server is back.
+    Nanos stalledAt() const override;
+    // Why failure() is not 0.
+    SynthError failureReason() const;
 
     // The master gain (0 to kMaxGain) from now on, from any thread: heard within an audio
     // buffer, with the stream left open.
@@ -89,7 +110,8 @@ public:
     // The audio driver that opened ("pulseaudio", "jack", "alsa").
     const std::string& driver() const { return driver_; }
     int sampleRate() const;
-    // Whether the audio stream is open (it closes while the synthesizer idles).
+    // Whether the audio stream is open (it closes while the synthesizer idles, and is away
+    // while its server is).
     bool streaming() const;
 
 private:

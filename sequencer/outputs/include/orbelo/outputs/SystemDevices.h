@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbelo::out {
@@ -71,6 +72,7 @@ public:
     // Device 0 shares one synthesizer among the sinks it hands out, so its audio stream and
     // SoundFont stay loaded across songs (the player opens the device anew for each piece).
     std::unique_ptr<seq::MidiSink> open(int id, int& error) override;
+    seq::DeviceTrouble trouble(int id) const override;
 
     // The devices as they are now.
     std::vector<Device> devices() const;
@@ -107,6 +109,8 @@ private:
     std::shared_ptr<SynthShare> synth_;
     std::shared_ptr<std::atomic<float>> portVolume_ = std::make_shared<std::atomic<float>>(1.0f);
     std::string lastMessage_;
+    // The device whose last open failed, and why.
+    std::pair<int, seq::DeviceTrouble> lastTrouble_{-1, {}};
 };
 
 // Full names of the JACK MIDI input ports other clients offer (our destinations), sorted.
