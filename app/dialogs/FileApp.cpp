@@ -1,6 +1,5 @@
 #include "FileApp.h"
 
-#include "controls/TunestakCalls.h"
 #include "dialogs/FilePicker.h"
 #include "dialogs/FormLook.h"
 #include "dialogs/WorkProgress.h"
@@ -40,7 +39,6 @@ constexpr qint16 kMissingColour = 8;
 constexpr qint16 kItalic = 2;
 constexpr qint32 kSystemButtonText = qint32(0x80000012); // system colour 18
 constexpr qint32 kWhite = 0x00FFFFFF;
-constexpr int kMaxPathBytes = 255;
 
 // The form's stored properties of SelList: single selection, not sorted, no item moves,
 // whole items, 3-D edge, button-text colour on white, the dialog's font.
@@ -204,6 +202,14 @@ FileApp::FileApp(Jukebox& jukebox, QWidget* parent)
     });
     connect(&jukebox_, &Jukebox::entryGrouped, this,
             [this](qint16 index, qint16 group) { selList_.SetItemColor(index, group); });
+    // Item i is entry i: an entry's item goes just before the entry does.
+    connect(&jukebox_, &Jukebox::entryRemoving, this,
+            [this](qint16 index) { selList_.RemoveItem(index); });
+    connect(&jukebox_, &Jukebox::entriesClearing, this, [this] { selList_.Clear(); });
+    connect(&jukebox_, &Jukebox::entryRemoved, this, [this] {
+        if (jukebox_.EntryCount == 0)
+            setDeleteButtons(false);
+    });
     Form_Load();
 }
 
@@ -315,7 +321,7 @@ void FileApp::Form_Load() {
 }
 
 void FileApp::Form_Activate() {
-    setDeleteButtons(jukebox_.Stak().GetSize() > 0);
+    setDeleteButtons(jukebox_.tableSize() > 0);
 }
 
 void FileApp::setDeleteButtons(bool enabled) {
@@ -364,7 +370,7 @@ void FileApp::SetDispTitleBox(int value) {
 }
 
 void FileApp::RedispList(int flag) {
-    const qint16 n = jukebox_.Stak().GetSize();
+    const qint16 n = jukebox_.tableSize();
     QList<QString> texts;
     texts.reserve(n);
     for (qint16 i = 0; i < n; ++i)
@@ -386,61 +392,40 @@ void FileApp::AppAll_Click() {
 }
 
 void FileApp::addFiles(bool all) {
-    jukebox_.TableEdited = -1;
-    jukebox_.MarkChanged();
-    TunestakCalls& stak = jukebox_.Stak();
     const QString dir = file1_->path();
-    const int n = file1_->listCount();
-    // The files the table refuses are told once, when the adding ends.
-    LeftOut leftOut;
-    progress_->begin(n);
-    for (int i = 0; i < n; ++i) {
-        if (!progress_->step(i))
-            break;
+    QStringList paths;
+    std::vector<int> picked; // the picker's item of each path
+    for (int i = 0, n = file1_->listCount(); i < n; ++i) {
         if (!all && !file1_->selected(i))
             continue;
-        const QString name = file1_->list(i);
-        const QString path = joinPath(dir, name);
-        // The play table keeps 255 bytes of a path and would cut a longer one into the name
-        // of another file: such a file is refused as a bad parameter instead.
-        jukebox_.LastResult =
-            path.toUtf8().size() > kMaxPathBytes ? qint16(-20) : stak.AddFile(path, 0, 0, 0);
-        if (jukebox_.LastResult != 0) {
-            jukebox_.noteRefused(leftOut, path, jukebox_.LastResult);
-            continue; // no item; the file stays selected
-        }
-        const qint16 index = qint16(stak.GetSize() - 1);
-        const QString title = jukebox_.titleForNewEntry(path);
-        if (!title.isEmpty() && stak.SetTitle(index, title) != 0)
-            qCWarning(lcApp) << "the title of" << path << "was not kept";
-        const bool titled = !title.isEmpty();
-        const QString shown =
-            jukebox_.ShowTitles ? jukebox_.EntryDisplayName(jukebox_.ShowTitles, index) : name;
-        if (selList_.AddItem(shown) < 0) {
-            // The list refused the item: take the new entry back out of the table so that
-            // item i stays entry i.
-            const qint16 last = qint16(stak.GetSize() - 1);
-            jukebox_.LastResult = stak.Delete(last);
-            if (jukebox_.LastResult != 0)
-                jukebox_.ShowTableError(jukebox_.LastResult);
-            break;
-        }
-        if (titled)
-            selList_.SetItemFont(index, 1);
-        jukebox_.EntryCount += 1;
-        if (!all)
-            file1_->setSelected(i, false);
+        paths.append(joinPath(dir, file1_->list(i)));
+        picked.push_back(i);
     }
-    progress_->end();
+    AddSteps steps;
+    steps.shown = [this](qint16 index, const EditorItem& item) {
+        if (selList_.AddItem(item.text) < 0)
+            return false;
+        if (item.fontType != 0)
+            selList_.SetItemFont(index, 1);
+        return true;
+    };
+    steps.begin = [this](int total) { progress_->begin(total); };
+    steps.step = [this](int done) { return progress_->step(done); };
+    steps.end = [this] { progress_->end(); };
+    // A file added lets go of its selection; a refused one stays selected.
+    if (!all)
+        steps.added = [this, &picked](int i) {
+            file1_->setSelected(picked[std::size_t(i)], false);
+        };
+    jukebox_.addPickedFiles(paths, steps);
     if (jukebox_.EntryCount > 0)
         setDeleteButtons(true);
-    jukebox_.tellLeftOut(leftOut);
 }
 
 void FileApp::DelOne_Click() {
-    jukebox_.TableEdited = -1;
-    jukebox_.MarkChanged();
-    removeSelected(false);
+    // The selection is taken before the first removal: a list that handed its selection on to
+    // a neighbour of a removed item must not make that neighbour go too.
+    jukebox_.deleteEntries(selectedItems());
 }
 
 std::vector<qint16> FileApp::selectedItems() {
@@ -454,51 +439,8 @@ std::vector<qint16> FileApp::selectedItems() {
     return selected;
 }
 
-void FileApp::removeSelected(bool cut) {
-    // The selection is taken before the first removal: a list that handed its selection on to
-    // a neighbour of a removed item must not make that neighbour go too.
-    removeItems(selectedItems(), cut);
-}
-
-void FileApp::removeItems(const std::vector<qint16>& items, bool cut) {
-    TunestakCalls& stak = jukebox_.Stak();
-    for (const qint16 i : items) {
-        selList_.RemoveItem(i);
-        jukebox_.LastResult = cut ? stak.Cut(i) : stak.Delete(i);
-        if (jukebox_.LastResult != 0)
-            jukebox_.ShowTableError(jukebox_.LastResult);
-        jukebox_.EntryCount -= 1;
-        jukebox_.announceEntryRemoved(i);
-    }
-    if (jukebox_.EntryCount == 0)
-        setDeleteButtons(false);
-}
-
 void FileApp::DelAll_Click() {
-    jukebox_.TableEdited = -1;
-    jukebox_.MarkChanged();
-    TunestakCalls& stak = jukebox_.Stak();
-    const qint32 n = selList_.ListCount();
-    if (n > 0 && stak.GetSize() == n) {
-        // All at once: one by one, each removal relays the list out and moves the table's
-        // entries up, which takes seconds for a large list. The table's current entry is left
-        // as deleting from the top leaves it: the last one.
-        stak.GetInfo(qint16(n - 1));
-        selList_.Clear();
-        jukebox_.LastResult = stak.DeleteAll();
-        if (jukebox_.LastResult != 0)
-            jukebox_.ShowTableError(jukebox_.LastResult);
-    } else {
-        for (qint32 k = 0; k < n; ++k) {
-            selList_.RemoveItem(0);
-            jukebox_.LastResult = stak.Delete(0);
-            if (jukebox_.LastResult != 0)
-                jukebox_.ShowTableError(jukebox_.LastResult);
-        }
-    }
-    jukebox_.EntryCount = 0;
-    if (n > 0)
-        jukebox_.announceEntriesCleared();
+    jukebox_.deleteAllEntries(selList_.ListCount());
     setDeleteButtons(false);
 }
 
@@ -521,10 +463,8 @@ void FileApp::SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y) {
     QMetaObject::invokeMethod(
         this,
         [this, cut, pasteToo, cutItems, pasteAt] {
-            if (cut) {
-                jukebox_.MarkChanged();
-                removeItems(cutItems, true);
-            }
+            if (cut)
+                jukebox_.cutEntries(cutItems);
             if (pasteToo)
                 paste(pasteAt ? *pasteAt : qint16(selList_.ListIndex()));
         },
@@ -532,24 +472,9 @@ void FileApp::SelList_MouseUp(qint16 button, qint16 shift, qint32 x, qint32 y) {
 }
 
 void FileApp::paste(qint16 c) {
-    TunestakCalls& stak = jukebox_.Stak();
-    if (c < 0)
-        c = stak.GetSize(); // no current item: the entry goes to the end
-    jukebox_.LastResult = stak.Insert(c);
-    if (jukebox_.LastResult != 0) {
-        jukebox_.ShowTableError(jukebox_.LastResult);
-        return;
-    }
-    const QString name = stak.Path2Base(stak.FileBase());
-    if (selList_.InsertItem(c, name, qint16(0), qint16(0)) < 0) {
-        // The list refused the item: put the entry back on the cut buffer, where it was.
-        jukebox_.LastResult = stak.Cut(c);
-        if (jukebox_.LastResult != 0)
-            jukebox_.ShowTableError(jukebox_.LastResult);
-        return;
-    }
-    jukebox_.EntryCount += 1;
-    jukebox_.announceEntryInserted(c);
+    jukebox_.pasteEntry(c, [this](qint16 index, const QString& name) {
+        return selList_.InsertItem(index, name, qint16(0), qint16(0)) >= 0;
+    });
 }
 
 void FileApp::SelList_DblClick() {

@@ -102,8 +102,6 @@ private:
     void addFiles(bool all);
     void addDropped(const QStringList& files, qint16 at);
     std::vector<qint16> selectedItems();
-    void removeSelected(bool cut);
-    void removeItems(const std::vector<qint16>& items, bool cut);
     // Pastes the last cut entry before item `c`, or at the end when `c` is negative.
     void paste(qint16 c);
     // Steps 1, 3 and 4 of OK: what both OK and the frame close do besides hiding.

@@ -1,6 +1,5 @@
 #include "OBOption.h"
 
-#include "controls/TunestakCalls.h"
 #include "dialogs/FormLook.h"
 #include "dialogs/NumberBar.h"
 #include "jukebox/Jukebox.h"
@@ -108,28 +107,22 @@ void OBOption::Form_Activate() {
 }
 
 void OBOption::PlayRandam_Click() {
-    jukebox_.MarkChanged();
-    jukebox_.RandomMode = sw(playRandam_->isChecked());
-    jukebox_.announceModes(); // the main window's menu item follows
+    jukebox_.setPlaySwitch(PlaySwitch::Random, sw(playRandam_->isChecked()));
     // The priority box follows the priority switch.
     priNum_->setEnabled(jukebox_.PriorityMode != 0);
 }
 
 void OBOption::PlayRepeat_Click() {
-    jukebox_.MarkChanged();
-    jukebox_.RepeatMode = sw(playRepeat_->isChecked());
-    jukebox_.announceModes();
+    jukebox_.setPlaySwitch(PlaySwitch::Repeat, sw(playRepeat_->isChecked()));
 }
 
 void OBOption::PlayGroup_Click() {
-    jukebox_.MarkChanged();
-    jukebox_.GroupMode = sw(playGroup_->isChecked());
+    jukebox_.setPlaySwitch(PlaySwitch::Group, sw(playGroup_->isChecked()));
     groupNum_->setEnabled(playGroup_->isChecked());
 }
 
 void OBOption::PlayPriority_Click() {
-    jukebox_.MarkChanged();
-    jukebox_.PriorityMode = sw(playPriority_->isChecked());
+    jukebox_.setPlaySwitch(PlaySwitch::Priority, sw(playPriority_->isChecked()));
     priNum_->setEnabled(playPriority_->isChecked());
 }
 
@@ -137,14 +130,12 @@ void OBOption::GroupNum_Change() {
     qint16 v = 0;
     if (!ReadBoxNumber(groupNum_, v))
         return; // not a 16-bit number: nothing is stored
-    jukebox_.MarkChanged();
-    jukebox_.GroupNumber = v;
+    jukebox_.setGroupNumber(v);
     grpSlider_->setNumber(jukebox_.GroupNumber);
 }
 
 void OBOption::GrpSlider_Change() {
-    jukebox_.MarkChanged();
-    jukebox_.GroupNumber = grpSlider_->number();
+    jukebox_.setGroupNumber(grpSlider_->number());
     groupNum_->setText(BoxText(jukebox_.GroupNumber));
     playGroup_->setFocus();
 }
@@ -153,27 +144,23 @@ void OBOption::PriNum_Change() {
     qint16 v = 0;
     if (!ReadBoxNumber(priNum_, v))
         return;
-    jukebox_.MarkChanged();
-    jukebox_.PriorityNumber = v;
+    jukebox_.setPriorityNumber(v);
     priSlider_->setNumber(jukebox_.PriorityNumber);
     playPriority_->setFocus();
 }
 
 void OBOption::PriSlider_Change() {
-    jukebox_.MarkChanged();
-    jukebox_.PriorityNumber = priSlider_->number();
+    jukebox_.setPriorityNumber(priSlider_->number());
     priNum_->setText(BoxText(jukebox_.PriorityNumber));
 }
 
 void OBOption::Command1_Click() {
-    qint16 v = 0;
-    if (ReadBoxNumber(groupNum_, v))
-        jukebox_.GroupNumber = v;
-    if (ReadBoxNumber(priNum_, v))
-        jukebox_.PriorityNumber = v;
-    jukebox_.GroupMode = sw(groupNum_->isEnabledTo(this));
-    jukebox_.PriorityMode = sw(priNum_->isEnabledTo(this));
-    jukebox_.acceptOptions();
+    auto boxNumber = [](QLineEdit* box) {
+        qint16 v = 0;
+        return ReadBoxNumber(box, v) ? std::optional<qint16>(v) : std::nullopt;
+    };
+    jukebox_.acceptOptions(boxNumber(groupNum_), boxNumber(priNum_), groupNum_->isEnabledTo(this),
+                           priNum_->isEnabledTo(this));
     hide();
 }
 

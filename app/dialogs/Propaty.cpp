@@ -1,7 +1,6 @@
 #include "Propaty.h"
 
 #include "controls/RowluxCalls.h"
-#include "controls/TunestakCalls.h"
 #include "dialogs/FormLook.h"
 #include "dialogs/NumberBar.h"
 #include "jukebox/Jukebox.h"
@@ -115,9 +114,9 @@ Propaty::Propaty(Jukebox& jukebox, QWidget* parent)
 }
 
 qint16 Propaty::FillEntryDialog(qint16 index) {
-    // While PropIndex is negative the edit handlers store nothing: the steps below set the
+    // While no entry is shown the edit handlers store nothing: the steps below set the
     // controls, which runs their handlers.
-    jukebox_.PropIndex = -1;
+    propIndex_ = -1;
     EntryData data;
     const qint16 r = jukebox_.FillEntryData(index, data);
     showData(index, data, r);
@@ -125,7 +124,7 @@ qint16 Propaty::FillEntryDialog(qint16 index) {
 }
 
 void Propaty::showData(qint16 index, const EntryData& data, qint16 result) {
-    jukebox_.PropIndex = -1;
+    propIndex_ = -1;
     if (result != 1)
         return;
     grpSlider_->setNumber(data.group);
@@ -135,7 +134,7 @@ void Propaty::showData(qint16 index, const EntryData& data, qint16 result) {
     titleText_->setText(data.title);
     fname_->setText(data.base);
     dirname_->setText(data.folder);
-    jukebox_.PropIndex = index;
+    propIndex_ = index;
     setWindowTitle(tr("設定データ  [%1/%2]")
                        .arg(FormatNumber(jukebox_.PlayIndex + 1, QStringLiteral("###")),
                             FormatNumber(jukebox_.EntryCount, QStringLiteral("###"))));
@@ -149,12 +148,9 @@ void Propaty::showEntry(qint16 index) {
 }
 
 void Propaty::TitleText_Change() {
-    if (jukebox_.PropIndex < 0)
+    if (propIndex_ < 0)
         return;
-    jukebox_.LastResult = jukebox_.Stak().SetTitle(jukebox_.PropIndex, titleText_->text());
-    jukebox_.announceEntryTitled(jukebox_.PropIndex);
-    if (jukebox_.LastResult != 0)
-        jukebox_.ShowTableError(jukebox_.LastResult);
+    jukebox_.setEntryTitle(propIndex_, titleText_->text());
 }
 
 void Propaty::GrpText_Change() {
@@ -164,21 +160,11 @@ void Propaty::GrpText_Change() {
 }
 
 void Propaty::GrpSlider_Change() {
-    if (jukebox_.PropIndex < 0)
+    if (propIndex_ < 0)
         return;
-    TunestakCalls& stak = jukebox_.Stak();
-    jukebox_.LastResult = stak.GetInfo(jukebox_.PropIndex);
-    if (jukebox_.LastResult != 0) {
-        jukebox_.ShowTableError(jukebox_.LastResult);
-        return;
-    }
-    const qint32 flag = stak.FileFlag();
-    const qint16 pri = stak.FilePriority();
     const qint16 grp = grpSlider_->number();
-    jukebox_.LastResult = stak.SetInfo(jukebox_.PropIndex, flag, pri, grp);
-    jukebox_.announceEntryGrouped(jukebox_.PropIndex, grp);
-    if (jukebox_.LastResult != 0)
-        jukebox_.ShowTableError(jukebox_.LastResult);
+    if (!jukebox_.setEntryGroup(propIndex_, grp))
+        return;
     grpText_->setText(BoxText(grp));
     grpText_->setFocus();
 }
@@ -190,20 +176,11 @@ void Propaty::PriText_Change() {
 }
 
 void Propaty::PriSlider_Change() {
-    if (jukebox_.PropIndex < 0)
+    if (propIndex_ < 0)
         return;
-    TunestakCalls& stak = jukebox_.Stak();
-    jukebox_.LastResult = stak.GetInfo(jukebox_.PropIndex);
-    if (jukebox_.LastResult != 0) {
-        jukebox_.ShowTableError(jukebox_.LastResult);
-        return;
-    }
-    const qint32 flag = stak.FileFlag();
-    const qint16 grp = stak.FileGroup();
     const qint16 pri = priSlider_->number();
-    jukebox_.LastResult = stak.SetInfo(jukebox_.PropIndex, flag, pri, grp);
-    if (jukebox_.LastResult != 0)
-        jukebox_.ShowTableError(jukebox_.LastResult);
+    if (!jukebox_.setEntryPriority(propIndex_, pri))
+        return;
     priText_->setText(BoxText(pri));
     priText_->setFocus();
 }
@@ -232,24 +209,24 @@ void Propaty::follow(qint16 index) {
 }
 
 void Propaty::entryRemoved(qint16 index) {
-    if (jukebox_.PropIndex < 0)
+    if (propIndex_ < 0)
         return;
-    if (jukebox_.PropIndex == index) {
+    if (propIndex_ == index) {
         // The entry shown is gone: nothing left to edit.
-        jukebox_.PropIndex = -1;
+        propIndex_ = -1;
         hide();
-    } else if (jukebox_.PropIndex > index) {
-        follow(qint16(jukebox_.PropIndex - 1));
+    } else if (propIndex_ > index) {
+        follow(qint16(propIndex_ - 1));
     }
 }
 
 void Propaty::entryInserted(qint16 index) {
-    if (jukebox_.PropIndex >= index && jukebox_.PropIndex >= 0)
-        follow(qint16(jukebox_.PropIndex + 1));
+    if (propIndex_ >= index && propIndex_ >= 0)
+        follow(qint16(propIndex_ + 1));
 }
 
 void Propaty::entriesCleared() {
-    jukebox_.PropIndex = -1;
+    propIndex_ = -1;
     hide();
 }
 

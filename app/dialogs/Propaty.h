@@ -40,6 +40,8 @@ public:
     void entryInserted(qint16 index);
     // The list editor removed every entry.
     void entriesCleared();
+    // The entry shown (its index in the play table); -1: none, and no edit is stored.
+    qint16 PropIndex() const { return propIndex_; }
 
     // The controls, by their names on the form.
     QLabel* dirname() const { return dirname_; }
@@ -65,11 +67,12 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
-    // The entry shown moved from PropIndex to `index`: show it there.
+    // The entry shown moved from propIndex_ to `index`: show it there.
     void follow(qint16 index);
 
     Jukebox& jukebox_;
     QWidget* anchor_ = nullptr; // the window it appears beside
+    qint16 propIndex_ = 0;
     QLabel* dirname_;
     QLabel* fname_;
     QLineEdit* titleText_;

@@ -32,6 +32,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -107,7 +108,12 @@ struct AddSteps {
     std::function<void(int total)> begin;
     std::function<bool(int done)> step;
     std::function<void()> end;
+    // Entry `i` of the batch was added (the list editor's picker lets go of its file).
+    std::function<void(int i)> added;
 };
+
+// The switches of the options dialog.
+enum class PlaySwitch { Random, Repeat, Group, Priority };
 
 // Windows the jukebox asks to be shown (each window shows itself when asked).
 enum class WindowRequest { Options, Editor, Version, Help, Lyrics, Channels, Volume };
@@ -177,6 +183,8 @@ public:
     Jukebox& operator=(const Jukebox&) = delete;
 
     TunestakCalls& Stak() { return stak_; }
+    // The number of entries the play table holds.
+    qint16 tableSize() { return stak_.GetSize(); }
     Toolkit& ui() { return *env_.toolkit; }
     Settings& settings() { return settings_; }
     const JukeboxEnvironment& environment() const { return env_; }
@@ -407,12 +415,37 @@ public:
     // Options accepted: the switches and numbers go to the play table; the order restarts.
     void acceptOptions();
 
-    // --- the list editor and the entry dialog tell each other through these ---------------
-    void announceEntryRemoved(qint16 index) { emit entryRemoved(index); }
-    void announceEntryInserted(qint16 index) { emit entryInserted(index); }
-    void announceEntriesCleared() { emit entriesCleared(); }
-    void announceEntryTitled(qint16 index) { emit entryTitled(index); }
-    void announceEntryGrouped(qint16 index, qint16 group) { emit entryGrouped(index, group); }
+    // --- the list editor's and the entry dialog's edits ------------------------------------
+    // Each is the dialog's handler's steps, in their order, with their messages: the editor's
+    // items follow by entryRemoving / entriesClearing (before the table's call) and the
+    // others by entryRemoved, entryInserted, entriesCleared, entryTitled, entryGrouped.
+    // The files picked in the list editor (whatever they hold), added at the end of the
+    // table; the table marked edited. Returns the number added.
+    int addPickedFiles(const QStringList& paths, const AddSteps& steps);
+    // The entries `indexes` (highest first) deleted, or cut onto the cut buffer.
+    void deleteEntries(const std::vector<qint16>& indexes);
+    void cutEntries(const std::vector<qint16>& indexes);
+    // The entry cut last, inserted before `at` (negative: at the end); `shown` shows it in the
+    // editor under `name` (false: refused, and the entry goes back onto the cut buffer).
+    void pasteEntry(qint16 at, const std::function<bool(qint16 index, const QString& name)>& shown);
+    // Every entry deleted; `shownItems`: the editor's items (when they are not the table's,
+    // each goes with the first entry).
+    void deleteAllEntries(qint32 shownItems);
+    // The entry dialog's edits of entry `index`; LastResult holds the play table's code (shown
+    // when not 0). The group and the priority are stored with the entry's other data: false
+    // when that could not be looked up (nothing was stored).
+    qint16 setEntryTitle(qint16 index, const QString& title);
+    bool setEntryGroup(qint16 index, qint16 group);
+    bool setEntryPriority(qint16 index, qint16 priority);
+    // The options dialog: a switch (0 off; -1 or 1 on), the group and the priority number,
+    // each a change of the play state. The menus follow random and repeat.
+    void setPlaySwitch(PlaySwitch which, int value);
+    void setGroupNumber(qint16 number);
+    void setPriorityNumber(qint16 number);
+    // OK of the options dialog: the numbers its boxes hold (none when a box holds no
+    // number) and the two selections as its boxes stand, then acceptOptions().
+    void acceptOptions(std::optional<qint16> group, std::optional<qint16> priority, bool groupMode,
+                       bool priorityMode);
     // The entry dialog for the loaded entry (a click on the title): the list editor selects
     // it and opens the dialog as a double click does.
     void showLoadedEntry();
@@ -425,8 +458,6 @@ public:
     // What the last load of an entry read for the entry dialog, and its result.
     const EntryData& loadedEntryData() const { return loadedEntryData_; }
     qint16 loadedEntryResult() const { return loadedEntryResult_; }
-    // A window changed a play switch itself (the options dialog): the others follow.
-    void announceModes() { emit modesChanged(); }
     void requestWindow(WindowRequest which) { emit windowRequested(which); }
 
     // --- shared routines ------------------------------------------------------------------
@@ -479,7 +510,11 @@ signals:
     void entryDialogRequested(qint16 index);
     // The list editor's item `index` made current, then the entry dialog for it.
     void selectEntryRequested(qint16 index);
+    // Entry `index` goes (the editor removes its item first), then it is gone.
+    void entryRemoving(qint16 index);
     void entryRemoved(qint16 index);
+    // Every entry goes at once (the editor clears its list first).
+    void entriesClearing();
     void entryInserted(qint16 index);
     void entriesCleared();
     void entryTitled(qint16 index);
@@ -583,6 +618,11 @@ private:
     // The entries `paths` give (folders, data files and M3U lists opened up); what is not
     // taken goes to `leftOut`.
     QList<NewEntry> entriesOf(const QStringList& paths, LeftOut& leftOut);
+    // Adds `entries` before entry `at` (negative or past the end: at the end), one by one:
+    // the path's length, the table, the place, the title, the editor's item; what the table
+    // refuses goes to `leftOut`. Returns the number added.
+    int addEntries(const QList<NewEntry>& entries, qint16 at, const AddSteps& steps,
+                   LeftOut& leftOut);
     // The entries of an M3U list; false (with a message) when it cannot be read.
     bool readM3u(const QString& path, QList<NewEntry>& entries, LeftOut& leftOut);
     // The entries of a data file, read into the scratch table.

@@ -141,8 +141,8 @@ void Jukebox::tellLeftOut(const LeftOut& leftOut) {
     constexpr qsizetype kLogged = 100;
     for (qsizetype i = 0; i < std::min(leftOut.files.size(), kLogged); ++i) {
         const LeftOut::File& f = leftOut.files[i];
-        qCWarning(lcApp).nospace() << "not added (" << whyWords(f.why) << ", code " << f.code
-                                   << "): " << f.name;
+        qCWarning(lcApp).nospace()
+            << "not added (" << whyWords(f.why) << ", code " << f.code << "): " << f.name;
     }
     if (leftOut.files.size() > kLogged)
         qCWarning(lcApp) << "and" << leftOut.files.size() - kLogged << "more not added";
@@ -328,6 +328,26 @@ int Jukebox::addFilesAt(const QStringList& paths, qint16 at, const AddSteps& ste
         TableEdited = -1;
         MarkChanged();
     }
+    const int added = addEntries(entries, at, steps, leftOut);
+    tellLeftOut(leftOut);
+    return added;
+}
+
+int Jukebox::addPickedFiles(const QStringList& paths, const AddSteps& steps) {
+    TableEdited = -1;
+    MarkChanged();
+    QList<NewEntry> entries;
+    entries.reserve(paths.size());
+    for (const QString& path : paths)
+        entries.append({path, {}});
+    LeftOut leftOut;
+    const int added = addEntries(entries, -1, steps, leftOut);
+    tellLeftOut(leftOut);
+    return added;
+}
+
+int Jukebox::addEntries(const QList<NewEntry>& entries, qint16 at, const AddSteps& steps,
+                        LeftOut& leftOut) {
     const qint16 size = stak_.GetSize();
     qint16 place = (at < 0 || at > size) ? size : at;
     if (steps.begin)
@@ -399,10 +419,11 @@ int Jukebox::addFilesAt(const QStringList& paths, qint16 at, const AddSteps& ste
         place = qint16(index + 1);
         added += 1;
         emit entryInserted(index);
+        if (steps.added)
+            steps.added(int(i));
     }
     if (steps.end)
         steps.end();
-    tellLeftOut(leftOut);
     return added;
 }
 

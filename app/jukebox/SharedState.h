@@ -52,7 +52,6 @@ struct SharedState {
     QString MciReply;        // reply of the last sequencer command
     QString MciCommand;      // the sequencer command built last
     int Playing = 0;         // 0 or 1
-    qint16 PropIndex = 0;    // entry shown in the entry data dialog; -1 = none
     qint32 LastShownSeconds = -1;
     int ShowTitles = 0; // switch
     // Slots 1 to 5 (index 0 unused), oldest first; the used slots are 1 to RecentCount.

@@ -502,7 +502,7 @@ protected:
         const auto at = std::find_if(model_.begin(), model_.end(),
                                      [&](const ModelEntry& e) { return e.id == shownId_; });
         ASSERT_NE(at, model_.end());
-        ASSERT_EQ(jukebox().PropIndex, int(at - model_.begin()));
+        ASSERT_EQ(program().propaty().PropIndex(), int(at - model_.begin()));
         ASSERT_EQ(entryDialog().fname()->text(), at->name);
         ASSERT_EQ(entryDialog().TitleText()->text(), at->title);
     }

@@ -473,7 +473,7 @@ TEST_F(PlayFlow, ClickingTheTitleOpensTheEntryDataOfTheLoadedEntry) {
     w().MMControl1_StepClick(0);
     QTest::mouseClick(w().Label1, Qt::LeftButton);
     EXPECT_TRUE(program().propaty().isVisible());
-    EXPECT_EQ(jukebox().PropIndex, 1);
+    EXPECT_EQ(program().propaty().PropIndex(), 1);
     program().propaty().hide();
 }
 

@@ -60,7 +60,7 @@ TEST_F(PropatyTest, DoubleClickShowsTheEntry) {
     EXPECT_EQ(entryDialog().PriText()->text(), QStringLiteral("5"));
     EXPECT_EQ(entryDialog().GrpSlider()->value(), 2);
     EXPECT_EQ(entryDialog().PriSlider()->value(), 5);
-    EXPECT_EQ(jukebox().PropIndex, 3);
+    EXPECT_EQ(entryDialog().PropIndex(), 3);
     // Filling stored nothing.
     const Stored s = stored(3);
     EXPECT_EQ(s.flag, 77);
@@ -229,15 +229,15 @@ TEST_F(PropatyTest, FollowsItsEntryWhenTheEditorRemovesOrInsertsBeforeIt) {
     clickItem(listControl(), 1);
     click(editor().DelOne());
     EXPECT_TRUE(entryDialog().isVisible());
-    EXPECT_EQ(jukebox().PropIndex, 2);
+    EXPECT_EQ(entryDialog().PropIndex(), 2);
     EXPECT_EQ(entryDialog().fname()->text(), QStringLiteral("04.mid"));
     // Cut entry 0 and paste it back before the entry shown.
     clickItem(listControl(), 0);
     clickItem(listControl(), 0, Qt::RightButton, Qt::ShiftModifier);
-    EXPECT_EQ(jukebox().PropIndex, 1);
+    EXPECT_EQ(entryDialog().PropIndex(), 1);
     clickItem(listControl(), 1);
     clickItem(listControl(), 1, Qt::RightButton, Qt::ControlModifier);
-    EXPECT_EQ(jukebox().PropIndex, 2);
+    EXPECT_EQ(entryDialog().PropIndex(), 2);
     // An edit still reaches the entry shown.
     testing::typeText(entryDialog().TitleText(), QStringLiteral("!"));
     EXPECT_EQ(stored(2).title, QStringLiteral("夜の曲!"));
@@ -249,11 +249,11 @@ TEST_F(PropatyTest, ClosesWhenItsEntryIsGone) {
     clickItem(listControl(), 3);
     clickItem(listControl(), 3, Qt::RightButton, Qt::ShiftModifier);
     EXPECT_FALSE(entryDialog().isVisible());
-    EXPECT_EQ(jukebox().PropIndex, -1);
+    EXPECT_EQ(entryDialog().PropIndex(), -1);
     open(0);
     click(editor().DelAll());
     EXPECT_FALSE(entryDialog().isVisible());
-    EXPECT_EQ(jukebox().PropIndex, -1);
+    EXPECT_EQ(entryDialog().PropIndex(), -1);
 }
 
 TEST_F(PropatyTest, AFailedFillStoresNoFurtherEdits) {
@@ -261,7 +261,7 @@ TEST_F(PropatyTest, AFailedFillStoresNoFurtherEdits) {
     ui_.clear();
     EXPECT_EQ(entryDialog().FillEntryDialog(-1), 0);
     EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("パラメータに誤りがあります")});
-    EXPECT_EQ(jukebox().PropIndex, -1);
+    EXPECT_EQ(entryDialog().PropIndex(), -1);
     EXPECT_EQ(entryDialog().fname()->text(), QStringLiteral("03 夜.Mid")); // texts kept
     testing::typeText(entryDialog().TitleText(), QStringLiteral("x"));
     paste(entryDialog().GrpText(), QStringLiteral("5"));
@@ -275,11 +275,11 @@ TEST_F(PropatyTest, NextAndPreviousWorkTheMainWindowAndTheDialogFollows) {
     open(0);
     click(entryDialog().Command2());
     EXPECT_EQ(jukebox().PlayIndex, 1);
-    EXPECT_EQ(jukebox().PropIndex, 1);
+    EXPECT_EQ(entryDialog().PropIndex(), 1);
     EXPECT_EQ(entryDialog().fname()->text(), kSongs[1]);
     EXPECT_EQ(entryDialog().windowTitle(), QStringLiteral("設定データ  [2/6]"));
     click(entryDialog().Command1());
-    EXPECT_EQ(jukebox().PropIndex, 0);
+    EXPECT_EQ(entryDialog().PropIndex(), 0);
     EXPECT_EQ(entryDialog().fname()->text(), kSongs[0]);
 }
 
@@ -290,7 +290,7 @@ TEST_F(PropatyTest, ExitAndTheFrameHideIt) {
     open(0);
     entryDialog().close();
     EXPECT_FALSE(entryDialog().isVisible());
-    EXPECT_EQ(jukebox().PropIndex, 0);
+    EXPECT_EQ(entryDialog().PropIndex(), 0);
 }
 
 TEST_F(PropatyTest, TheArrowsNeverKeepTheFocus) {
